@@ -1,0 +1,36 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# Every *_test.cpp in a test folder becomes one executable. Its kind label
+# comes from the file name: *_gui_test.cpp (offscreen Qt), *_pty_test.cpp
+# (pseudo-terminal simulator), *_e2e_test.cpp, *_hardware_test.cpp (needs a
+# real logger, skipped unless REZ_HARDWARE=1); anything else is "unit".
+# GUI tests get a main() that creates a QApplication.
+function(rez_add_tests subsystem)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/*_support.h)
+  foreach(test_source IN LISTS tests)
+    get_filename_component(stem ${test_source} NAME_WE)
+    set(kind unit)
+    foreach(k gui pty e2e hardware)
+      if(stem MATCHES "_${k}_test$")
+        set(kind ${k})
+      endif()
+    endforeach()
+    set(target ${subsystem}_${stem})
+    add_executable(${target} ${test_source} ${helpers})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} test_support GTest::gmock)
+    if(kind STREQUAL "gui")
+      target_link_libraries(${target} PRIVATE test_support_qt_main)
+    else()
+      target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${subsystem};${kind}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;REZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};REZ_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  endforeach()
+endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+// The seams through which code waits for the clock, sleeps, lets pending
+// events run and gets periodic ticks. The program uses the system and Qt
+// implementations; tests use FakeTime, which moves time without waiting.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/Dates.h"
+
+namespace platform {
+
+using Millis = std::chrono::milliseconds;
+using MonoTime = std::chrono::steady_clock::time_point;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Local wall-clock date and time as a day count (naive local time).
+    virtual vb::OleDate Now() const = 0;
+    // Monotonic time for waits and time-outs (never jumps at midnight).
+    virtual MonoTime Monotonic() const = 0;
+};
+
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void Sleep(Millis duration) = 0;
+};
+
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Let pending events (timer ticks, input) run, then return.
+    virtual void DoEvents() = 0;
+};
+
+class PeriodicTimer {
+public:
+    virtual ~PeriodicTimer() = default;
+    // Calls tick every interval until Stop(); starting again replaces the
+    // interval and the callback.
+    virtual void Start(Millis interval, std::function<void()> tick) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsActive() const = 0;
+};
+
+class TimerFactory {
+public:
+    virtual ~TimerFactory() = default;
+    virtual std::unique_ptr<PeriodicTimer> CreateTimer() = 0;
+};
+
+// The four seams together, as most users need all of them.
+struct TimeServices {
+    Clock* clock = nullptr;
+    Sleeper* sleeper = nullptr;
+    EventPump* pump = nullptr;
+    TimerFactory* timers = nullptr;
+};
+
+// System clock and a sleeper that really sleeps. They need no event loop.
+class SystemClock final : public Clock {
+public:
+    vb::OleDate Now() const override;
+    MonoTime Monotonic() const override;
+};
+
+class ThreadSleeper final : public Sleeper {
+public:
+    void Sleep(Millis duration) override;
+};
+
+} // namespace platform

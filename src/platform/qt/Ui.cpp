@@ -1,0 +1,193 @@
+#include "platform/qt/Ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+Ui* installed = nullptr;
+
+QWidget* DialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QMessageBox::Icon IconOf(int style)
+{
+    switch (style & 0x70) {
+    case MsgStyle::Critical: return QMessageBox::Critical;
+    case MsgStyle::Question: return QMessageBox::Question;
+    case MsgStyle::Exclamation: return QMessageBox::Warning;
+    case MsgStyle::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonSet {
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;  // button, result
+    QMessageBox::StandardButton escape;
+};
+
+ButtonSet ButtonsOf(int style)
+{
+    using B = QMessageBox;
+    switch (style & 0x0F) {
+    case MsgStyle::OkCancel: return {{{B::Ok, MsgResult::Ok}, {B::Cancel, MsgResult::Cancel}}, B::Cancel};
+    case MsgStyle::AbortRetryIgnore:
+        return {{{B::Abort, MsgResult::Abort}, {B::Retry, MsgResult::Retry}, {B::Ignore, MsgResult::Ignore}}, B::NoButton};
+    case MsgStyle::YesNoCancel:
+        return {{{B::Yes, MsgResult::Yes}, {B::No, MsgResult::No}, {B::Cancel, MsgResult::Cancel}}, B::Cancel};
+    case MsgStyle::YesNo: return {{{B::Yes, MsgResult::Yes}, {B::No, MsgResult::No}}, B::NoButton};
+    case MsgStyle::RetryCancel: return {{{B::Retry, MsgResult::Retry}, {B::Cancel, MsgResult::Cancel}}, B::Cancel};
+    default: return {{{B::Ok, MsgResult::Ok}}, B::Ok};
+    }
+}
+} // namespace
+
+Ui& ui()
+{
+    static QtUi qtUi;
+    return installed ? *installed : qtUi;
+}
+
+void SetUi(Ui* replacement)
+{
+    installed = replacement;
+}
+
+int QtUi::MsgBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(IconOf(style), title, text, QMessageBox::NoButton, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    const ButtonSet set = ButtonsOf(style);
+    for (const auto& [button, result] : set.buttons)
+        box.addButton(button);
+    const int defaultIndex = (style & MsgStyle::DefaultButton3) ? 2 : (style & MsgStyle::DefaultButton2) ? 1 : 0;
+    if (defaultIndex < static_cast<int>(set.buttons.size()))
+        box.setDefaultButton(set.buttons[static_cast<std::size_t>(defaultIndex)].first);
+    if (set.escape != QMessageBox::NoButton)
+        box.setEscapeButton(set.escape);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& [button, result] : set.buttons)
+        if (button == clicked)
+            return result;
+    return set.buttons.back().second;
+}
+
+QString QtUi::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString QtUi::OpenFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(DialogParent(), title, folder, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString QtUi::SaveFileName(const QString& title, const QString& path, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(DialogParent(), title, path, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString QtUi::FolderName(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(DialogParent(), title, folder,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
+bool QtUi::PrintDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, DialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUi::OpenUrl(const QString& url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+void QtUi::Beep()
+{
+    QApplication::beep();
+}
+
+std::optional<ScriptedUi::Answer> ScriptedUi::Next()
+{
+    if (answers_.empty()) {
+        ++unanswered_;
+        return std::nullopt;
+    }
+    std::optional<Answer> a(std::move(answers_.front()));
+    answers_.pop_front();
+    return a;
+}
+
+int ScriptedUi::MsgBox(const QString& text, int style, const QString& title)
+{
+    questions_.push_back({Kind::MsgBox, text, title, style, {}});
+    const auto a = Next();
+    if (a && std::holds_alternative<int>(*a))
+        return std::get<int>(*a);
+    // No answer: the last button, which is the cautious one (No, Cancel, Ok).
+    return ButtonsOf(style).buttons.back().second;
+}
+
+QString ScriptedUi::NextText(Kind kind, const QString& text, const QString& title, const QString& dflt)
+{
+    questions_.push_back({kind, text, title, 0, dflt});
+    const auto a = Next();
+    if (a && std::holds_alternative<QString>(*a))
+        return std::get<QString>(*a);
+    return QString();
+}
+
+QString ScriptedUi::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return NextText(Kind::InputBox, prompt, title, defaultText);
+}
+
+QString ScriptedUi::OpenFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return NextText(Kind::OpenFile, filter, title, folder);
+}
+
+QString ScriptedUi::SaveFileName(const QString& title, const QString& path, const QString& filter)
+{
+    return NextText(Kind::SaveFile, filter, title, path);
+}
+
+QString ScriptedUi::FolderName(const QString& title, const QString& folder)
+{
+    return NextText(Kind::Folder, QString(), title, folder);
+}
+
+bool ScriptedUi::PrintDialog(QPrinter&)
+{
+    questions_.push_back({Kind::Print, {}, {}, 0, {}});
+    const auto a = Next();
+    return a && std::holds_alternative<bool>(*a) && std::get<bool>(*a);
+}
+
+bool ScriptedUi::OpenUrl(const QString& url)
+{
+    questions_.push_back({Kind::OpenUrl, url, {}, 0, {}});
+    return true;
+}
+
+void ScriptedUi::Beep()
+{
+    ++beeps_;
+}
+
+} // namespace platform

@@ -1,0 +1,109 @@
+#pragma once
+// The Ui seam: everything that asks a person something or shows them a
+// message. The program installs QtUi; tests install ScriptedUi, which records
+// each question and gives the next scripted answer, so no test ever opens a
+// modal dialog.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+// Message-box styles and answers with the classic numeric values, so that a
+// style such as 308 (Yes/No, exclamation, second button default) reads as
+// written.
+namespace MsgStyle {
+constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int DefaultButton2 = 256, DefaultButton3 = 512;
+} // namespace MsgStyle
+namespace MsgResult {
+constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+} // namespace MsgResult
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+    // Returns one of MsgResult.
+    virtual int MsgBox(const QString& text, int style, const QString& title) = 0;
+    // The entered text, or an empty text when cancelled (as Basic's InputBox).
+    virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // File dialogs: the chosen path, empty when cancelled.
+    virtual QString OpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString SaveFileName(const QString& title, const QString& path, const QString& filter) = 0;
+    virtual QString FolderName(const QString& title, const QString& folder) = 0;
+    // Print dialog on the given printer; true when the user chose to print.
+    virtual bool PrintDialog(QPrinter& printer) = 0;
+    // Opens a link in the desktop's handler; true when it was handed over.
+    virtual bool OpenUrl(const QString& url) = 0;
+    virtual void Beep() = 0;
+};
+
+// The process-wide Ui (QtUi unless a test installed another).
+Ui& ui();
+// Installs a Ui (not owned); nullptr restores the default QtUi.
+void SetUi(Ui* replacement);
+
+// Real dialogs. Message boxes show plain text only.
+class QtUi final : public Ui {
+public:
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
+    QString FolderName(const QString& title, const QString& folder) override;
+    bool PrintDialog(QPrinter& printer) override;
+    bool OpenUrl(const QString& url) override;
+    void Beep() override;
+};
+
+// Scripted answers for tests. Each call records a Question; answers are taken
+// from the front of the queue. A call with no answer left fails the test that
+// made it (through the unanswered counter) and gives the cancel-like answer.
+class ScriptedUi final : public Ui {
+public:
+    enum class Kind { MsgBox, InputBox, OpenFile, SaveFile, Folder, Print, OpenUrl, Beep };
+    struct Question {
+        Kind kind;
+        QString text;   // message text, prompt, or the URL
+        QString title;
+        int style = 0;
+        QString defaultText;  // default input, folder or path
+    };
+    using Answer = std::variant<int, QString, bool>;
+
+    void AnswerMsg(int msgResult) { answers_.emplace_back(msgResult); }
+    void AnswerText(const QString& text) { answers_.emplace_back(text); }
+    void AnswerBool(bool value) { answers_.emplace_back(value); }
+
+    const std::vector<Question>& Questions() const { return questions_; }
+    int Unanswered() const { return unanswered_; }
+    int Beeps() const { return beeps_; }
+    std::size_t PendingAnswers() const { return answers_.size(); }
+
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
+    QString FolderName(const QString& title, const QString& folder) override;
+    bool PrintDialog(QPrinter& printer) override;
+    bool OpenUrl(const QString& url) override;
+    void Beep() override;
+
+private:
+    std::optional<Answer> Next();
+    QString NextText(Kind kind, const QString& text, const QString& title, const QString& dflt);
+    std::deque<Answer> answers_;
+    std::vector<Question> questions_;
+    int unanswered_ = 0;
+    int beeps_ = 0;
+};
+
+} // namespace platform
