@@ -1,0 +1,141 @@
+#include "platform/FileIO.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string ErrnoText(const std::string& what, const std::string& path)
+{
+    return what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return IoResult::Failure(ErrnoText("Cannot create a file beside", path));
+
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        IoResult failure = IoResult::Failure(ErrnoText("Cannot write", path));
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure;
+    }
+    if (::close(fd) != 0) {
+        IoResult failure = IoResult::Failure(ErrnoText("Cannot write", path));
+        ::unlink(temp.c_str());
+        return failure;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        IoResult failure = IoResult::Failure(ErrnoText("Cannot replace", path));
+        ::unlink(temp.c_str());
+        return failure;
+    }
+    SyncFolder(FolderOf(path));
+    return {};
+}
+
+IoResult AppendToFile(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return IoResult::Failure(ErrnoText("Cannot open", path));
+    const bool written = WriteAll(fd, bytes);
+    IoResult result = written ? IoResult{} : IoResult::Failure(ErrnoText("Cannot write", path));
+    if (::close(fd) != 0 && result.ok)
+        result = IoResult::Failure(ErrnoText("Cannot write", path));
+    return result;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = ErrnoText("Cannot open", path);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (error)
+            *error = "Not a regular file: \"" + path + "\"";
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = ErrnoText("Cannot read", path);
+            ::close(fd);
+            return std::nullopt;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+} // namespace platform

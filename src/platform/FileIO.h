@@ -1,0 +1,31 @@
+#pragma once
+// Whole-file reads and writes. A file the program writes whole is written to a
+// temporary file in the same folder, flushed to disk and renamed over the
+// target, so a failed write (full disk, pulled stick) leaves the old file
+// intact and is reported, never shown as success.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct IoResult {
+    bool ok = true;
+    std::string error;  // what went wrong, for a message (errno text and path)
+    explicit operator bool() const { return ok; }
+    static IoResult Failure(std::string message) { return IoResult{false, std::move(message)}; }
+};
+
+// Writes bytes as the whole new content of path (temporary file + fsync +
+// rename). The folder must exist. An existing file's permissions are kept.
+IoResult WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Appends bytes to path (creating it), for append-only logs.
+IoResult AppendToFile(const std::string& path, std::string_view bytes);
+
+// The whole content of a regular file; nullopt when it is missing or cannot be
+// read (error says why when given).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);
+
+} // namespace platform
