@@ -2,14 +2,19 @@
 // hardware.
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+
+#include "sim/rez128/Rez128SimTool.h"
+#include "sim/rez500/Rez500SimTool.h"
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2 || (std::strcmp(argv[1], "rez500") != 0 && std::strcmp(argv[1], "rez128") != 0)) {
-        std::fprintf(stderr, "usage: rez-sim rez500|rez128 [options]\n");
-        return 2;
-    }
-    std::fprintf(stderr, "rez-sim: the %s simulator is not available in this build yet\n", argv[1]);
-    return 1;
+    const std::string_view which = argc >= 2 ? argv[1] : "";
+    if (which == "rez500")
+        return RunRez500Sim(argc - 1, argv + 1);
+    if (which == "rez128")
+        return RunRez128Sim(argc - 1, argv + 1);
+    std::fprintf(stderr, "usage: rez-sim rez500|rez128 [options]\n"
+                         "       rez-sim rez500 --help, rez-sim rez128 --help for their options\n");
+    return 2;
 }
