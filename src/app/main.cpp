@@ -6,8 +6,69 @@
 #include <QMdiArea>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <netdb.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
+bool CanConnectUnix(const std::string& path, bool abstract)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;  // abstract names start with a NUL
+    if (path.size() + offset >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool CanConnectTcp(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool ok = false;
+    for (addrinfo* a = found; a && !ok; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd >= 0) {
+            ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+            ::close(fd);
+        }
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+// An X display named like ":0", "unix:0", "host:10.0" or a socket path.
+bool XDisplayReachable(const std::string& display)
+{
+    if (!display.empty() && display.front() == '/')
+        return CanConnectUnix(display.substr(0, display.rfind(':')), false);
+    const auto colon = display.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = display.substr(0, colon);
+    const int number = std::atoi(display.c_str() + colon + 1);
+    if (host.empty() || host == "unix") {
+        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+        return CanConnectUnix(socketPath, false) || CanConnectUnix(socketPath, true);
+    }
+    return CanConnectTcp(host, 6000 + number);
+}
 
 // Qt aborts with a cryptic message when no display can be reached; say what
 // is wrong instead and fail cleanly.
@@ -16,7 +77,10 @@ bool DisplayReachable()
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
         return true;  // offscreen, vnc, ... need no display
-    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    if (!qgetenv("WAYLAND_DISPLAY").isEmpty() && !platform.startsWith("xcb"))
+        return true;  // Qt connects itself (or falls back to XWayland)
+    const QByteArray display = qgetenv("DISPLAY");
+    return !display.isEmpty() && XDisplayReachable(display.toStdString());
 }
 
 } // namespace
@@ -25,8 +89,9 @@ int main(int argc, char* argv[])
 {
     if (!DisplayReachable()) {
         std::fprintf(stderr,
-                     "varomet: no graphical display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                     "Start it from a desktop session, or with QT_QPA_PLATFORM=offscreen for a test run.\n");
+                     "varomet: no graphical display can be reached (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\").\n"
+                     "Start it from a desktop session, or with QT_QPA_PLATFORM=offscreen for a test run.\n",
+                     qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
         return 2;
     }
     QApplication app(argc, argv);
