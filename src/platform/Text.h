@@ -17,8 +17,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // an invalid sequence) becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
-// Bytes of a text file -> UTF-8: UTF-8 (a BOM dropped) when the bytes are
-// valid UTF-8, else Windows-1252.
+// Bytes of a text file -> UTF-8: UTF-8 when the bytes are valid UTF-8, else
+// Windows-1252. A file that starts with a UTF-8 BOM is UTF-8 (the BOM
+// dropped); a stray invalid byte in it is read as Windows-1252.
 std::string DecodeTextFile(std::string_view bytes);
 // Splits at CR LF, LF or CR. A line end at the very end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
@@ -28,17 +29,20 @@ std::string TrimBlanks(std::string_view s);
 std::string LTrimBlanks(std::string_view s);
 std::string RTrimBlanks(std::string_view s);
 
-// Case mapping and comparison. ASCII and Latin-1 letters (UTF-8) fold;
-// other characters stay as they are.
+// Case mapping and comparison. ASCII and Latin-1 letters (UTF-8) fold, and
+// the Windows-1252 letters S/Z with caron, OE and Y with diaeresis; other
+// characters (and bytes that are not UTF-8) stay as they are.
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Basic-style 1-based helpers on bytes, for algorithms that count from 1.
+// A start of 0 counts as 1.
 // InStr: position (1-based) of needle at or after start, 0 when absent;
 // an empty needle yields start (when start <= length + 1).
 std::size_t InStr(std::string_view hay, std::string_view needle, std::size_t start = 1);
-// InStrRev: last position of needle, 0 when absent.
+// InStrRev: last position of needle, 0 when absent (an empty needle yields
+// the length).
 std::size_t InStrRev(std::string_view hay, std::string_view needle);
 // Mid: length characters from 1-based start (all when npos); empty when
 // start is beyond the end.
@@ -47,7 +51,9 @@ std::string Left(std::string_view s, std::size_t length);
 std::string Right(std::string_view s, std::size_t length);
 // Replaces every occurrence of find (non-empty) by replacement.
 std::string Replace(std::string_view s, std::string_view find, std::string_view replacement);
-// Left-justified in a field of width bytes: blank-padded or cut.
+// Left-justified in a field of width bytes: blank-padded or cut. For the
+// fixed-width fields of files, pad the Windows-1252 bytes (after
+// Utf8ToCp1252), so that a cut never splits a UTF-8 sequence.
 std::string PadRight(std::string_view s, std::size_t width);
 
 } // namespace text
