@@ -1,0 +1,37 @@
+#pragma once
+// The settings file in the text form of a registry export, so that a person
+// can read it and a registry editor can import it:
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CURRENT_USER\Software\ZA-Duravuri\REZ-128 Varomet]
+//   @="default value"
+//   "DataPath"="/home/anna/Daten/"      (\\ and \" escaped)
+//   "Count"=dword:0000000a
+//   "Raw"=hex:00,01,ff
+//
+// A text that holds a line break, or bytes that are not UTF-8, is written as
+// hex(1): (the text as UTF-16LE with its terminating zero, as the registry
+// stores it), so every text survives the line-based form; a byte that is not
+// UTF-8 travels as the code unit U+DC00 + byte and comes back unchanged.
+// The file is UTF-8; a byte order mark and CR LF line ends are accepted.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/RegistryTree.h"
+
+namespace platform {
+
+// The tree held by the text. Only keys under HKEY_CURRENT_USER are taken;
+// lines that cannot be understood (and the sections of other roots) are
+// skipped. Nothing when the text is not a registry export at all (the first
+// line is not its header); an empty text is an empty tree.
+std::optional<RegistryTree> ParseRegistryText(std::string_view bytes);
+
+// The text of the whole tree, LF line ends, every key followed by its
+// subkeys.
+std::string FormatRegistryText(const RegistryTree& tree);
+
+} // namespace platform

@@ -1,0 +1,264 @@
+#include "platform/SettingsStore.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/RegistryText.h"
+
+namespace platform {
+
+namespace {
+
+// A settings file is a few kilobytes; anything this big is not one, and is
+// not read into memory.
+constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
+
+std::string ErrnoText(const std::string& what, const std::string& path)
+{
+    return what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+std::optional<std::string> ReadAll(int fd)
+{
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return content;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/tmp";
+}
+
+// Holds the store's exclusive lock (flock on "<file>.lock" beside the file)
+// for the life of the object.
+class WriteLock {
+public:
+    WriteLock() = default;
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    ~WriteLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    IoResult Acquire(const std::string& storePath)
+    {
+        const std::filesystem::path folder = std::filesystem::path(storePath).parent_path();
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ignored);
+        const std::string lockPath = storePath + ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return IoResult::Failure(ErrnoText("Cannot create the lock file", lockPath));
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return IoResult::Failure(ErrnoText("Cannot lock", lockPath));
+        }
+        return {};
+    }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+SettingsStore::SettingsStore(std::string filePath) : path_(std::move(filePath)) {}
+
+SettingsStore::~SettingsStore()
+{
+    if (heldFd_ >= 0)
+        ::close(heldFd_);
+}
+
+std::string SettingsStore::DefaultPath()
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    // A relative XDG_CONFIG_HOME is invalid and to be ignored.
+    const std::string base = configHome && configHome[0] == '/' ? std::string(configHome)
+                                                                 : HomeFolder() + "/.config";
+    return base + "/ZA-Duravuri/registry";
+}
+
+SettingsStore::Version SettingsStore::VersionOf(const struct stat& info)
+{
+    return Version{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+                   static_cast<long long>(info.st_size),   info.st_mtim.tv_sec,
+                   info.st_mtim.tv_nsec,                   info.st_ctim.tv_sec,
+                   info.st_ctim.tv_nsec};
+}
+
+void SettingsStore::Forget(FileState state)
+{
+    if (heldFd_ >= 0)
+        ::close(heldFd_);
+    heldFd_ = -1;
+    version_ = Version{};
+    tree_ = RegistryTree();
+    state_ = state;
+}
+
+void SettingsStore::Hold(int fd, const struct stat& info)
+{
+    if (heldFd_ >= 0)
+        ::close(heldFd_);
+    heldFd_ = fd;
+    version_ = VersionOf(info);
+}
+
+void SettingsStore::Refresh()
+{
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+        Forget(errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable);
+        return;
+    }
+    if (heldFd_ >= 0 && VersionOf(info) == version_)
+        return;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        Forget(errno == ENOENT ? FileState::Missing : FileState::Unreadable);
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    std::optional<RegistryTree> parsed;
+    if (S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
+        const auto bytes = ReadAll(fd);
+        if (!bytes) {
+            ::close(fd);
+            Forget(FileState::Unreadable);
+            return;
+        }
+        parsed = ParseRegistryText(*bytes);
+    }
+    Forget(parsed ? FileState::Read : FileState::Corrupt);
+    if (parsed)
+        tree_ = std::move(*parsed);
+    Hold(fd, info);
+}
+
+StoredValue SettingsStore::Read(std::string_view keyPath, std::string_view valueName)
+{
+    std::lock_guard guard(mutex_);
+    Refresh();
+    const StoredValue* value = tree_.Find(keyPath, valueName);
+    return value ? *value : StoredValue{};
+}
+
+bool SettingsStore::HasKey(std::string_view keyPath)
+{
+    std::lock_guard guard(mutex_);
+    Refresh();
+    return tree_.HasKey(keyPath);
+}
+
+std::vector<std::string> SettingsStore::SubKeys(std::string_view keyPath)
+{
+    std::lock_guard guard(mutex_);
+    Refresh();
+    return tree_.SubKeys(keyPath);
+}
+
+IoResult SettingsStore::Update(const std::function<bool(RegistryTree&)>& change)
+{
+    std::lock_guard guard(mutex_);
+    WriteLock lock;
+    if (IoResult locked = lock.Acquire(path_); !locked)
+        return locked;
+    Refresh();
+    if (state_ == FileState::Unreadable)
+        return IoResult::Failure("Cannot read \"" + path_ + "\"; it is left as it is");
+    RegistryTree edited = tree_;
+    if (!change(edited) || edited.revision() == tree_.revision())
+        return {};
+    if (state_ == FileState::Corrupt) {
+        // Keep what was there for a person to look at; best effort.
+        const std::string copy = path_ + ".corrupt";
+        ::unlink(copy.c_str());
+        ::link(path_.c_str(), copy.c_str());
+    }
+    if (IoResult written = WriteFileAtomic(path_, FormatRegistryText(edited)); !written)
+        return written;
+
+    // The file now holds edited; remember its version (we still hold the
+    // lock, so nobody else has replaced it).
+    tree_ = std::move(edited);
+    state_ = FileState::Read;
+    struct stat info {};
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+        Hold(fd, info);
+    } else {
+        if (fd >= 0)
+            ::close(fd);
+        Forget(FileState::Missing);  // read again next time
+    }
+    return {};
+}
+
+IoResult SettingsStore::WriteBatch(std::string_view keyPath,
+                                   const std::vector<std::pair<std::string, RegValue>>& values)
+{
+    bool valid = true;
+    IoResult result = Update([&](RegistryTree& tree) {
+        for (const auto& [name, value] : values)
+            valid = valid && tree.Write(keyPath, name, value);
+        return valid;
+    });
+    if (!valid)
+        return IoResult::Failure("Invalid key or value name under \"" + std::string(keyPath) + "\"");
+    return result;
+}
+
+IoResult SettingsStore::Write(std::string_view keyPath, std::string_view valueName, const RegValue& value)
+{
+    return WriteBatch(keyPath, {{std::string(valueName), value}});
+}
+
+IoResult SettingsStore::Delete(std::string_view keyPath, std::string_view valueName)
+{
+    return Update([&](RegistryTree& tree) {
+        tree.Delete(keyPath, valueName);
+        return true;
+    });
+}
+
+IoResult SettingsStore::CreateKey(std::string_view keyPath)
+{
+    bool valid = true;
+    IoResult result = Update([&](RegistryTree& tree) { return valid = tree.CreateKey(keyPath); });
+    if (!valid)
+        return IoResult::Failure("Invalid key name \"" + std::string(keyPath) + "\"");
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,431 @@
+#include "platform/SettingsStore.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/RegistryText.h"
+#include "platform/mRegistry2.h"
+#include "support/TestSupport.h"
+
+using mRegistry2::RegEnumKeys2;
+using mRegistry2::RegRead2;
+using mRegistry2::RegValueType2;
+using mRegistry2::RegWrite2;
+using platform::RegBytes;
+using platform::RegistryTree;
+using platform::RegValue;
+using platform::RootKey;
+using platform::SettingsStore;
+using Names = std::vector<std::string>;
+
+namespace {
+
+RegValue Text(const char* text)
+{
+    return RegValue(std::string(text));
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A store on a file in a fresh folder (created by the first write), installed
+// behind the path functions.
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override { mRegistry2::UseStore(&store); }
+    void TearDown() override { mRegistry2::UseStore(nullptr); }
+    std::string FileText() const { return testsupport::ReadFileBytes(file); }
+
+    testsupport::TempDir dir;
+    std::string file = dir.file("config/registry");
+    SettingsStore store{file};
+};
+
+} // namespace
+
+TEST(RegistryPath, SplitsAsTheRulesSay)
+{
+    struct Case {
+        const char* path;
+        RootKey root;
+        const char* keyPath;
+        const char* valueName;
+    };
+    const Case cases[] = {
+        {"HKLM", RootKey::LocalMachine, "", ""},
+        {"  hklm  ", RootKey::LocalMachine, "", ""},
+        {"HKCU\\Name", RootKey::CurrentUser, "Name", ""},
+        {"HKCU\\", RootKey::CurrentUser, "", ""},
+        {"HKCU\\A\\B\\C", RootKey::CurrentUser, "A\\B", "C"},
+        {"HKCU\\A\\B\\", RootKey::CurrentUser, "A\\B", ""},
+        {"HKCU\\A\\\\B\\C", RootKey::CurrentUser, "A", "B\\C"},
+        {"HKCU\\X\\A\\\\B\\\\C", RootKey::CurrentUser, "X\\A\\\\B", "C"},
+        {"HKCU\\A\\\\\\B", RootKey::CurrentUser, "A", "\\\\B"},
+        {"hkey_local_machine \\SOFTWARE\\X\\Y", RootKey::LocalMachine, "SOFTWARE\\X", "Y"},
+        {"HKEY_USERS\\.DEFAULT\\Control Panel\\International\\Locale", RootKey::Users,
+         ".DEFAULT\\Control Panel\\International", "Locale"},
+        {"HKU\\.DEFAULT\\Locale", RootKey::None, ".DEFAULT", "Locale"},
+        {"HKCC\\X", RootKey::None, "X", ""},
+        {"HKEY_CURRENT_CONFIG", RootKey::CurrentConfig, "", ""},
+        {"HKCR\\.rez\\", RootKey::ClassesRoot, ".rez", ""},
+        {"HKPD", RootKey::PerformanceData, "", ""},
+        {"HKEY_DYN_DATA\\x", RootKey::DynData, "x", ""},
+        {"", RootKey::None, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const mRegistry2::RegPath split = mRegistry2::RegSplitPath2(c.path);
+        EXPECT_EQ(split.root, c.root);
+        EXPECT_EQ(split.keyPath, c.keyPath);
+        EXPECT_EQ(split.valueName, c.valueName);
+        EXPECT_EQ(mRegistry2::RegRootKey2(c.path), c.root);
+    }
+}
+
+TEST_F(Registry, EveryKindOfValueComesBackFromTheFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        RegValue expected;
+        std::uint32_t type;
+    };
+    const Case cases[] = {
+        {"Plain", [](auto& p) { RegWrite2(p, "REZ-128"); }, Text("REZ-128"), platform::REG_SZ},
+        {"Escapes", [](auto& p) { RegWrite2(p, "C:\\Daten\\ \"quoted\" Grüße ÄÖÜ\\"); },
+         Text("C:\\Daten\\ \"quoted\" Grüße ÄÖÜ\\"), platform::REG_SZ},
+        {"LineBreaks", [](auto& p) { RegWrite2(p, "first\r\nsecond\nthird\r"); }, Text("first\r\nsecond\nthird\r"),
+         platform::REG_SZ},
+        {"NotUtf8", [](auto& p) { RegWrite2(p, Text("/home/\xff\xfe/a\xc3.rez")); }, Text("/home/\xff\xfe/a\xc3.rez"),
+         platform::REG_SZ},
+        {"ZeroEndsText", [](auto& p) { RegWrite2(p, RegValue(std::string("ab\0cd", 5))); }, Text("ab"),
+         platform::REG_SZ},
+        {"EmptyText", [](auto& p) { RegWrite2(p, ""); }, Text(""), platform::REG_SZ},
+        {"Dword", [](auto& p) { RegWrite2(p, 10); }, RegValue(10), platform::REG_DWORD},
+        {"Negative", [](auto& p) { RegWrite2(p, -1); }, RegValue(-1), platform::REG_DWORD},
+        {"Int16", [](auto& p) { RegWrite2(p, std::int16_t{5}); }, RegValue(5), platform::REG_DWORD},
+        {"Byte", [](auto& p) { RegWrite2(p, std::uint8_t{255}); }, RegValue(255), platform::REG_DWORD},
+        {"Bytes", [](auto& p) { RegWrite2(p, RegValue(RegBytes{0, 1, 0xFF})); }, RegValue(RegBytes{0, 1, 0xFF}),
+         platform::REG_BINARY},
+        {"NoBytes", [](auto& p) { RegWrite2(p, RegValue(RegBytes{})); }, RegValue(RegBytes{}), platform::REG_BINARY},
+        {"Double", [](auto& p) { RegWrite2(p, 1.5); }, Text("1.5"), platform::REG_SZ},
+        {"True", [](auto& p) { RegWrite2(p, true); }, Text("True"), platform::REG_SZ},
+        {"False", [](auto& p) { RegWrite2(p, false); }, Text("False"), platform::REG_SZ},
+        {"EmptyVariant", [](auto& p) { RegWrite2(p, RegValue{}); }, Text(""), platform::REG_SZ},
+    };
+    const std::string key = "HKCU\\Software\\Test\\";
+    for (const Case& c : cases)
+        c.write(key + c.name);
+    RegWrite2("HKCU\\Software\\Test\\\\odd \"name\" with\\backslash", 7);
+
+    SettingsStore fresh(file);
+    for (SettingsStore* reader : {&store, &fresh}) {
+        mRegistry2::UseStore(reader);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(RegRead2(key + c.name), c.expected);
+            EXPECT_EQ(RegValueType2(RootKey::CurrentUser, "software\\test", c.name), static_cast<std::int32_t>(c.type));
+        }
+        EXPECT_EQ(reader->Read("Software\\Test", "odd \"name\" with\\backslash").data, RegValue(7));
+    }
+}
+
+TEST_F(Registry, FileIsARegistryExportInTreeOrder)
+{
+    RegWrite2("HKCU\\Software\\ZA-Duravuri B\\X", 1);
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\Count", 10);
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\", "top");
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\Path", "C:\\x \"y\"");
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\Raw", RegValue(RegBytes{0x00, 0x1F, 0xFF}));
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\Lines", "a\nb");
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\Sub\\V", -1);
+    EXPECT_EQ(FileText(), "Windows Registry Editor Version 5.00\n"
+                          "\n"
+                          "[HKEY_CURRENT_USER]\n"
+                          "\n"
+                          "[HKEY_CURRENT_USER\\Software]\n"
+                          "\n"
+                          "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri]\n"
+                          "\"Count\"=dword:0000000a\n"
+                          "@=\"top\"\n"
+                          "\"Path\"=\"C:\\\\x \\\"y\\\"\"\n"
+                          "\"Raw\"=hex:00,1f,ff\n"
+                          "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
+                          "\n"
+                          "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\Sub]\n"
+                          "\"V\"=dword:ffffffff\n"
+                          "\n"
+                          "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri B]\n"
+                          "\"X\"=dword:00000001\n"
+                          "\n");
+}
+
+TEST_F(Registry, ReadsAnExportWrittenOnWindows)
+{
+    const std::string exported =
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+        "\r\n"
+        "; settings brought over by hand\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n"
+        "\"Foreign\"=\"not ours\"\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\REZ-128 Varomet]\r\n"
+        "@=\"default\"\r\n"
+        "\"DataPath\"=\"C:\\\\Daten\\\\\"\r\n"
+        "\"Umlaut\"=\"Grüße\"\r\n"
+        "\"WinLeft\"=dword:00000010\r\n"
+        "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n"
+        "  16,17\r\n"
+        "\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\r\n"
+        "\"Wide\"=hex(1):48,00,e4,00,00,00\r\n"
+        "\"Four\"=hex(4):2a,00,00,00\r\n"
+        "\"Gone\"=-\r\n"
+        "this line is garbage\r\n"
+        "\"Broken\"=dword:xyz\r\n"
+        "\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Deleted]\r\n"
+        "\"Hidden\"=\"x\"\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Sub]\r\n";
+    std::filesystem::create_directories(dir.file("config"));
+    testsupport::WriteFileBytes(file, exported);
+
+    const std::string key = "HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\";
+    RegBytes blob(24);
+    for (std::size_t i = 0; i < blob.size(); ++i)
+        blob[i] = static_cast<std::uint8_t>(i);
+    const auto expectContent = [&] {
+        EXPECT_EQ(RegRead2(key), Text("default"));
+        EXPECT_EQ(RegRead2(key + "DataPath"), Text("C:\\Daten\\"));
+        EXPECT_EQ(RegRead2(key + "Umlaut"), Text("Grüße"));
+        EXPECT_EQ(RegRead2(key + "WinLeft"), RegValue(16));
+        EXPECT_EQ(RegRead2(key + "Blob"), RegValue(blob));
+        EXPECT_EQ(RegRead2(key + "Wide"), Text("H\xC3\xA4"));
+        EXPECT_EQ(RegRead2(key + "Four"), RegValue(42));
+        // A type this program does not use reads as empty but keeps its type.
+        EXPECT_EQ(RegRead2(key + "Expand"), RegValue{});
+        EXPECT_EQ(RegValueType2(RootKey::CurrentUser, "Software\\ZA-Duravuri\\REZ-128 Varomet", "Expand"), 2);
+        for (const char* missing : {"Gone", "Broken"})
+            EXPECT_EQ(RegValueType2(RootKey::CurrentUser, "Software\\ZA-Duravuri\\REZ-128 Varomet", missing), 0);
+        EXPECT_EQ(RegRead2("HKCU\\Software\\Deleted\\Hidden"), RegValue{});
+        EXPECT_EQ(RegRead2("HKLM\\SOFTWARE\\Other\\Foreign"), RegValue{});
+        EXPECT_EQ(RegEnumKeys2("HKCU\\Software"), Names{"ZA-Duravuri"});
+        EXPECT_EQ(RegEnumKeys2(key), Names{"Sub"});
+    };
+    expectContent();
+
+    // Writing keeps everything that was read, the unused type byte for byte.
+    RegWrite2(key + "New", "1");
+    SettingsStore fresh(file);
+    mRegistry2::UseStore(&fresh);
+    expectContent();
+    EXPECT_EQ(RegRead2(key + "New"), Text("1"));
+    EXPECT_NE(FileText().find("\n\"Expand\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\n"), std::string::npos);
+}
+
+TEST_F(Registry, NamesMatchWithoutRegardToCase)
+{
+    RegWrite2("HKCU\\Software\\Äpfel\\Sorte", "Boskop");
+    EXPECT_EQ(RegRead2("hkey_current_user\\SOFTWARE\\äPFEL\\sORTE"), Text("Boskop"));
+    RegWrite2("hkcu\\software\\ÄPFEL\\SORTE", "Elstar");
+    EXPECT_EQ(RegRead2("HKCU\\Software\\Äpfel\\Sorte"), Text("Elstar"));
+    EXPECT_EQ(RegEnumKeys2("HKCU\\SOFTWARE"), Names{"Äpfel"});
+    // One value, spelt as first written.
+    EXPECT_NE(FileText().find("[HKEY_CURRENT_USER\\Software\\Äpfel]\n\"Sorte\"=\"Elstar\"\n\n"), std::string::npos);
+}
+
+TEST_F(Registry, CreatesAndListsKeys)
+{
+    EXPECT_TRUE(mRegistry2::RegCreateKey2("HKCU\\Software\\Tree\\b\\deep"));
+    EXPECT_TRUE(mRegistry2::RegCreateKey2("HKCU\\Software\\Tree\\C\\"));
+    EXPECT_TRUE(mRegistry2::RegCreateKey2(" HKCU\\Software\\Tree\\A "));
+    EXPECT_TRUE(mRegistry2::RegCreateKey2("HKCU"));
+    EXPECT_EQ(RegEnumKeys2("HKCU\\Software\\Tree"), (Names{"A", "b", "C"}));
+    EXPECT_EQ(RegEnumKeys2("HKCU\\Software\\Tree\\"), (Names{"A", "b", "C"}));
+    EXPECT_EQ(RegEnumKeys2("HKCU"), Names{"Software"});
+    // No subkeys, a missing key, another root: one empty name; no path: nothing.
+    EXPECT_EQ(RegEnumKeys2("HKCU\\Software\\Tree\\A"), Names{""});
+    EXPECT_EQ(RegEnumKeys2("HKCU\\Software\\Nothing"), Names{""});
+    EXPECT_EQ(RegEnumKeys2("HKLM\\Software"), Names{""});
+    EXPECT_EQ(RegEnumKeys2("  "), Names{});
+
+    EXPECT_FALSE(mRegistry2::RegCreateKey2("HKLM\\Software\\X"));
+    EXPECT_FALSE(mRegistry2::RegCreateKey2("HKU\\X"));
+    EXPECT_FALSE(mRegistry2::RegCreateKey2(""));
+    EXPECT_FALSE(mRegistry2::RegCreateKey2("HKCU\\Bad\x01Name"));
+}
+
+TEST_F(Registry, OtherRootsAreEmptyAndReadOnly)
+{
+    RegWrite2("HKLM\\Software\\X\\Y", "v");
+    RegWrite2("HKU\\.DEFAULT\\Y", "v");
+    RegWrite2("", "v");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(RegRead2("HKLM\\Software\\X\\Y"), RegValue{});
+    EXPECT_EQ(RegRead2("HKLM"), RegValue{});
+    EXPECT_EQ(RegValueType2(RootKey::LocalMachine, "Software\\X", "Y"), 0);
+}
+
+TEST_F(Registry, CorruptFileReadsEmptyAndIsReplacedOnlyByAWrite)
+{
+    const std::string cases[] = {
+        std::string("\0\x01\xFF\xFE garbage\0", 14),
+        "[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"b\"\n",  // no header
+        "Windows Registry Editor Version 6.00\n[HKEY_CURRENT_USER\\X]\n",
+    };
+    std::filesystem::create_directories(dir.file("config"));
+    for (const std::string& bad : cases) {
+        SCOPED_TRACE(bad);
+        testsupport::WriteFileBytes(file, bad);
+        EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), RegValue{});
+        EXPECT_EQ(RegEnumKeys2("HKCU"), Names{""});
+        RegWrite2("HKLM\\Software\\X\\a", "ignored");
+        EXPECT_EQ(FileText(), bad);
+
+        RegWrite2("HKCU\\Software\\X\\a", "new");
+        EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), Text("new"));
+        EXPECT_EQ(FileText().rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+        EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), bad);
+    }
+}
+
+TEST(RegistryText, NoInputCrashesTheReader)
+{
+    const std::string valid = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                              "@=\"x\"\n\"b\"=hex:01,02,\\\n  03\n\"c\"=hex(1):41,00\n\"d\"=dword:1\n";
+    for (std::size_t n = 0; n <= valid.size(); ++n)
+        (void)platform::ParseRegistryText(valid.substr(0, n));
+    const char* lines[] = {"\"a\"=hex(",        "\"a\"=hex(ffffffffff):00", "\"a",      "[",
+                           "[]",                "@",                         "@=",       "\"a\"=\"open",
+                           "\"a\"=hex:1,2,\\",  "\"a\"=hex:100",             "\"a\"=hex:,", "\"a\"=dword:123456789",
+                           "\"a\"=hex(1):41",   "[HKEY_CURRENT_USER\\\\x]",  "\"\\",     "\"a\"=\"b\" tail"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const auto tree = platform::ParseRegistryText(std::string("REGEDIT4\n[HKCU\\K]\n") + line + "\n");
+        ASSERT_TRUE(tree);
+        ASSERT_TRUE(tree->HasKey("K"));
+        // Only the odd-length UTF-16 text is a value (its stray byte dropped).
+        EXPECT_EQ(tree->keys().at("K").values.size(), std::string_view(line) == "\"a\"=hex(1):41" ? 1u : 0u);
+    }
+}
+
+TEST_F(Registry, AnUnwritableFolderFailsQuietlyThroughThePathFunctions)
+{
+    testsupport::WriteFileBytes(dir.file("plain"), "x");
+    SettingsStore blocked(dir.file("plain/registry"));
+    const auto result = blocked.Write("Software\\X", "a", Text("b"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("plain/registry"), std::string::npos);
+    mRegistry2::UseStore(&blocked);
+    RegWrite2("HKCU\\Software\\X\\a", "b");
+    EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), RegValue{});
+}
+
+TEST_F(Registry, ReadsSeeWhatOthersWroteAndWritesKeepIt)
+{
+    SettingsStore other(file);
+    ASSERT_TRUE(store.Write("Software\\S", "x", RegValue(1)));
+    EXPECT_EQ(other.Read("Software\\S", "x").data, RegValue(1));
+    ASSERT_TRUE(other.Write("Software\\S", "x", RegValue(2)));
+    ASSERT_TRUE(other.Write("Software\\S", "z", RegValue(3)));
+    EXPECT_EQ(store.Read("Software\\S", "x").data, RegValue(2));
+    // store has not looked since; its write must not bring back what it saw.
+    ASSERT_TRUE(other.Write("Software\\S", "x", RegValue(4)));
+    ASSERT_TRUE(store.Write("Software\\S", "y", RegValue(5)));
+    EXPECT_EQ(other.Read("Software\\S", "x").data, RegValue(4));
+    EXPECT_EQ(other.Read("Software\\S", "y").data, RegValue(5));
+    EXPECT_EQ(other.Read("Software\\S", "z").data, RegValue(3));
+
+    // An editor that rewrites the file in place is noticed too.
+    std::string edited = FileText();
+    edited.replace(edited.find("dword:00000005"), 14, "\"edited by hand\"");
+    testsupport::WriteFileBytes(file, edited);
+    EXPECT_EQ(store.Read("Software\\S", "y").data, Text("edited by hand"));
+}
+
+TEST_F(Registry, UpdateLooksAndWritesAsOneStep)
+{
+    const std::string key = "Software\\ZA-Duravuri\\REZ-128 Varomet";
+    // The hand-over of a file to the running instance: only into an empty slot.
+    const auto handOver = [&](SettingsStore& s, const std::string& path) {
+        bool handed = false;
+        EXPECT_TRUE(s.Update([&](RegistryTree& tree) {
+            const platform::StoredValue* slot = tree.Find(key, "OpenFile");
+            if (slot && slot->data != Text(""))
+                return false;
+            return handed = tree.Write(key, "OpenFile", RegValue(path));
+        }));
+        return handed;
+    };
+    SettingsStore second(file);
+    EXPECT_TRUE(handOver(store, "/data/1.rez"));
+    const ino_t written = InodeOf(file);
+    EXPECT_FALSE(handOver(second, "/data/2.rez"));
+    EXPECT_EQ(InodeOf(file), written);  // a refused update writes nothing
+    ASSERT_TRUE(store.Write(key, "OpenFile", Text("/data/1.rez")));
+    EXPECT_EQ(InodeOf(file), written);  // nor does one that changes nothing
+    EXPECT_EQ(store.Read(key, "OpenFile").data, Text("/data/1.rez"));
+    ASSERT_TRUE(store.Delete(key, "openfile"));
+    EXPECT_TRUE(handOver(second, "/data/2.rez"));
+    EXPECT_EQ(store.Read(key, "OpenFile").data, Text("/data/2.rez"));
+
+    // A batch is all or nothing.
+    EXPECT_FALSE(store.WriteBatch(key, {{"A", RegValue(1)}, {"bad\nname", RegValue(2)}}));
+    EXPECT_EQ(store.Read(key, "A").type, platform::REG_NONE);
+    ASSERT_TRUE(store.WriteBatch(key, {{"A", RegValue(1)}, {"B", Text("b")}}));
+    EXPECT_EQ(second.Read(key, "A").data, RegValue(1));
+    EXPECT_EQ(second.Read(key, "B").data, Text("b"));
+}
+
+TEST(SettingsStoreProcesses, TwoProcessesWritingAtOnceLoseNothing)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("registry");
+    constexpr int kEach = 60;
+    const auto name = [](const char* who, int i) { return who + std::to_string(i); };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SettingsStore store(file);
+        bool ok = true;
+        for (int i = 0; i < kEach; ++i)
+            ok = store.Write("Software\\Race", name("child", i), RegValue(i)).ok && ok;
+        ::_exit(ok ? 0 : 1);
+    }
+    SettingsStore store(file);
+    for (int i = 0; i < kEach; ++i) {
+        ASSERT_TRUE(store.Write("Software\\Race", name("parent", i), RegValue(i)));
+        (void)store.Read("Software\\Race", name("child", i));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(store.Read("Software\\Race", name("child", i)).data, RegValue(i)) << i;
+        EXPECT_EQ(store.Read("Software\\Race", name("parent", i)).data, RegValue(i)) << i;
+    }
+}
+
+TEST(SettingsStorePath, FollowsXdgConfigHome)
+{
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = savedXdg ? savedXdg : "";
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", "/srv/conf", 1);
+    EXPECT_EQ(SettingsStore::DefaultPath(), "/srv/conf/ZA-Duravuri/registry");
+    ::setenv("XDG_CONFIG_HOME", "relative/conf", 1);
+    EXPECT_EQ(SettingsStore::DefaultPath(), home + "/.config/ZA-Duravuri/registry");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsStore::DefaultPath(), home + "/.config/ZA-Duravuri/registry");
+    if (savedXdg)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
