@@ -1,4 +1,3 @@
-include(GoogleTest)
 find_package(GTest REQUIRED)
 
 # Every *_test.cpp in a test folder becomes one executable. Its kind label
@@ -27,10 +26,12 @@ function(rez_add_tests subsystem)
     else()
       target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${subsystem};${kind}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;REZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};REZ_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # One CTest test per program: list properties such as LABELS and
+    # ENVIRONMENT pass through add_test intact (gtest_discover_tests splits them).
+    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+    set_tests_properties(${target} PROPERTIES
+      LABELS "${subsystem};${kind}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;REZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};REZ_BINARY_DIR=${PROJECT_BINARY_DIR}"
+      SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
   endforeach()
 endfunction()

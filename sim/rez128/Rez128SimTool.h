@@ -1,3 +1,4 @@
 #pragma once
-// "rez-sim rez128 [options]": serves a simulated REZ 128 for a person.
+// "rez-sim rez128": tells a person how to use the simulated REZ 128, which
+// runs inside the program (REZ_SIMULATE=rez128).
 int RunRez128Sim(int argc, char** argv);
