@@ -51,6 +51,14 @@ ButtonSet ButtonsOf(int style)
 }
 } // namespace
 
+QString Ui::FileDialog(const FileDialogPlan& plan, QWidget*)
+{
+    const QString filters = plan.nameFilters.join(QLatin1String(";;"));
+    if (plan.mode == FileDialogMode::Save)
+        return SaveFileName(plan.title, plan.folder + plan.fileName, filters);
+    return OpenFileName(plan.title, plan.folder, filters);
+}
+
 Ui& ui()
 {
     static QtUi qtUi;
@@ -98,6 +106,15 @@ QString QtUi::SaveFileName(const QString& title, const QString& path, const QStr
 {
     return QFileDialog::getSaveFileName(DialogParent(), title, path, filter, nullptr,
                                         QFileDialog::DontUseNativeDialog);
+}
+
+QString QtUi::FileDialog(const FileDialogPlan& plan, QWidget* owner)
+{
+    QFileDialog dialog(owner ? owner : DialogParent());
+    ConfigureFileDialog(dialog, plan);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtUi::FolderName(const QString& title, const QString& folder)
@@ -165,6 +182,13 @@ QString ScriptedUi::OpenFileName(const QString& title, const QString& folder, co
 QString ScriptedUi::SaveFileName(const QString& title, const QString& path, const QString& filter)
 {
     return NextText(Kind::SaveFile, filter, title, path);
+}
+
+QString ScriptedUi::FileDialog(const FileDialogPlan& plan, QWidget*)
+{
+    plans_.push_back(plan);
+    const Kind kind = plan.mode == FileDialogMode::Save ? Kind::SaveFile : Kind::OpenFile;
+    return NextText(kind, plan.nameFilters.join(QLatin1String(";;")), plan.title, plan.folder + plan.fileName);
 }
 
 QString ScriptedUi::FolderName(const QString& title, const QString& folder)

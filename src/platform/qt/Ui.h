@@ -4,6 +4,8 @@
 // each question and gives the next scripted answer, so no test ever opens a
 // modal dialog.
 
+#include "platform/qt/FileDialog.h"
+
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -38,6 +40,10 @@ public:
     // File dialogs: the chosen path, empty when cancelled.
     virtual QString OpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& title, const QString& path, const QString& filter) = 0;
+    // The open or save dialog of a plan (FileDialog.h), over owner (may be
+    // null): the chosen path, empty when cancelled. The default falls back to
+    // OpenFileName/SaveFileName, for answerers that need nothing finer.
+    virtual QString FileDialog(const FileDialogPlan& plan, QWidget* owner);
     virtual QString FolderName(const QString& title, const QString& folder) = 0;
     // Print dialog on the given printer; true when the user chose to print.
     virtual bool PrintDialog(QPrinter& printer) = 0;
@@ -58,6 +64,7 @@ public:
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
+    QString FileDialog(const FileDialogPlan& plan, QWidget* owner) override;
     QString FolderName(const QString& title, const QString& folder) override;
     bool PrintDialog(QPrinter& printer) override;
     bool OpenUrl(const QString& url) override;
@@ -84,6 +91,10 @@ public:
     void AnswerBool(bool value) { answers_.emplace_back(value); }
 
     const std::vector<Question>& Questions() const { return questions_; }
+    // The plans of the FileDialog calls, in order (each also recorded as an
+    // OpenFile or SaveFile question: text = the name filters joined by ";;",
+    // defaultText = folder + file name).
+    const std::vector<FileDialogPlan>& FileDialogPlans() const { return plans_; }
     int Unanswered() const { return unanswered_; }
     int Beeps() const { return beeps_; }
     std::size_t PendingAnswers() const { return answers_.size(); }
@@ -92,6 +103,7 @@ public:
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
+    QString FileDialog(const FileDialogPlan& plan, QWidget* owner) override;
     QString FolderName(const QString& title, const QString& folder) override;
     bool PrintDialog(QPrinter& printer) override;
     bool OpenUrl(const QString& url) override;
@@ -102,6 +114,7 @@ private:
     QString NextText(Kind kind, const QString& text, const QString& title, const QString& dflt);
     std::deque<Answer> answers_;
     std::vector<Question> questions_;
+    std::vector<FileDialogPlan> plans_;
     int unanswered_ = 0;
     int beeps_ = 0;
 };
