@@ -1,0 +1,58 @@
+#pragma once
+// Serves a simulated REZ 500 on a pseudo-terminal, on a thread of its own,
+// so that the program opens it like a real port (termios and all).
+//
+// The host keeps a descriptor of the terminal side open itself, so a program
+// that closes and reopens the port finds the same device, and it sets that
+// side raw. Unplug closes the pseudo-terminal: the program sees the line
+// hang up, as when a logger is pulled out.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/Seams.h"
+#include "sim/rez500/Rez500Model.h"
+#include "sim/rez500/Rez500Wire.h"
+
+namespace rez500sim {
+
+class Rez500PtyHost {
+public:
+    // clock: the time of the model and of the replies (shared with a test's
+    // time services when they run faster than real time).
+    Rez500PtyHost(Rez500Config config, const platform::Clock& clock, bool paced = false);
+    ~Rez500PtyHost();
+    Rez500PtyHost(const Rez500PtyHost&) = delete;
+    Rez500PtyHost& operator=(const Rez500PtyHost&) = delete;
+
+    // Creates the pseudo-terminal and starts serving; false (with a reason
+    // in error) when no pseudo-terminal can be had.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    // The terminal side's path, for example "/dev/pts/3".
+    const std::string& DevicePath() const { return devicePath_; }
+    Rez500Model& Model() { return *model_; }
+    // Pulls the logger out now.
+    void Unplug();
+    // The logger was pulled out (by Unplug or by an unplug fault).
+    bool Unplugged() const { return unplugged_; }
+
+private:
+    void Serve();
+    void CloseTerminal();
+
+    const platform::Clock& clock_;
+    std::unique_ptr<Rez500Model> model_;
+    DeliveryQueue queue_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::string devicePath_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> unplugRequested_{false};
+    std::atomic<bool> unplugged_{false};
+};
+
+} // namespace rez500sim
