@@ -1,0 +1,44 @@
+// Fuzzes the measurement-file reader: any bytes must either be refused with
+// an error or give chart data whose slots and day list hold together.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "data/ReadRez.h"
+
+namespace {
+
+bool SlotsHoldTogether(const data::ChartData& chart)
+{
+    const auto& slots = chart.Slots;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].slot < 0 || slots[i].reading >= chart.ChartCount())
+            return false;
+        if (i > 0 && slots[i - 1].slot >= slots[i].slot)
+            return false;
+    }
+    if (slots.size() + chart.SkippedReadings > chart.ChartCount())
+        return false;
+    if (!slots.empty() && (chart.SlotLast != slots.back().slot || chart.FindSlot(chart.SlotLast) != &slots.back()))
+        return false;
+    for (std::size_t i = 1; i < chart.DayList.size(); ++i)
+        if (!(chart.DayList[i - 1].Day < chart.DayList[i].Day))
+            return false;
+    return chart.ChartTemp.size() == chart.ChartCount() && chart.ChartHumi.size() == chart.ChartCount() &&
+           chart.ChartHumiAvg.size() == chart.ChartCount() && chart.ChartCount() >= 2;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const vb::RegionalFormat region = vb::RegionalFormat::German();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto chart = data::ReadRezBytes(bytes, "fuzz.rez", region);
+    if (chart.ok() && !SlotsHoldTogether(chart.value()))
+        __builtin_trap();
+    if (!chart.ok() && chart.error().item != 28 && chart.error().item != 14)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Everything a chart window knows of its measurement file: the header facts,
+// the readings, the recording interval, the time slots the drawing walks and
+// the day list of the date boxes. Filled once by ReadREZ (data/ReadRez.h);
+// the chart window owns it.
+//
+// Time slots: slot s stands for FirstDay plus s steps of IntervalUnit (a
+// second or a minute). A slot holds at most one reading; most slots of a
+// long recording hold none. Only the filled slots are stored, sorted, so the
+// memory grows with the number of readings, not with the time they span,
+// and the readings of a view are found by binary search.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/RezFormat.h"
+#include "platform/Dates.h"
+
+namespace data {
+
+// A filled slot and the reading (index into the reading arrays) it holds.
+struct SlotEntry {
+    std::int32_t slot;
+    std::uint32_t reading;
+};
+
+// One entry of the day list: the day and its text ("MO, 01.02.2021": the
+// first two letters of the upper-cased day name, ", ", the short date).
+struct ChartDay {
+    vb::OleDate Day;
+    std::string Text;
+};
+
+struct ChartData {
+    // The file and its header.
+    std::string ChartFile;
+    RezVariant Variant = RezVariant::REZ128A;
+    std::string ChartSerial;
+    std::string ChartID;               // the device ID; may be empty
+    std::int16_t ChartTempOffset = 0;  // tenths; 0 for the old variant
+    std::int16_t ChartHumiOffset = 0;
+
+    // The readings in the order of the file, index 0 = the first reading,
+    // as stored (no offset applied).
+    std::vector<vb::OleDate> ReadingTime;  // date and time as stored
+    std::vector<float> ChartTemp;          // °C
+    std::vector<float> ChartHumi;          // %RH; ChartHumi[0] == 0: the file holds no humidity
+    std::vector<float> ChartHumiAvg;       // mean humidity of readings i-5 .. i+5 (clipped to the series)
+    std::size_t ChartCount() const { return ReadingTime.size(); }
+    vb::OleDate ChartDate(std::size_t i) const { return vb::DatePart(ReadingTime[i]); }  // the day
+    double ChartTime(std::size_t i) const { return vb::TimePart(ReadingTime[i]); }       // to the second
+
+    // First and last reading (texts in the regional "Short Date" and "Long
+    // Time" formats). The last reading is the latest one in the slots: the
+    // file's last reading unless the file is out of time order.
+    vb::OleDate FirstReading = 0;
+    vb::OleDate LastReading = 0;
+    std::string FirstDateText, FirstTimeText, LastDateText, LastTimeText;
+
+    // Recording interval inferred from the first two readings.
+    std::string IntervalUnit = "n";  // "s" (10-second files) or "n" (minutes)
+    int IntervalSec = 300;           // 10, 60 or 300
+    vb::OleDate FirstDay = 0;        // 00:00:00 of the first reading's day: slot 0
+
+    // The filled slots, ascending; SlotLast is the last of them (the slot of
+    // the last reading). A reading before FirstDay, or too far after it for
+    // a slot number, has no slot and is counted in SkippedReadings.
+    std::vector<SlotEntry> Slots;
+    std::int64_t SlotLast = 0;
+    std::size_t SkippedReadings = 0;
+
+    // One entry per day on which a slot holds a reading, ascending.
+    std::vector<ChartDay> DayList;
+
+    // The slot of a moment: the IntervalUnit steps from FirstDay to it.
+    std::int64_t SlotOf(vb::OleDate time) const { return vb::DateDiff(IntervalUnit, FirstDay, time); }
+    // The filled slots first <= slot <= last.
+    std::span<const SlotEntry> SlotsBetween(std::int64_t first, std::int64_t last) const;
+    // The entry of a slot; nullptr when the slot holds no reading.
+    const SlotEntry* FindSlot(std::int64_t slot) const;
+
+    // The values of a filled slot.
+    float SlotTemp(const SlotEntry& e) const { return ChartTemp[e.reading]; }
+    float SlotHumi(const SlotEntry& e) const { return ChartHumi[e.reading]; }
+    float SlotHumiAvg(const SlotEntry& e) const { return ChartHumiAvg[e.reading]; }
+    vb::OleDate SlotDate(const SlotEntry& e) const { return ChartDate(e.reading); }
+    double SlotTime(const SlotEntry& e) const { return ChartTime(e.reading); }
+};
+
+} // namespace data

@@ -1,0 +1,139 @@
+#include "data/XlsImport.h"
+
+#include <algorithm>
+#include <freexl.h>
+
+#include "data/ImportFields.h"
+#include "data/XlsSheetReader.h"
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+
+namespace data {
+
+namespace {
+
+constexpr unsigned kRowsPerProgressStep = 10;
+constexpr std::size_t kProgressSteps = 1000;
+enum Column { A = 0, B = 1, C = 2, D = 3 };
+
+// The cell as the sheet shows it: numbers as numbers, the text of texts,
+// dates and times as ISO texts ("2023-02-01 14:30:00").
+std::string CellText(const xls::Cell& cell)
+{
+    if (cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE)
+        return vb::NumberText(cell.number);
+    return cell.text;
+}
+
+// Numbers stay numbers; a text is read with either decimal separator.
+float CellNumber(const xls::Cell& cell, std::string& scratch)
+{
+    if (cell.type == FREEXL_CELL_INT || cell.type == FREEXL_CELL_DOUBLE)
+        return ToSingle(cell.number);
+    return DecimalFieldValue(cell.text, scratch);
+}
+
+DataError CannotOpen(const std::string& file, std::string detail)
+{
+    return DataError{MessageList::strMsg, kMsgExcelCannotOpen, file, std::move(detail)};
+}
+
+DataError NotARezWorkbook(const std::string& file, std::string detail)
+{
+    return DataError{MessageList::strMsg, kMsgNoRezExcelFile, file, std::move(detail)};
+}
+
+class XlsReader {
+public:
+    XlsReader(const vb::RegionalFormat& region, const ProgressSink& progress, const std::string& fileName)
+        : parser_(region), progress_(progress), fileName_(fileName)
+    {
+    }
+
+    Result<ImportedSeries> Read();
+
+private:
+    bool ReadStamp(const xls::Cell& cell, unsigned excelRow);
+    void Progress(unsigned excelRow);
+    void ShowProgress() const
+    {
+        if (progress_)
+            progress_(progressStep_, kProgressSteps);
+    }
+
+    DateTextParser parser_;
+    const ProgressSink& progress_;
+    const std::string& fileName_;
+    vb::OleDate datePart_ = 0;  // kept from row to row
+    double timePart_ = 0;
+    std::size_t progressStep_ = 0;
+    std::string scratch_;
+    std::optional<DataError> error_;
+};
+
+Result<ImportedSeries> XlsReader::Read()
+{
+    xls::SheetReader sheet([this] { ShowProgress(); });
+    std::string failure;
+    if (!sheet.Open(fileName_, failure))
+        return CannotOpen(fileName_, failure);
+    xls::Row row;
+    if (!sheet.Next(row, failure))
+        return failure.empty() ? NotARezWorkbook(fileName_, "the first sheet is empty") : CannotOpen(fileName_, failure);
+    if (text::ToLower(CellText(row[A])) != "nummer")
+        return NotARezWorkbook(fileName_, "cell A1 does not hold \"nummer\"");
+
+    ImportedSeries series;
+    for (unsigned excelRow = 2; sheet.Next(row, failure); ++excelRow) {
+        if (text::TrimBlanks(CellText(row[A])).empty())
+            return series;
+        if (!ReadStamp(row[B], excelRow))
+            return *error_;
+        series.ImpDate.push_back(JoinDateTime(datePart_, timePart_));
+        series.ImpTemp.push_back(CellNumber(row[C], scratch_));
+        series.ImpHumi.push_back(CellNumber(row[D], scratch_));
+        Progress(excelRow);
+    }
+    if (!failure.empty())
+        return CannotOpen(fileName_, failure);
+    return series;
+}
+
+// B holds date and time separated by a blank; a B without a blank (a date
+// only, or nothing) keeps the date and time of the row before.
+bool XlsReader::ReadStamp(const xls::Cell& cell, unsigned excelRow)
+{
+    const std::string stamp = CellText(cell);
+    const std::size_t blank = stamp.find(' ');
+    if (blank == std::string::npos)
+        return true;
+    const auto date = parser_.Date(std::string_view(stamp).substr(0, blank));
+    const auto time = parser_.Time(std::string_view(stamp).substr(blank + 1));
+    if (!date || !time) {
+        error_ = NotARezWorkbook(fileName_, "row " + std::to_string(excelRow) + ": the date and time \"" +
+                                                stamp.substr(0, 40) + "\" cannot be read");
+        return false;
+    }
+    datePart_ = *date;
+    timePart_ = *time;
+    return true;
+}
+
+void XlsReader::Progress(unsigned excelRow)
+{
+    if (excelRow % kRowsPerProgressStep != 0)
+        return;
+    progressStep_ = std::min(progressStep_ + 1, kProgressSteps);
+    ShowProgress();
+}
+
+} // namespace
+
+Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
+                               const ProgressSink& progress)
+{
+    XlsReader reader(region, progress, FileName);
+    return reader.Read();
+}
+
+} // namespace data

@@ -1,0 +1,29 @@
+#pragma once
+// Reading an Excel workbook (.xls, BIFF5/BIFF8) of the layout that older
+// versions of the program exported into an imported series: on the first
+// sheet, A1 holds "nummer" (any case) and each row from 2 on holds the
+// reading number (A), date and time as one text (B), temperature (C) and
+// relative humidity (D); the first row whose A is blank ends the data.
+
+#include <string>
+
+#include "data/DataError.h"
+#include "data/ImportedSeries.h"
+#include "platform/Dates.h"
+
+namespace data {
+
+// strMsg items of the messages a failed workbook import shows (followed by
+// four blanks, with a stop icon, under the title " " + strMsg item 1).
+inline constexpr int kMsgNoRezExcelFile = 16;   // "No REZ Excel file!"
+inline constexpr int kMsgExcelCannotOpen = 18;  // "Excel not found or can't be open!"
+
+// A workbook that is missing, unreadable, damaged or password-protected
+// gives item 18; one whose A1 is not "nummer", or whose date or time in B
+// cannot be read, gives item 16. Numeric cells in C and D are taken as
+// numbers, texts with either decimal separator. progress gets (step, 1000)
+// every 10 rows.
+Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
+                               const ProgressSink& progress = {});
+
+} // namespace data

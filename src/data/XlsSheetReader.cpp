@@ -1,0 +1,328 @@
+#include "data/XlsSheetReader.h"
+
+#include <fcntl.h>
+#include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REZ_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REZ_UNDER_ASAN 1
+#endif
+#endif
+
+namespace data::xls {
+
+namespace {
+
+// What the child reports before the rows: a FreeXL result code or one of these.
+constexpr std::int32_t kPasswordProtected = 1;
+constexpr std::int32_t kNoReadableSheet = 2;
+
+constexpr unsigned short kColumns = 4;
+constexpr std::uint32_t kMaxCellText = 1u << 20;
+constexpr rlim_t kCpuSeconds = 60;
+constexpr int kPollMilliseconds = 200;
+
+bool IsNumberType(unsigned char type) { return type == FREEXL_CELL_INT || type == FREEXL_CELL_DOUBLE; }
+
+bool IsTextType(unsigned char type)
+{
+    return type == FREEXL_CELL_TEXT || type == FREEXL_CELL_SST_TEXT || type == FREEXL_CELL_DATE ||
+           type == FREEXL_CELL_DATETIME || type == FREEXL_CELL_TIME;
+}
+
+// ---- the child -------------------------------------------------------------
+
+// Buffered writes to the pipe; a parent that stopped listening ends the child.
+class PipeWriter {
+public:
+    explicit PipeWriter(int fd) : fd_(fd) {}
+
+    void Put(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+        if (buffer_.size() >= 1 << 16)
+            Flush();
+    }
+    template <class T>
+    void PutValue(T value)
+    {
+        Put(&value, sizeof value);
+    }
+
+    void Flush()
+    {
+        std::size_t done = 0;
+        while (done < buffer_.size()) {
+            const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+private:
+    int fd_;
+    std::vector<char> buffer_;
+};
+
+void LimitChild()
+{
+    signal(SIGXCPU, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+#ifndef REZ_UNDER_ASAN  // the sanitizer reserves far more address space
+    constexpr rlim_t kMemoryBytes = rlim_t{2} << 30;
+    const rlimit memory{kMemoryBytes, kMemoryBytes};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+}
+
+void PutCell(PipeWriter& out, const FreeXL_CellValue& cell)
+{
+    unsigned char type = cell.type;
+    if (!IsNumberType(type) && !IsTextType(type))
+        type = FREEXL_CELL_NULL;
+    out.PutValue(type);
+    if (type == FREEXL_CELL_INT)
+        out.PutValue(static_cast<double>(cell.value.int_value));
+    else if (type == FREEXL_CELL_DOUBLE)
+        out.PutValue(cell.value.double_value);
+    else if (IsTextType(type)) {
+        const char* text = cell.value.text_value ? cell.value.text_value : "";
+        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(std::strlen(text), kMaxCellText));
+        out.PutValue(length);
+        out.Put(text, length);
+    }
+}
+
+// Opens the workbook, reports the outcome and the row count, then sends
+// columns A to D of every row. The process ends without cleaning up.
+[[noreturn]] void ServeWorkbook(const char* path, int fd)
+{
+    LimitChild();
+    PipeWriter out(fd);
+    const void* handle = nullptr;
+    std::int32_t status = freexl_open(path, &handle);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (status == FREEXL_OK) {
+        unsigned int password = 0;
+        if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+            password == FREEXL_BIFF_OBFUSCATED)
+            status = kPasswordProtected;
+        else if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+                 freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+            status = kNoReadableSheet;
+    }
+    if (status != FREEXL_OK)
+        rows = 0;
+    out.PutValue(status);
+    out.PutValue(static_cast<std::uint32_t>(rows));
+    for (unsigned row = 0; row < rows; ++row) {
+        for (unsigned short column = 0; column < kColumns; ++column) {
+            FreeXL_CellValue cell{};
+            if (column >= columns || freexl_get_cell_value(handle, row, column, &cell) != FREEXL_OK)
+                cell.type = FREEXL_CELL_NULL;
+            PutCell(out, cell);
+        }
+    }
+    out.Flush();
+    _exit(0);
+}
+
+std::string OpenFailureText(std::int32_t status)
+{
+    switch (status) {
+    case FREEXL_FILE_NOT_FOUND: return "the file is missing or cannot be read";
+    case kPasswordProtected: return "the workbook is password-protected";
+    case kNoReadableSheet: return "the workbook has no readable worksheet";
+    default: return "not a readable Excel workbook (FreeXL error " + std::to_string(status) + ")";
+    }
+}
+
+} // namespace
+
+// ---- the parent -----------------------------------------------------------
+
+SheetReader::SheetReader(std::function<void()> idle, std::chrono::seconds inactivityLimit)
+    : idle_(std::move(idle)), inactivityLimit_(inactivityLimit)
+{
+}
+
+SheetReader::~SheetReader() { Stop(); }
+
+bool SheetReader::Open(const std::string& path, std::string& failure)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        failure = std::string("cannot start the workbook reader: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        try {
+            ServeWorkbook(path.c_str(), fds[1]);
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        failure = std::string("cannot start the workbook reader: ") + std::strerror(errno);
+        return false;
+    }
+    child_ = pid;
+    fd_ = fds[0];
+    std::int32_t status = 0;
+    std::uint32_t rows = 0;
+    if (!ReadExactly(&status, sizeof status, failure) || !ReadExactly(&rows, sizeof rows, failure))
+        return false;
+    if (status != FREEXL_OK) {
+        failure = OpenFailureText(status);
+        Stop();
+        return false;
+    }
+    rows_ = rows;
+    return true;
+}
+
+bool SheetReader::Next(Row& row, std::string& failure)
+{
+    if (nextRow_ >= rows_ || fd_ < 0) {
+        Stop();
+        return false;
+    }
+    for (Cell& cell : row)
+        if (!ReadCell(cell, failure))
+            return false;
+    ++nextRow_;
+    return true;
+}
+
+bool SheetReader::ReadCell(Cell& cell, std::string& failure)
+{
+    cell = Cell{};
+    if (!ReadExactly(&cell.type, 1, failure))
+        return false;
+    if (IsNumberType(cell.type))
+        return ReadExactly(&cell.number, sizeof cell.number, failure);
+    if (!IsTextType(cell.type)) {
+        if (cell.type == FREEXL_CELL_NULL)
+            return true;
+        failure = "the workbook reader sent garbled data";
+        Stop();
+        return false;
+    }
+    std::uint32_t length = 0;
+    if (!ReadExactly(&length, sizeof length, failure))
+        return false;
+    if (length > kMaxCellText) {
+        failure = "the workbook reader sent garbled data";
+        Stop();
+        return false;
+    }
+    cell.text.resize(length);
+    return ReadExactly(cell.text.data(), length, failure);
+}
+
+bool SheetReader::ReadExactly(void* target, std::size_t size, std::string& failure)
+{
+    auto* out = static_cast<char*>(target);
+    auto lastData = std::chrono::steady_clock::now();
+    while (size > 0) {
+        if (bufferPos_ < buffer_.size()) {
+            const std::size_t n = std::min(size, buffer_.size() - bufferPos_);
+            std::memcpy(out, buffer_.data() + bufferPos_, n);
+            bufferPos_ += n;
+            out += n;
+            size -= n;
+            continue;
+        }
+        if (fd_ < 0) {
+            failure = "the workbook reader is not running";
+            return false;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = poll(&p, 1, kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) {
+            failure = std::string("cannot read from the workbook reader: ") + std::strerror(errno);
+            Stop();
+            return false;
+        }
+        if (ready <= 0) {
+            if (std::chrono::steady_clock::now() - lastData > inactivityLimit_) {
+                failure = "the workbook reader stopped responding";
+                Stop();
+                return false;
+            }
+            if (idle_)
+                idle_();
+            continue;
+        }
+        buffer_.resize(1 << 16);
+        bufferPos_ = 0;
+        const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            buffer_.clear();
+            continue;
+        }
+        if (n <= 0) {
+            buffer_.clear();
+            failure = ChildFailure();
+            return false;
+        }
+        buffer_.resize(static_cast<std::size_t>(n));
+        lastData = std::chrono::steady_clock::now();
+    }
+    return true;
+}
+
+// The child closed the pipe before it sent everything: it ended.
+std::string SheetReader::ChildFailure()
+{
+    int status = 0;
+    pid_t done = -1;
+    do {
+        done = waitpid(child_, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    child_ = -1;
+    Stop();
+    if (done > 0 && WIFSIGNALED(status))
+        return "the workbook is damaged: its reader stopped on signal " + std::to_string(WTERMSIG(status));
+    return "the workbook is damaged: its reader gave up";
+}
+
+void SheetReader::Stop()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+}
+
+} // namespace data::xls

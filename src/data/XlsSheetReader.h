@@ -1,0 +1,61 @@
+#pragma once
+// The cells A to D of the first sheet of an .xls workbook, row by row, read
+// by FreeXL in a child process. FreeXL parses a hostile file with too
+// little care (a damaged workbook can make it read past its buffers or loop
+// for minutes), so it never runs inside the program: a child process reads
+// the workbook under CPU and memory limits and streams the cells through a
+// pipe; whatever happens to the child, the program gets cells or an error.
+
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace data::xls {
+
+struct Cell {
+    unsigned char type = 0;  // a FreeXL cell type (FREEXL_CELL_...)
+    double number = 0;       // INT and DOUBLE cells
+    std::string text;        // text, date, date-time and time cells (UTF-8)
+};
+
+using Row = std::array<Cell, 4>;  // columns A, B, C, D
+
+class SheetReader {
+public:
+    // idle is called about every 200 ms while the reader works, so that the
+    // caller can let window events run.
+    explicit SheetReader(std::function<void()> idle = {},
+                         std::chrono::seconds inactivityLimit = std::chrono::seconds(30));
+    ~SheetReader();
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // Starts the child and waits for the workbook to be opened. On failure
+    // the detail says why (missing, not a workbook, password, no sheet, the
+    // reader failed).
+    bool Open(const std::string& path, std::string& failure);
+    // The next row, from row 1 (the spreadsheet's row 1) on; false after the
+    // last row, or when the reader failed (then failure is set).
+    bool Next(Row& row, std::string& failure);
+
+private:
+    bool ReadExactly(void* buffer, std::size_t size, std::string& failure);
+    bool ReadCell(Cell& cell, std::string& failure);
+    std::string ChildFailure();
+    void Stop();
+
+    std::function<void()> idle_;
+    std::chrono::seconds inactivityLimit_;
+    pid_t child_ = -1;
+    int fd_ = -1;
+    unsigned rows_ = 0;
+    unsigned nextRow_ = 0;
+    std::vector<char> buffer_;
+    std::size_t bufferPos_ = 0;
+};
+
+} // namespace data::xls

@@ -1,0 +1,307 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/CsvExport.h"
+#include "data/CsvImport.h"
+#include "platform/Dates.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using data::CsvSettings;
+using data::ImportedSeries;
+
+vb::OleDate At(int y, int mo, int d, int h, int mi, int s)
+{
+    return vb::DateSerial(y, mo, d) + vb::TimeSerial(h, mi, s);
+}
+
+struct Reading {
+    vb::OleDate date;
+    float temperature;
+    float humidity;
+    bool operator==(const Reading&) const = default;
+};
+
+void PrintTo(const Reading& r, std::ostream* os)
+{
+    *os << "{" << vb::FormatDate(r.date, "yyyy-mm-dd hh:nn:ss", vb::RegionalFormat::English()) << ", "
+        << r.temperature << ", " << r.humidity << "}";
+}
+
+std::vector<Reading> Readings(const ImportedSeries& s)
+{
+    std::vector<Reading> out;
+    for (std::size_t i = 0; i < s.ImpCount(); ++i)
+        out.push_back({s.ImpDate[i], s.ImpTemp[i], s.ImpHumi[i]});
+    return out;
+}
+
+const CsvSettings kQuoteComma{"\"", ","};
+const CsvSettings kPlainSemicolon{"", ";"};
+
+struct LayoutCase {
+    const char* name;
+    std::string bytes;
+    CsvSettings settings;
+    std::vector<Reading> expected;
+};
+
+std::vector<LayoutCase> LayoutCases()
+{
+    const Reading r1{At(2023, 2, 1, 14, 30, 0), 21.5F, 45.0F};
+    const Reading r2{At(2023, 2, 1, 14, 35, 0), -0.5F, 46.0F};
+    return {
+        {"old German 1, CR LF",
+         "Nummer;Datum;Temperatur;Luftfeuchtigkeit\r\n1;01.02.2023 14:30:00;21,5;45\r\n2;01.02.2023 14:35:00;-,5;46\r\n",
+         kQuoteComma, {r1, r2}},
+        {"old German 2, LF", "Nr.;Datum;Zeit;Temperatur;Feuchtigkeit\n1;01.02.2023;14:30:00;21.5;45\n2;01.02.2023;14:35:00;-0.5;46",
+         kQuoteComma, {r1, r2}},
+        {"old English in capitals, CR only",
+         "NO.;DATE;TIME;TEMPERATURE;HUMIDITY\r1;01.02.2023;14:30:00;21,5;45\r2;01.02.2023;14:35:00;-0,5;46\r",
+         kQuoteComma, {r1, r2}},
+        // Lines with another number of fields than the layout's set no value
+        // and add no reading; neither do blank lines.
+        {"old layouts skip lines of the wrong width",
+         "Nr.;Datum;Zeit;Temperatur;Feuchtigkeit\r\n1;01.02.2023;14:30:00;21,5;45\r\n\r\n"
+         "x;01.02.2023;14:31:00;1;2;3\r\n2;01.02.2023;14:35:00;-0,5;46\r\n\r\n",
+         kQuoteComma, {r1, r2}},
+        // With a trailing ";" the first line is no header: the own export's
+        // rules read it (and drop it for its letters), and a six-field line
+        // is still data there.
+        {"header with trailing separator is own export",
+         "No.;Date;Time;Temperature;Humidity;\r\n1;01.02.2023;14:30:00;21,5;45;\r\n2;01.02.2023;14:35:00;-0,5;46\r\n",
+         kPlainSemicolon, {r1, r2}},
+        // The program's own export with its default options and a decimal
+        // comma: the comma inside the qualifiers is not a separator.
+        {"own export, quotes, comma separator, decimal comma",
+         "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n"
+         "\"1\",\"01.02.2023\",\"14:30:00\",\"21,5\",\"45\"\r\n\"2\",\"01.02.2023\",\"14:35:00\",\"-,5\",\"46\"\r\n",
+         kQuoteComma, {r1, r2}},
+        // An export with the default options reads right whatever the
+        // options are now.
+        {"own export detected from its quoted commas",
+         "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n"
+         "\"1\",\"01.02.2023\",\"14:30:00\",\"21.5\",\"45\"\r\n\"2\",\"01.02.2023\",\"14:35:00\",\"-.5\",\"46\"\r\n",
+         kPlainSemicolon, {r1, r2}},
+        {"own export, no qualifier, semicolon, decimal comma",
+         "Nr.;Datum;Zeit;Temperatur;Luftfeuchte\r\n1;01.02.2023;14:30:00;21,5;45\r\n2;01.02.2023;14:35:00;-,5;46\r\n",
+         kPlainSemicolon, {r1, r2}},
+        // A stray qualifier does not swallow the rest of its line.
+        {"own export, unpaired qualifier",
+         "\"1\";\"01.02.2023\";\"14:30:00\";\"21,5;\"45\"\r\n", CsvSettings{"\"", ";"}, {r1}},
+        {"own export, several-character qualifier and separator",
+         "''1'' | ''01.02.2023'' | ''14:30:00'' | ''21,5'' | ''45''\n''2'' | ''01.02.2023'' | ''14:35:00'' | ''-0,5'' | ''46''\n",
+         CsvSettings{"''", " | "}, {r1, r2}},
+        // Four fields: the humidity is 0. Short lines, blank lines and the
+        // title line add nothing.
+        {"own export, four fields and short lines",
+         "No.;Date;Time;Temperature\r\n1;01.02.2023;14:30:00;21,5\r\n\r\n;;\r\n2;01.02.2023;14:35:00;-,5\r\n   \r\n",
+         kPlainSemicolon, {{r1.date, 21.5F, 0.0F}, {r2.date, -0.5F, 0.0F}}},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "1\xC2\xA6" "01.02.2023\xC2\xA6" "14:30:00\xC2\xA6" "21,5\xC2\xA6" "45\n",
+         CsvSettings{"", "\xC2\xA6"}, {r1}},
+        {"Windows-1252", "1\xA6" "01.02.2023\xA6" "14:30:00\xA6" "21,5\xA6" "45\r\n", CsvSettings{"", "\xC2\xA6"}, {r1}},
+        {"empty file", "", kQuoteComma, {}},
+        {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", kQuoteComma, {}},
+    };
+}
+
+TEST(CsvImport, ReadsEveryLayout)
+{
+    const vb::RegionalFormat german = vb::RegionalFormat::German();
+    for (const LayoutCase& c : LayoutCases()) {
+        SCOPED_TRACE(c.name);
+        const auto result = data::ReadCsvBytes(c.bytes, c.settings, german);
+        ASSERT_TRUE(result.ok()) << result.error().detail;
+        EXPECT_THAT(Readings(result.value()), ::testing::ElementsAreArray(c.expected));
+    }
+}
+
+// Whatever the options, the import reads back what the export wrote, except
+// for the one combination that cannot be told apart: no qualifier, "," as
+// separator and a decimal comma.
+TEST(CsvImport, ReadsBackTheProgramsOwnExport)
+{
+    const std::vector<Reading> readings = {
+        {At(2023, 12, 31, 23, 59, 50), 21.5F, 45.0F}, {At(2024, 1, 1, 0, 0, 0), -0.5F, 0.0F},
+        {At(2024, 1, 1, 12, 0, 10), 0.0F, 100.0F},    {At(2024, 1, 1, 13, 5, 0), -12.25F, 7.0F},
+        {At(2024, 2, 29, 9, 1, 2), 100.0F, 55.0F},
+    };
+    for (const vb::RegionalFormat& region : {vb::RegionalFormat::German(), vb::RegionalFormat::English()}) {
+        for (const char* qualifier : {"\"", "", "'"}) {
+            for (const char* separator : {",", ";", "\t", " | "}) {
+                for (const bool decimalComma : {false, true}) {
+                    if (*qualifier == '\0' && std::string(separator) == "," && decimalComma)
+                        continue;
+                    SCOPED_TRACE(::testing::Message() << region.shortDatePattern << " [" << qualifier << "] ["
+                                                      << separator << "] comma " << decimalComma);
+                    data::CsvExportOptions options;
+                    options.CsvPreSuffix = qualifier;
+                    options.CsvSeparator = separator;
+                    options.CsvDecimalComma = decimalComma;
+                    const data::CsvExport exporter(options, true);
+                    std::string bytes;
+                    exporter.AppendTitleLine(bytes, data::CsvTitles{});
+                    for (std::size_t i = 0; i < readings.size(); ++i)
+                        exporter.AppendReadingLine(bytes, i + 1, vb::FormatDate(readings[i].date, "Short Date", region),
+                                                   vb::FormatDate(readings[i].date, "Long Time", region),
+                                                   readings[i].temperature,
+                                                   static_cast<std::uint8_t>(readings[i].humidity));
+                    const auto result = data::ReadCsvBytes(bytes, options, region);
+                    ASSERT_TRUE(result.ok()) << result.error().detail;
+                    EXPECT_THAT(Readings(result.value()), ::testing::ElementsAreArray(readings));
+                }
+            }
+        }
+    }
+}
+
+TEST(CsvImport, ReadsDatesAndTimesOfTheRegion)
+{
+    const std::string english = "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n"
+                                "\"1\",\"2/1/2023\",\"2:30:00 PM\",\"21.5\",\"45\"\r\n"
+                                "\"2\",\"12/31/2023\",\"12:05:00 AM\",\"-1.0\",\"46\"\r\n";
+    const auto result = data::ReadCsvBytes(english, kQuoteComma, vb::RegionalFormat::English());
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    EXPECT_THAT(Readings(result.value()),
+                ::testing::ElementsAre(Reading{At(2023, 2, 1, 14, 30, 0), 21.5F, 45.0F},
+                                       Reading{At(2023, 12, 31, 0, 5, 0), -1.0F, 46.0F}));
+}
+
+TEST(CsvImport, DateAndTimeCarryOverToLinesThatSetOnlyOne)
+{
+    // Old German 1 sets date and time only when its stamp holds a blank.
+    const std::string bytes = "Nummer;Datum;Temperatur;Luftfeuchtigkeit\r\n"
+                              "1;01.02.2023 14:30:00;20;40\r\n2;01.02.2023;21;41\r\n";
+    const auto result = data::ReadCsvBytes(bytes, kQuoteComma, vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result->ImpCount(), 2U);
+    EXPECT_DOUBLE_EQ(result->ImpDate[1], At(2023, 2, 1, 14, 30, 0));
+    EXPECT_FLOAT_EQ(result->ImpTemp[1], 21.0F);
+}
+
+TEST(CsvImport, UnreadableDatesAndTimesEndTheImportWithTheFormatError)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty date", "1;01.02.2023;14:30:00;20;40\r\n2;;14:35:00;21;41\r\n"},
+        {"impossible date", "1;31.02.2023;14:30:00;20;40\r\n"},
+        {"time out of range", "1;01.02.2023;24:00:00;20;40\r\n"},
+        {"old layout, stamp without time", "Nummer;Datum;Temperatur;Luftfeuchtigkeit\n1;01.02.2023 ;20;40\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = data::ReadCsvBytes(c.bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "x.csv");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().list, data::MessageList::strMsg);
+        EXPECT_EQ(result.error().item, 1);
+        EXPECT_EQ(result.error().file, "x.csv");
+        EXPECT_THAT(result.error().detail, ::testing::StartsWith("line "));
+    }
+}
+
+TEST(CsvImport, AFileThatCannotBeReadIsTheFormatError)
+{
+    testsupport::TempDir dir;
+    const auto result = data::ReadCSV(dir.file("absent.csv"), kQuoteComma, vb::RegionalFormat::German());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, 1);
+    EXPECT_EQ(result.error().file, dir.file("absent.csv"));
+}
+
+TEST(CsvImport, ReadsAFileFromDisk)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.file("Room.csv"), "1;01.02.2023;14:30:00;21,5;45\r\n");
+    const auto result = data::ReadCSV(dir.file("Room.csv"), kPlainSemicolon, vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    EXPECT_EQ(result->ImpCount(), 1U);
+}
+
+TEST(CsvImport, ProgressEveryTwentyFiveReadingsWrapsAtAThousandSteps)
+{
+    std::string bytes;
+    const int lines = 25 * 1000 + 60;
+    for (int i = 1; i <= lines; ++i)
+        bytes += std::to_string(i) + ";01.02.2023;14:30:00;20;40\n";
+    bytes += "x;01.02.2023\n";  // adds no reading, so no step
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    const auto result = data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(),
+                                           [&](std::size_t step, std::size_t total) { calls.emplace_back(step, total); });
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->ImpCount(), static_cast<std::size_t>(lines));
+    ASSERT_EQ(calls.size(), 1002U);
+    EXPECT_EQ(calls[0], (std::pair<std::size_t, std::size_t>{1, 1000}));
+    EXPECT_EQ(calls[999], (std::pair<std::size_t, std::size_t>{1000, 1000}));
+    EXPECT_EQ(calls[1000], (std::pair<std::size_t, std::size_t>{1, 1000}));
+}
+
+TEST(CsvImport, HugeInputsAreReadWithoutTrouble)
+{
+    // One line of 10 MB: a million separators in one line.
+    std::string oneLine = "1;01.02.2023;14:30:00;21,5;45";
+    oneLine.reserve(10'000'100);
+    while (oneLine.size() < 10'000'000)
+        oneLine += ";;;;;;;;;;";
+    auto result = data::ReadCsvBytes(oneLine, kPlainSemicolon, vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->ImpCount(), 1U);
+
+    // One field of 10 MB, unterminated qualifier.
+    const std::string field = "\"1\",\"" + std::string(10'000'000, '7');
+    result = data::ReadCsvBytes(field, kQuoteComma, vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->ImpCount(), 0U);
+
+    // A million lines.
+    std::string many;
+    many.reserve(1'000'000 * 32);
+    for (int i = 1; i <= 1'000'000; ++i)
+        many += "1;01.02.2023;14:30:00;21,5;45\r\n";
+    result = data::ReadCsvBytes(many, kPlainSemicolon, vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->ImpCount(), 1'000'000U);
+    EXPECT_FLOAT_EQ(result->ImpTemp.back(), 21.5F);
+}
+
+TEST(ImportTarget, ReplacesOnlyTheFinalExtension)
+{
+    EXPECT_EQ(data::ImportRezName("/home/u/Data.CSV"), "/home/u/Data.rez");
+    EXPECT_EQ(data::ImportRezName("/home/u/old.csv.d/Room.csv"), "/home/u/old.csv.d/Room.rez");
+    EXPECT_EQ(data::ImportRezName("/home/u/Cellar (230201.1430-230202.0900) .xls"),
+              "/home/u/Cellar (230201.1430-230202.0900) .rez");
+    EXPECT_EQ(data::ImportRezName("/home/u.v/Readings"), "/home/u.v/Readings.rez");
+}
+
+TEST(ImportTarget, AnExistingFileIsNeverOverwritten)
+{
+    testsupport::TempDir dir;
+    testsupport::TempDir temp;
+    const std::string source = dir.file("Room.csv");
+    int made = 0;
+    const auto makeTemp = [&] {
+        ++made;
+        return temp.path().string();
+    };
+
+    data::ImportTarget target = data::ChooseImportTarget(source, makeTemp);
+    EXPECT_EQ(target.path, dir.file("Room.rez"));
+    EXPECT_FALSE(target.temporary);
+    EXPECT_EQ(made, 0);
+
+    testsupport::WriteFileBytes(dir.file("Room.rez"), "old");
+    target = data::ChooseImportTarget(source, makeTemp);
+    EXPECT_EQ(target.path, temp.file("Room.rez"));
+    EXPECT_TRUE(target.temporary);
+
+    target = data::ChooseImportTarget(source, [] { return std::string(); });
+    EXPECT_TRUE(target.path.empty());
+}
+
+} // namespace

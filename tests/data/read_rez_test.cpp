@@ -1,0 +1,328 @@
+// Reading a measurement file into chart data: header facts, the interval,
+// the slots, the humidity average, the day list, and bad files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/ReadRez.h"
+#include "data/SaveData.h"
+#include "rez_files_support.h"
+#include "support/TestSupport.h"
+
+using data::ChartData;
+using data::RezVariant;
+using reztest::MakeRezFile;
+using reztest::Reading;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+vb::OleDate At(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    return vb::DateSerial(year, month, day) + vb::TimeSerial(hour, minute, second);
+}
+
+std::vector<Reading> Evenly(vb::OleDate start, int stepSeconds, int count)
+{
+    std::vector<Reading> readings;
+    for (int i = 0; i < count; ++i)
+        readings.push_back({start + i * stepSeconds * kSecond, 20.0f + i, 40.0f + i});
+    return readings;
+}
+
+ChartData Load(const std::string& bytes, const vb::RegionalFormat& region = vb::RegionalFormat::German())
+{
+    auto chart = data::ReadRezBytes(bytes, "/data/test.rez", region);
+    EXPECT_TRUE(chart) << chart.error().item << " " << chart.error().detail;
+    return chart ? std::move(chart.value()) : ChartData{};
+}
+
+int ErrorItem(const std::string& bytes)
+{
+    const auto chart = data::ReadRezBytes(bytes, "/data/test.rez", vb::RegionalFormat::German());
+    return chart ? 0 : chart.error().item;
+}
+
+std::vector<std::pair<std::int64_t, std::uint32_t>> SlotPairs(const ChartData& chart)
+{
+    std::vector<std::pair<std::int64_t, std::uint32_t>> pairs;
+    for (const data::SlotEntry& e : chart.Slots)
+        pairs.emplace_back(e.slot, e.reading);
+    return pairs;
+}
+
+TEST(ReadRez, HandWrittenDownloadFile)
+{
+    const ChartData chart = Load(reztest::Bytes(reztest::DownloadFileHex()));
+    EXPECT_EQ(chart.ChartFile, "/data/test.rez");
+    EXPECT_EQ(chart.ChartSerial, "T5-0001234");
+    EXPECT_EQ(chart.ChartID, "Cellar");
+    EXPECT_EQ(chart.ChartTempOffset, -15);
+    EXPECT_EQ(chart.ChartHumiOffset, 20);
+    ASSERT_EQ(chart.ChartCount(), 2u);
+    EXPECT_EQ(chart.ChartDate(0), 44958.0);
+    EXPECT_EQ(chart.ChartTime(0), 0.5);
+    EXPECT_EQ(chart.ChartTemp[1], -0.5f);
+    EXPECT_EQ(chart.ChartHumi[0], 45.0f);
+    EXPECT_EQ(chart.FirstDay, 44958.0);
+    EXPECT_EQ(chart.FirstReading, 44958.5);
+    EXPECT_EQ(chart.LastReading, 44959.0);
+    EXPECT_EQ(chart.FirstDateText, "01.02.2023");
+    EXPECT_EQ(chart.FirstTimeText, "12:00:00");
+    EXPECT_EQ(chart.LastDateText, "02.02.2023");
+    EXPECT_EQ(chart.LastTimeText, "00:00:00");
+    EXPECT_EQ(chart.IntervalUnit, "n");  // twelve hours apart
+    EXPECT_EQ(chart.IntervalSec, 300);
+    const std::vector<std::pair<std::int64_t, std::uint32_t>> slots{{720, 0}, {1440, 1}};
+    EXPECT_EQ(SlotPairs(chart), slots);
+    EXPECT_EQ(chart.SlotLast, 1440);
+    ASSERT_EQ(chart.DayList.size(), 2u);
+    EXPECT_EQ(chart.DayList[0].Text, "MI, 01.02.2023");
+    EXPECT_EQ(chart.DayList[1].Text, "DO, 02.02.2023");
+    EXPECT_EQ(chart.DayList[1].Day, 44959.0);
+}
+
+TEST(ReadRez, OldVariantHasHeaderTextsAndNoOffsets)
+{
+    const ChartData chart = Load(reztest::Bytes(reztest::OldFileHex()));
+    EXPECT_EQ(chart.Variant, RezVariant::REZ128);
+    EXPECT_EQ(chart.ChartSerial, "A12345");
+    EXPECT_EQ(chart.ChartID, "Lab");
+    EXPECT_EQ(chart.ChartTempOffset, 0);
+    EXPECT_EQ(chart.ChartHumiOffset, 0);
+    EXPECT_EQ(chart.ChartCount(), 3u);
+}
+
+TEST(ReadRez, IntervalComesFromTheFirstTwoReadings)
+{
+    const struct {
+        std::vector<int> gaps;  // seconds between the readings
+        const char* unit;
+        int seconds;
+    } cases[] = {
+        {{10, 10}, "s", 10}, {{5}, "s", 10},   {{15}, "s", 10},   {{16}, "n", 300},
+        {{60, 60}, "n", 60}, {{50}, "n", 60},  {{70}, "n", 60},   {{49}, "n", 300},
+        {{300}, "n", 300},   {{30}, "n", 300}, {{20, 10, 10}, "n", 300},
+        {{-10, 20}, "n", 300}, {{256}, "n", 300},
+    };
+    for (const auto& c : cases) {
+        std::vector<Reading> readings{{At(2023, 3, 1, 6, 0)}};
+        for (int gap : c.gaps)
+            readings.push_back({readings.back().time + gap * kSecond});
+        const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings));
+        EXPECT_EQ(chart.IntervalUnit, c.unit) << c.gaps[0];
+        EXPECT_EQ(chart.IntervalSec, c.seconds) << c.gaps[0];
+    }
+}
+
+TEST(ReadRez, LaterReadingInTheSameSlotWins)
+{
+    // 30-second readings in minute slots: two per slot.
+    std::vector<Reading> readings = Evenly(At(2023, 3, 1, 0, 0), 30, 4);
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings));
+    const std::vector<std::pair<std::int64_t, std::uint32_t>> slots{{0, 1}, {1, 3}};
+    EXPECT_EQ(SlotPairs(chart), slots);
+    EXPECT_EQ(chart.SlotTemp(*chart.FindSlot(1)), 23.0f);
+    EXPECT_EQ(chart.FindSlot(2), nullptr);
+    EXPECT_EQ(chart.SlotLast, 1);
+}
+
+TEST(ReadRez, FilesWithoutTwoReadingsAreRefused)
+{
+    const std::vector<Reading> one{{At(2023, 3, 1, 0, 0)}};
+    EXPECT_EQ(ErrorItem(MakeRezFile(RezVariant::REZ128A, one)), 14);
+    EXPECT_EQ(ErrorItem(MakeRezFile(RezVariant::REZ128B, {})), 14);
+    EXPECT_EQ(ErrorItem(reztest::Bytes(reztest::DownloadFileHex()).substr(0, 104 + 13 + 12)), 14);
+    EXPECT_EQ(ErrorItem("REZ128A:"), 14);
+    EXPECT_EQ(ErrorItem("REZ128C: and more bytes"), 28);
+    EXPECT_EQ(ErrorItem(" REZ128A:" + std::string(200, '\0')), 28);
+    EXPECT_EQ(ErrorItem(""), 28);
+
+    testsupport::TempDir dir;
+    const auto missing = data::ReadREZ(dir.file("gone.rez"), vb::RegionalFormat::German());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().item, 28);
+    EXPECT_EQ(missing.error().file, dir.file("gone.rez"));
+    EXPECT_FALSE(missing.error().detail.empty());
+}
+
+TEST(ReadRez, PartialLastRecordIsNoReading)
+{
+    std::string bytes = MakeRezFile(RezVariant::REZ128A, Evenly(At(2023, 3, 1, 0, 0), 60, 3));
+    bytes += std::string(7, '\x7F');
+    const ChartData chart = Load(bytes);
+    EXPECT_EQ(chart.ChartCount(), 3u);
+    EXPECT_EQ(chart.SlotLast, 2);
+    EXPECT_EQ(chart.SkippedReadings, 0u);
+}
+
+TEST(ReadRez, HumidityAverageCoversFiveReadingsEachSide)
+{
+    std::vector<Reading> readings = Evenly(At(2023, 3, 1, 0, 0), 60, 20);
+    for (int i = 0; i < 20; ++i)
+        readings[static_cast<std::size_t>(i)].humidity = static_cast<float>(i + 1);
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings));
+    EXPECT_FLOAT_EQ(chart.ChartHumiAvg[0], 3.5f);    // readings 1..6
+    EXPECT_FLOAT_EQ(chart.ChartHumiAvg[9], 10.0f);   // readings 5..15
+    EXPECT_FLOAT_EQ(chart.ChartHumiAvg[19], 17.5f);  // readings 15..20
+    EXPECT_FLOAT_EQ(chart.SlotHumiAvg(*chart.FindSlot(9)), 10.0f);
+}
+
+TEST(ReadRez, ReadingsOutOfTimeOrderKeepTheSlotsSortedAndComplete)
+{
+    const std::vector<Reading> readings{
+        {At(2023, 3, 1, 10, 0), 1}, {At(2023, 3, 1, 10, 1), 2},
+        {At(2023, 2, 28, 23, 0), 3},  // before the first day: no slot
+        {At(2023, 3, 1, 9, 0), 4},    // earlier, but on the first day
+        {At(2023, 3, 2, 8, 0), 5},
+        {At(2023, 3, 1, 10, 3), 6},   // the file's last reading is not its latest
+    };
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings));
+    const std::vector<std::pair<std::int64_t, std::uint32_t>> slots{
+        {540, 3}, {600, 0}, {601, 1}, {603, 5}, {1440 + 480, 4}};
+    EXPECT_EQ(SlotPairs(chart), slots);
+    EXPECT_EQ(chart.SkippedReadings, 1u);
+    EXPECT_EQ(chart.SlotLast, 1440 + 480);
+    EXPECT_EQ(chart.LastReading, At(2023, 3, 2, 8, 0));
+    EXPECT_EQ(chart.LastDateText, "02.03.2023");
+    ASSERT_EQ(chart.DayList.size(), 2u);
+
+    const auto view = chart.SlotsBetween(541, 603);
+    ASSERT_EQ(view.size(), 3u);
+    EXPECT_EQ(view.front().slot, 600);
+    EXPECT_EQ(view.back().slot, 603);
+    EXPECT_TRUE(chart.SlotsBetween(604, 1000).empty());
+    EXPECT_TRUE(chart.SlotsBetween(10, 5).empty());
+}
+
+TEST(ReadRez, AbsurdTimesAndValuesInAnImportAreSkippedNotFollowed)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Reading> readings{
+        {At(2023, 3, 1, 0, 0), 20, 50}, {At(2023, 3, 1, 0, 1), 21, std::numeric_limits<float>::quiet_NaN()},
+        {nan}, {inf}, {-inf}, {1e300}, {-1e300}, {std::numeric_limits<double>::max()},
+        {vb::DateSerial(6000, 1, 1)},  // far, but still within reach of a minute slot
+        {At(2023, 3, 1, 0, 5), std::numeric_limits<float>::infinity(), 50},
+    };
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, readings));
+    EXPECT_EQ(chart.ChartCount(), readings.size());
+    EXPECT_EQ(chart.IntervalUnit, "n");
+    EXPECT_EQ(chart.SkippedReadings, 6u);
+    EXPECT_EQ(chart.Slots.size(), 4u);
+    EXPECT_EQ(chart.LastReading, vb::DateSerial(6000, 1, 1));
+    EXPECT_TRUE(std::isnan(chart.ChartHumiAvg[0]));
+    EXPECT_EQ(chart.DayList.size(), 2u);
+
+    // In a 10-second file the year 6000 lies beyond every slot number.
+    std::vector<Reading> seconds = readings;
+    seconds[1].time = At(2023, 3, 1, 0, 0, 10);
+    const ChartData fine = Load(MakeRezFile(RezVariant::REZ128B, seconds));
+    EXPECT_EQ(fine.IntervalUnit, "s");
+    EXPECT_EQ(fine.SkippedReadings, 7u);
+    EXPECT_EQ(fine.LastReading, At(2023, 3, 1, 0, 5));
+
+    // A first reading without a time puts the first day at day 0.
+    std::vector<Reading> noStart = readings;
+    std::swap(noStart[0], noStart[2]);
+    const ChartData odd = Load(MakeRezFile(RezVariant::REZ128B, noStart));
+    EXPECT_EQ(odd.FirstDay, 0.0);
+    EXPECT_EQ(odd.Slots.size(), 3u);
+}
+
+// A day count of a moment given in seconds from 30 Dec 1899 00:00: before
+// that day the count is negative while its fraction still counts forward.
+vb::OleDate FromSeconds(double seconds)
+{
+    const double day = std::floor(seconds / 86400.0);
+    const double fraction = seconds / 86400.0 - day;
+    return day < 0 ? day - fraction : day + fraction;
+}
+
+TEST(ReadRez, SlotsAgreeWithTheDateHelpers)
+{
+    // Across 30 Dec 1899 (negative day counts) and near half seconds.
+    std::vector<Reading> readings;
+    for (int i = 0; i < 40; ++i)
+        readings.push_back({FromSeconds(-120.0 + i * 10 + (i % 3) * 0.5)});
+    readings.push_back({FromSeconds(86400.0 + 59.5)});
+    readings.push_back({FromSeconds(2 * 86400.0 - 0.4)});
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, readings));
+    ASSERT_EQ(chart.IntervalUnit, "s");
+    EXPECT_EQ(chart.FirstDay, -1.0);
+    EXPECT_EQ(chart.SkippedReadings, 0u);
+    for (const data::SlotEntry& e : chart.Slots)
+        EXPECT_EQ(e.slot, chart.SlotOf(chart.ReadingTime[e.reading])) << e.reading;
+    ASSERT_EQ(chart.DayList.size(), 4u);
+    EXPECT_EQ(chart.DayList[0].Day, -1.0);
+    EXPECT_EQ(chart.DayList[3].Day, 2.0);  // 23:59:59.6 rounds into the next day
+}
+
+TEST(ReadRez, DayListUsesTheRegion)
+{
+    const std::vector<Reading> readings = Evenly(At(2021, 2, 1, 23, 0), 1800, 3);
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings), vb::RegionalFormat::English());
+    ASSERT_EQ(chart.DayList.size(), 2u);
+    EXPECT_EQ(chart.DayList[0].Text, "MO, 2/1/2021");
+    EXPECT_EQ(chart.DayList[1].Text, "TU, 2/2/2021");
+    EXPECT_EQ(chart.FirstTimeText, "11:00:00 PM");
+
+    vb::RegionalFormat cyrillic = vb::RegionalFormat::German();
+    cyrillic.abbrDayNames[1] = "\xD0\xBF\xD0\xBD\xD0\xB4";  // three Cyrillic letters
+    EXPECT_EQ(data::DayListText(vb::DateSerial(2021, 2, 1), cyrillic), "\xD0\xBF\xD0\xBD, 01.02.2021");
+}
+
+TEST(ReadRez, ProgressOfBothPhases)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> reading, calculating;
+    data::ReadRezProgress progress;
+    progress.reading = [&reading](std::size_t d, std::size_t t) { reading.emplace_back(d, t); };
+    progress.calculating = [&calculating](std::size_t d, std::size_t t) { calculating.emplace_back(d, t); };
+    const std::string bytes = MakeRezFile(RezVariant::REZ128A, Evenly(At(2023, 3, 1, 0, 0), 10, 600));
+    ASSERT_TRUE(data::ReadRezBytes(bytes, "x.rez", vb::RegionalFormat::German(), progress));
+    const std::vector<std::pair<std::size_t, std::size_t>> expected{{250, 600}, {500, 600}, {600, 600}};
+    EXPECT_EQ(reading, expected);
+    EXPECT_EQ(calculating, expected);
+}
+
+TEST(ReadRez, FullMemoryDownloadRoundTrip)
+{
+    constexpr std::size_t kFull = 262144;  // 2048 blocks of 128 readings
+    data::DownloadSeries series;
+    const vb::OleDate start = At(2023, 1, 1, 0, 0);
+    for (std::size_t i = 0; i < kFull; ++i) {
+        series.DatDate.push_back(start + static_cast<double>(i) * 10 * kSecond);
+        series.DatTemp.push_back(static_cast<float>(static_cast<int>(i % 601) - 200) / 10.0f);
+        series.DatHumi.push_back(static_cast<std::uint8_t>(i % 101));
+    }
+    testsupport::TempDir dir;
+    data::SaveDataRequest request;
+    request.DataFolder = dir.path().string();
+    request.DeviceID = "Full";
+    const auto saved = data::SaveData(series, request, vb::RegionalFormat::German());
+    ASSERT_TRUE(saved);
+
+    const auto loaded = data::ReadREZ(saved->RezFile, vb::RegionalFormat::German());
+    ASSERT_TRUE(loaded);
+    const ChartData& chart = loaded.value();
+    ASSERT_EQ(chart.ChartCount(), kFull);
+    EXPECT_EQ(chart.IntervalUnit, "s");
+    EXPECT_EQ(chart.Slots.size(), kFull);
+    EXPECT_EQ(chart.Slots.capacity(), kFull);  // memory follows the readings
+    EXPECT_EQ(chart.SlotLast, static_cast<std::int64_t>(kFull - 1) * 10);
+    EXPECT_EQ(chart.DayList.size(), 31u);
+    EXPECT_EQ(vb::DateDiff("s", chart.LastReading, series.DatDate.back()), 0);
+    for (std::size_t i = 0; i < kFull; i += 997) {
+        EXPECT_EQ(vb::DateDiff("s", chart.ReadingTime[i], series.DatDate[i]), 0);
+        EXPECT_EQ(chart.ChartTemp[i], series.DatTemp[i]);
+        EXPECT_EQ(chart.ChartHumi[i], series.DatHumi[i]);
+    }
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "biff8_writer_support.h"
+#include "data/XlsImport.h"
+#include "data/XlsSheetReader.h"
+#include "platform/Dates.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace testxls;
+using data::ImportedSeries;
+using testsupport::TempDir;
+
+vb::OleDate At(int y, int mo, int d, int h, int mi, int s)
+{
+    return vb::DateSerial(y, mo, d) + vb::TimeSerial(h, mi, s);
+}
+
+class XlsImportTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& bytes, const std::string& name = "Room.xls")
+    {
+        const std::string path = dir_.file(name);
+        testsupport::WriteFileBytes(path, bytes);
+        return path;
+    }
+
+    data::Result<ImportedSeries> Read(const std::vector<XlsSheet>& sheets, const WorkbookOptions& options = {})
+    {
+        return data::ReadXLS(Write(Biff8Workbook(sheets, options)), german_);
+    }
+
+    TempDir dir_;
+    vb::RegionalFormat german_ = vb::RegionalFormat::German();
+};
+
+TEST_F(XlsImportTest, ReadsRowsUntilTheFirstBlankColumnA)
+{
+    XlsSheet sheet = ReadingsSheet({{"01.02.2023 14:30:00", "21,5", "45,5"},
+                                    {"01.02.2023 14:35:00", "-0,5", "46"},
+                                    {"02.02.2023", "22.25", "47.5"}});  // date only: keeps date and time
+    sheet.cells.push_back(Text(4, 0, "   "));                          // A5 blank: the data end here
+    sheet.cells.push_back(Text(4, 1, "03.02.2023 10:00:00"));
+    sheet.cells.push_back(Number(5, 0, 5));
+
+    const auto result = Read({sheet});
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    const ImportedSeries& s = result.value();
+    ASSERT_EQ(s.ImpCount(), 3U);
+    EXPECT_DOUBLE_EQ(s.ImpDate[0], At(2023, 2, 1, 14, 30, 0));
+    EXPECT_DOUBLE_EQ(s.ImpDate[1], At(2023, 2, 1, 14, 35, 0));
+    EXPECT_DOUBLE_EQ(s.ImpDate[2], At(2023, 2, 1, 14, 35, 0));
+    EXPECT_FLOAT_EQ(s.ImpTemp[0], 21.5F);
+    EXPECT_FLOAT_EQ(s.ImpTemp[1], -0.5F);
+    EXPECT_FLOAT_EQ(s.ImpTemp[2], 22.25F);
+    // Humidity with a decimal comma keeps its fraction, as the temperature does.
+    EXPECT_FLOAT_EQ(s.ImpHumi[0], 45.5F);
+    EXPECT_FLOAT_EQ(s.ImpHumi[1], 46.0F);
+    EXPECT_FLOAT_EQ(s.ImpHumi[2], 47.5F);
+}
+
+TEST_F(XlsImportTest, TakesNumericAndDateCellsAsTheirValues)
+{
+    XlsSheet sheet;
+    sheet.cells = {Text(0, 0, "NUMMER"),
+                   Rk(1, 0, 1), DateTime(1, 1, At(2023, 2, 1, 14, 30, 0)), Number(1, 2, 21.5), Rk(1, 3, 45.25),
+                   Rk(2, 0, 2), DateTime(2, 1, At(2023, 2, 1, 0, 0, 0)), Rk(2, 2, -3), Number(2, 3, 50),
+                   Rk(3, 0, 3), Date(3, 1, vb::DateSerial(2023, 2, 2)), InlineText(3, 2, "1,5"), Blank(3, 3)};
+    const auto result = Read({sheet});
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    const ImportedSeries& s = result.value();
+    ASSERT_EQ(s.ImpCount(), 3U);
+    EXPECT_DOUBLE_EQ(s.ImpDate[0], At(2023, 2, 1, 14, 30, 0));
+    // A date and time cell at midnight still carries its time.
+    EXPECT_DOUBLE_EQ(s.ImpDate[1], At(2023, 2, 1, 0, 0, 0));
+    // A cell formatted as a date only shows no time: the row keeps the
+    // previous date and time, as the shown text "2023-02-02" would.
+    EXPECT_DOUBLE_EQ(s.ImpDate[2], At(2023, 2, 1, 0, 0, 0));
+    EXPECT_EQ(s.ImpTemp, (std::vector<float>{21.5F, -3.0F, 1.5F}));
+    EXPECT_EQ(s.ImpHumi, (std::vector<float>{45.25F, 50.0F, 0.0F}));
+}
+
+TEST_F(XlsImportTest, ReadsTheFirstSheetOnly)
+{
+    XlsSheet first = ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}});
+    first.name = "Daten";
+    XlsSheet second = ReadingsSheet({{"05.05.2024 10:00:00", "30", "60"}, {"05.05.2024 10:05:00", "31", "61"}});
+    second.name = "Other";
+    const auto result = Read({first, second});
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    ASSERT_EQ(result->ImpCount(), 1U);
+    EXPECT_FLOAT_EQ(result->ImpTemp[0], 20.0F);
+}
+
+TEST_F(XlsImportTest, AnEmptyA2GivesNoReadingAndNoError)
+{
+    const auto result = Read({ReadingsSheet({})});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->ImpCount(), 0U);
+}
+
+TEST_F(XlsImportTest, ManyRowsWithContinuedStringTableAndProgress)
+{
+    std::vector<XlsRow> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows.push_back({vb::FormatDate(At(2023, 2, 1, 0, 0, 0) + i * 300 / 86400.0, "dd.mm.yyyy hh:nn:ss", german_),
+                        std::to_string(i % 40) + ",5", std::to_string(i % 100)});
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    const std::string path = Write(Biff8Workbook({ReadingsSheet(rows)}));
+    const auto result =
+        data::ReadXLS(path, german_, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    ASSERT_EQ(result->ImpCount(), 1500U);
+    EXPECT_DOUBLE_EQ(result->ImpDate[1499], At(2023, 2, 1, 0, 0, 0) + 1499 * 300 / 86400.0);
+    EXPECT_FLOAT_EQ(result->ImpTemp[1499], 19.5F);
+    // Every tenth spreadsheet row (10, 20, ... 1500 of rows 2 to 1501).
+    ASSERT_EQ(calls.size(), 150U);
+    EXPECT_EQ(calls.front(), (std::pair<std::size_t, std::size_t>{1, 1000}));
+    EXPECT_EQ(calls.back(), (std::pair<std::size_t, std::size_t>{150, 1000}));
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;  // empty: no file at all
+    int item;
+};
+
+std::vector<FailureCase> FailureCases()
+{
+    const std::string good = Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})});
+    std::string brokenFat = good;
+    for (std::size_t i = 512; i < 1024; ++i)
+        brokenFat[i] = '\x07';
+    return {
+        {"missing file", "", data::kMsgExcelCannotOpen},
+        {"not a workbook", std::string(3000, 'x'), data::kMsgExcelCannotOpen},
+        {"truncated container", good.substr(0, 700), data::kMsgExcelCannotOpen},
+        {"broken allocation table", brokenFat, data::kMsgExcelCannotOpen},
+        {"password protected",
+         Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})}, WorkbookOptions{true}),
+         data::kMsgExcelCannotOpen},
+        {"A1 not nummer", Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}}, "Number")}),
+         data::kMsgNoRezExcelFile},
+        {"A1 a number", Biff8Workbook({XlsSheet{"S", {Number(0, 0, 1), Number(1, 0, 1)}}}), data::kMsgNoRezExcelFile},
+        {"date that cannot be read", Biff8Workbook({ReadingsSheet({{"31.02.2023 14:30:00", "20", "40"}})}),
+         data::kMsgNoRezExcelFile},
+        {"time that cannot be read", Biff8Workbook({ReadingsSheet({{"01.02.2023 25:30:00", "20", "40"}})}),
+         data::kMsgNoRezExcelFile},
+    };
+}
+
+TEST_F(XlsImportTest, FailuresAreErrorValuesNamingTheirMessage)
+{
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.bytes.empty() ? dir_.file("absent.xls") : Write(c.bytes);
+        const auto result = data::ReadXLS(path, german_);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().list, data::MessageList::strMsg);
+        EXPECT_EQ(result.error().item, c.item);
+        EXPECT_EQ(result.error().file, path);
+        EXPECT_FALSE(result.error().detail.empty());
+    }
+}
+
+// FreeXL runs in a child process: a workbook that makes it read past its
+// buffers (found by fuzzing) or loop for minutes costs the import, never
+// the program. (Under AddressSanitizer the child prints its report of the
+// library's over-read before it ends; the test still passes.)
+TEST(XlsSandbox, AWorkbookThatBreaksTheLibraryIsAnErrorValue)
+{
+    const std::string path = testsupport::FixturePath("data/freexl-overread.xls").string();
+    const auto result = data::ReadXLS(path, vb::RegionalFormat::German());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, data::kMsgExcelCannotOpen);
+}
+
+TEST(XlsSandbox, AReaderThatStopsRespondingIsEnded)
+{
+    // FreeXL counts a date cell's days one by one: a date far in the future
+    // keeps it busy for seconds per cell.
+    XlsSheet sheet = ReadingsSheet({});
+    for (unsigned r = 1; r <= 20; ++r)
+        sheet.cells.push_back(Date(r, 1, 2.0e9));
+    TempDir dir;
+    const std::string path = dir.file("slow.xls");
+    testsupport::WriteFileBytes(path, Biff8Workbook({sheet}));
+    int idleCalls = 0;
+    data::xls::SheetReader reader([&] { ++idleCalls; }, std::chrono::seconds(1));
+    std::string failure;
+    EXPECT_FALSE(reader.Open(path, failure));
+    EXPECT_EQ(failure, "the workbook reader stopped responding");
+    EXPECT_GE(idleCalls, 4);
+}
+
+// A workbook written by Gnumeric (ssconvert, from the cell table
+// readings-gnumeric.gnumeric.xml beside it, which fixes each cell's type: a
+// spreadsheet's CSV import would guess dates): texts, numbers, a cell with a
+// custom date format, a blank A that ends the data, a second sheet. The
+// reader must take it as it takes the workbooks of our test writer.
+TEST(XlsFixture, ReadsAWorkbookWrittenByASpreadsheetProgram)
+{
+    const auto result =
+        data::ReadXLS(testsupport::FixturePath("data/readings-gnumeric.xls").string(), vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    const ImportedSeries& s = result.value();
+    ASSERT_EQ(s.ImpCount(), 4U);
+    EXPECT_DOUBLE_EQ(s.ImpDate[0], At(2023, 2, 1, 14, 30, 0));
+    EXPECT_DOUBLE_EQ(s.ImpDate[3], At(2023, 2, 1, 14, 45, 0));
+    EXPECT_EQ(s.ImpTemp, (std::vector<float>{21.5F, 21.0F, -0.5F, 22.0F}));
+    EXPECT_EQ(s.ImpHumi, (std::vector<float>{45.0F, 45.5F, 46.0F, 47.0F}));
+}
+
+} // namespace
