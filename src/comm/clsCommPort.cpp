@@ -368,6 +368,10 @@ void clsCommPort::WaitPasses(double timeoutSeconds, const std::function<bool(con
         // caller may have taken the buffer with cInput meanwhile.
         if (onPass(TakeBuffer()))
             break;
+        // A device that is gone (logger pulled out) will not answer; waiting
+        // out the time-out would only keep the caller from noticing.
+        if (!IsOpen())
+            break;
         if (time_.clock->Monotonic() - start >= limit)
             break;
     }
@@ -424,7 +428,7 @@ std::string clsCommPort::cWaitForReply(float TimeOut)
     std::string reply;
     WaitPasses(TimeOut > 0 ? TimeOut : kDataWaitDefault, [&](const std::string& chunk) {
         if (chunk.empty())
-            return !reply.empty() || !IsOpen();
+            return !reply.empty();
         reply += chunk;
         return false;
     });

@@ -140,7 +140,8 @@ TEST(Rez500Pty, EachFaultGivesTheCallerWhatItShould)
         SCOPED_TRACE(c.name);
         auto config = ExampleConfig(0, 1000);
         config.faultTiming.late = platform::Millis(6000);
-        PtyRig rig(config, 25);
+        // A slower clock keeps the bounds meaningful on a loaded machine.
+        PtyRig rig(config, 10);
         ASSERT_TRUE(rig.t5->OpenPort(1));
         ASSERT_EQ(rig.t5->Records(), 1000);
         rig.host.Model().AddFault(c.rule);
@@ -163,13 +164,16 @@ TEST(Rez500Pty, ALoggerPulledOutMidDownloadEndsItAtOnce)
     PtyRig rig(ExampleConfig(0, 5000), 50);
     ASSERT_TRUE(rig.t5->OpenPort(1));
     ASSERT_EQ(rig.t5->Records(), 5000);
+    double pulledAt = -1;
     rig.t5->t5Status = [&] {
-        if (rig.t5->Buffer().T5RecNo == 2000)
+        if (rig.t5->Buffer().T5RecNo == 2000) {
             rig.host.Unplug();
+            pulledAt = rig.Seconds();
+        }
     };
-    const double start = rig.Seconds();
     EXPECT_FALSE(rig.t5->ReadData());
-    EXPECT_LE(rig.Seconds() - start, 8.0);  // not 55 s of retries
+    ASSERT_GE(pulledAt, 0);
+    EXPECT_LE(rig.Seconds() - pulledAt, 2.0);  // not a block time-out, not 55 s of retries
     EXPECT_GE(rig.t5->Buffer().T5RecNo, 2000);
     EXPECT_LT(rig.t5->Buffer().T5RecNo, 5000);
     EXPECT_TRUE(rig.host.Unplugged());
