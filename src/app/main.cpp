@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,12 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/ProgramPaths.h"
+#include "platform/qt/PlatformResources.h"
+#include "platform/qt/QtTime.h"
+#include "shell/Languages.h"
+#include "shell/gui/frmMain.h"
 
 namespace {
 
@@ -97,13 +101,16 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varomet"));
     QApplication::setOrganizationName(QStringLiteral("ZA-Duravuri"));
+    QApplication::setWindowIcon(platform::AppIcon());
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("REZ-128/500 Varomet"));
-    auto* mdi = new QMdiArea(&window);
-    window.setCentralWidget(mdi);
-    window.resize(1024, 720);
-    window.show();
+    // Qt has taken its own options out of argv; the rest is ours.
+    mGetCMD::SetCommandLine(argc, argv);
+    shell::InitShellResources();
+
+    shell::frmMain::Environment environment;
+    environment.time = platform::QtTimeServices();
+    shell::frmMain window(environment);
+    if (const std::optional<int> exitCode = window.MDIForm_Load())
+        return *exitCode;  // a second start that handed its file over, or an update
     return app.exec();
 }

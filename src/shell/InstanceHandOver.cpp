@@ -1,0 +1,102 @@
+#include "shell/InstanceHandOver.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/Numbers.h"
+#include "platform/RegistryTree.h"
+
+namespace shell {
+
+namespace {
+
+constexpr char kOpenFile[] = "OpenFile";
+constexpr char kReload[] = "Reload";
+
+// The value as text: a text value as it is, a number as its decimal text;
+// empty for a missing value and for bytes.
+std::string TextOf(const platform::StoredValue* value)
+{
+    if (!value)
+        return {};
+    if (const auto* text = std::get_if<std::string>(&value->data))
+        return *text;
+    if (const auto* number = std::get_if<std::int32_t>(&value->data))
+        return std::to_string(*number);
+    return {};
+}
+
+} // namespace
+
+bool IsOpenableFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+
+QString AbsoluteArgument(const QString& argument)
+{
+    if (argument.isEmpty())
+        return {};
+    return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
+}
+
+HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view keyPath, const QString& path,
+                            const platform::Clock& clock, platform::Sleeper& sleeper,
+                            platform::Millis maxWait, platform::Millis pause)
+{
+    const std::string value = path.toStdString();
+    const auto deadline = clock.Monotonic() + maxWait;
+    for (;;) {
+        bool written = false;
+        const platform::IoResult result = store.Update([&](platform::RegistryTree& tree) {
+            if (!TextOf(tree.Find(keyPath, kOpenFile)).empty())
+                return false;  // an earlier hand-over is not taken yet
+            written = tree.Write(keyPath, kOpenFile, platform::RegValue(value));
+            return written;
+        });
+        if (!result)
+            return {HandOverResult::Kind::WriteFailed, result.error};
+        if (written)
+            return {};
+        if (clock.Monotonic() >= deadline)
+            return {HandOverResult::Kind::GaveUp, {}};
+        sleeper.Sleep(pause);
+    }
+}
+
+std::optional<QString> TakeOpenFile(platform::SettingsStore& store, std::string_view keyPath, std::string* error)
+{
+    const platform::StoredValue current = store.Read(keyPath, kOpenFile);
+    if (TextOf(&current).empty())
+        return std::nullopt;
+    std::string taken;
+    const platform::IoResult result = store.Update([&](platform::RegistryTree& tree) {
+        taken = TextOf(tree.Find(keyPath, kOpenFile));
+        if (taken.empty())
+            return false;
+        tree.Delete(keyPath, kOpenFile);
+        return true;
+    });
+    if (!result) {
+        if (error)
+            *error = result.error;
+        return std::nullopt;
+    }
+    if (taken.empty())
+        return std::nullopt;
+    return QString::fromStdString(taken);
+}
+
+bool TakeReload(platform::SettingsStore& store, std::string_view keyPath)
+{
+    const platform::StoredValue value = store.Read(keyPath, kReload);
+    if (value.type == platform::REG_NONE || vb::Val(TextOf(&value)) == 0)
+        return false;
+    store.Delete(keyPath, kReload);
+    return true;
+}
+
+} // namespace shell

@@ -1,0 +1,61 @@
+#pragma once
+// Handing a file from a second start of the program to the running one.
+//
+// The second process writes the file's absolute path into the settings value
+// "OpenFile"; the running instance looks at it once a second, takes it
+// (reads and deletes it in one locked step) and opens a chart on it. When
+// "OpenFile" still holds an earlier hand-over, the second process waits a
+// little for the running instance to take it instead of overwriting it, so
+// two files handed over in quick succession both open.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Seams.h"
+#include "platform/SettingsStore.h"
+
+namespace shell {
+
+// A file a chart can be opened on: a regular file (not a folder) longer than
+// 0 bytes.
+bool IsOpenableFile(const QString& path);
+
+// The argument as an absolute, cleaned path, relative paths taken from the
+// current working folder (the running instance has another one). Empty stays
+// empty.
+QString AbsoluteArgument(const QString& argument);
+
+struct HandOverResult {
+    enum class Kind {
+        HandedOver,   // "OpenFile" now holds the path
+        GaveUp,       // "OpenFile" stayed taken for the whole wait
+        WriteFailed,  // the settings could not be written (error says why)
+    };
+    Kind kind = Kind::HandedOver;
+    std::string error;
+};
+
+// Writes path into "OpenFile" of keyPath, but only while "OpenFile" is empty
+// or missing: the look and the write are one step under the store's lock.
+// While it is taken, pauses (never inside the locked step, the running
+// instance needs the lock to take it) and tries again, for at most maxWait.
+HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view keyPath, const QString& path,
+                            const platform::Clock& clock, platform::Sleeper& sleeper,
+                            platform::Millis maxWait, platform::Millis pause);
+
+// Takes the path handed over in "OpenFile" of keyPath: reads and deletes it
+// in one locked step. Nothing when it is empty or missing (a cheap look that
+// costs one stat while nothing changed). Nothing either when the value
+// cannot be deleted (error set): opening it anyway would open it again every
+// second.
+std::optional<QString> TakeOpenFile(platform::SettingsStore& store, std::string_view keyPath,
+                                    std::string* error = nullptr);
+
+// The settings value "Reload": true when its number is not 0, and then the
+// value is deleted (a restart of our own program: the instance test is
+// skipped once).
+bool TakeReload(platform::SettingsStore& store, std::string_view keyPath);
+
+} // namespace shell

@@ -1,0 +1,80 @@
+#include "shell/gui/ChartArea.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace shell {
+
+ChartArea::ChartArea(QWidget* parent) : QMdiArea(parent)
+{
+    setObjectName(QStringLiteral("MDIClient"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ChartArea::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    viewport()->update();
+}
+
+QRect ChartArea::PictureRect() const
+{
+    const QSize area = viewport()->size();
+    return QRect(area.width() / 2 - picture_.width() / 2, area.height() / 2 - picture_.height() / 2,
+                 picture_.width(), picture_.height());
+}
+
+void ChartArea::paintEvent(QPaintEvent* event)
+{
+    if (picture_.isNull()) {
+        QMdiArea::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), picture_.pixelColor(0, 0));
+    painter.drawImage(PictureRect().topLeft(), picture_);
+}
+
+QImage MakeBackgroundPicture(const QString& title)
+{
+    const QColor ground(0xe3, 0xe8, 0xee), emblem(0xd0, 0xd8, 0xe2), line(0xc4, 0xce, 0xda);
+    QImage picture(560, 340, QImage::Format_RGB32);
+    picture.fill(ground);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // A faint measurement curve across the picture.
+    QPainterPath curve;
+    for (int x = 20; x <= 540; x += 4) {
+        const double y = 150 + 38 * std::sin(x / 55.0) + 14 * std::sin(x / 17.0);
+        x == 20 ? curve.moveTo(x, y) : curve.lineTo(x, y);
+    }
+    painter.setPen(QPen(emblem, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(curve);
+
+    // A thermometer and a drop.
+    painter.setPen(QPen(line, 2));
+    painter.setBrush(emblem);
+    painter.drawRoundedRect(QRectF(244, 62, 22, 120), 11, 11);
+    painter.drawEllipse(QPointF(255, 190), 22, 22);
+    QPainterPath drop;
+    drop.moveTo(318, 92);
+    drop.cubicTo(302, 122, 292, 140, 292, 158);
+    drop.arcTo(QRectF(292, 132, 52, 52), 180, 180);
+    drop.cubicTo(344, 140, 334, 122, 318, 92);
+    painter.drawPath(drop);
+
+    // The program's name under the emblem.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(line);
+    painter.drawText(QRect(0, 236, picture.width(), 40), Qt::AlignCenter, title);
+    return picture;
+}
+
+} // namespace shell

@@ -1,0 +1,279 @@
+#pragma once
+// The main window: a multiple-document frame whose central widget is the
+// logger side bar (`QuickBar`) beside the area of the chart windows. It runs
+// the program's start-up and shut-down, keeps one instance per user, takes
+// files handed over by a second start and dropped files, owns the menus, the
+// timers and the side-bar layout, and is the MainHost of the logger and
+// chart code.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/Dates.h"
+#include "platform/Seams.h"
+#include "shell/FrameStartup.h"
+#include "shell/HoldCount.h"
+#include "shell/InstanceLock.h"
+#include "shell/Languages.h"
+#include "shell/MainHost.h"
+#include "shell/MainOptions.h"
+#include "shell/ShellSettings.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+namespace logger {
+class LoggerControl;
+}
+
+namespace shell {
+
+class ChartArea;
+class ChartCommands;
+class ChartFactory;
+class QuickBar;
+
+// What later pieces of the program plug into the main window. A hook that
+// is not set does nothing; the start-up table lists the start-up steps that
+// wait for one.
+struct FrameHooks {
+    // Logger control.
+    std::function<void()> CreateLoggers;    // the REZ 500 and CP210x objects
+    std::function<void()> ChkDRV;           // which drivers are there
+    std::function<void()> ChkREZ;           // one detection pass
+    std::function<void()> ShowLoggerClock;  // the REZ 500 clock, once a second
+    std::function<void()> DetectionPass;    // once a second after start-up: detection and automatic read-out
+    std::function<void()> SavePointTip;     // the next-save-point tooltip, once a second
+    std::function<void()> DauerRefresh;     // REZ 128 recording-time label
+    std::function<void()> DauerRefresh5;    // REZ 500 recording-time labels
+    std::function<void()> DateTime5;        // sets the REZ 500 clock (Logger menu)
+    std::function<void()> cbStart_Click;    // the REZ 128 start action (Timer menu)
+    std::function<void()> CloseLoggers;     // shut-down: close the port, release the objects
+    // Read-out scheduler.
+    std::function<void()> ChkTimer;
+    std::function<void()> SetTimerNext;
+    // Dialogs and the online update.
+    std::function<void()> ShowOffsets;       // offset dialog
+    std::function<void()> ShowCsvOptions;    // CSV options dialog (not modal)
+    std::function<void()> ShowAbout;
+    std::function<void()> DataFolderDialog;  // the data folder dialog
+    // The online update check; true when the process must end (an update
+    // was installed).
+    std::function<bool()> CheckForUpdate;
+};
+
+class frmMain final : public QMainWindow, public MainHost {
+    Q_OBJECT
+public:
+    struct Environment {
+        platform::TimeServices time;
+        platform::SettingsStore* store = nullptr;  // null: the user's settings store
+        ChartFactory* charts = nullptr;           // null: empty stand-in chart windows
+        // The lock file of the instance test; empty: InstanceLock::DefaultPath.
+        std::string lockPath;
+    };
+
+    explicit frmMain(Environment environment);
+    ~frmMain() override;
+
+    FrameHooks& Hooks() { return hooks_; }
+    logger::LoggerControl& Logger() { return *logger_; }
+    Languages& Lang() { return languages_; }
+    ShellSettings& Settings() { return settings_; }
+
+    // --- start-up and shut-down ----------------------------------------------
+    // The start-up sequence. Returns the exit code when the process must end
+    // before the window is shown (a second instance, an installed update).
+    std::optional<int> MDIForm_Load();
+    // The start-up as a table, in its order (built afresh from the hooks).
+    std::vector<StartupStep> StartupTable();
+    const StartupResult& LastStartup() const { return startup_; }
+    // The shut-down; true when it ran (false: refused while something runs).
+    bool MDIForm_Unload();
+
+    // --- files, charts and drops -----------------------------------------------
+    // The file the next chart window opens.
+    const QString& PlotFile() const { return plotFile_; }
+    // Takes a file handed over by a second start.
+    void ChkLoad();
+    void NewPlot();
+
+    // --- timers --------------------------------------------------------------------
+    void TimerT_Timer();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    // Switches the poll and scheduler timers on (end of start-up) or off
+    // (shut-down); holds come on top of that.
+    void StartTimers(bool on);
+    bool TimersRunning() const;
+    int HoldCountNow() const { return holds_.Count(); }
+    void SetHours();
+    void SetHourX();
+    // The clock-face text of each hour (0 and 12 alike).
+    const std::array<QString, 24>& HourSymbols() const { return hourSymbols_; }
+
+    // --- menus ------------------------------------------------------------------------
+    QAction* MenuAction(std::string_view name, int index = kNoIndex) const;
+    QMenu* Menu(std::string_view objectName) const;
+    void mnFile_Click(int index);
+    void mnRes_Click(int index);
+    void mnLine_Click(int index);
+    void mnChart_Click(int index);
+    void mnuMin_Click(int index);
+    void mnuMax_Click(int index);
+    void mnLogger_Click(int index);
+    void mnTimer_Click(int index);
+    void mnHour_Click(int index);
+    void mnOptions_Click(int index);
+    void mnLang_Click(int index);
+    void mnWin_Click(int index);
+    void mnHelp_Click(int index);
+    void SetTempMnu(std::int16_t min, std::int16_t max);
+
+    // --- side bar, layout, data folder --------------------------------------------
+    void FrmBG();
+    void ChkSkin();
+    void pQB_MouseDown();
+    void tDir_DblClick();
+    void cbDir_Click();
+    // Start-up: the data folder is fixed, created or replaced by the default.
+    void SettleDataFolder();
+    QuickBar* SideBar() const { return quickBar_; }
+    ChartArea* Charts() const { return chartArea_; }
+    int SideBarWidth() const { return sideBarWidth_; }
+    int DesignWidth() const { return designWidth_; }
+    int DesignHeight() const { return designHeight_; }
+
+    // Window state between the options and the widgets.
+    void OptionsToWindow();
+    void WindowToOptions();
+
+    // --- MainHost -------------------------------------------------------------------------
+    TimerHold HoldTimers() override;
+    platform::TimeServices Time() override { return time_; }
+    bool StartupDone() const override { return startupDone_; }
+    bool PlotBusy() const override { return plotBusy_; }
+    void SetPlotBusy(bool busy) override { plotBusy_ = busy; }
+    bool OpenChart(const QString& file, ChartOpenPolicy policy) override;
+    int ChartCount() const override;
+    QMdiSubWindow* ActiveChart() const override;
+    int Drop(const QMimeData* data, bool doDrop) override;
+    void QBset() override;
+    bool QBshown() const override { return options_.QBshown; }
+    void SetQBshown(bool shown) override { options_.QBshown = shown; }
+    std::int32_t LastLoggerType() const override { return options_.LastLoggerType; }
+    void SetLastLoggerType(std::int32_t type) override { options_.LastLoggerType = type; }
+    void FrmResize() override;
+    void PrzBar(float percent) override;
+    void lPrz_Change() override;
+    bool ClassicSkin() const override { return classicSkin_; }
+    QWidget* Window() override { return this; }
+    void SetStatusLine(const QString& text) override;
+    void SetMousePointer(int pointer) override;
+    bool IsForeground() const override;
+    void SetMenuEnabled(std::string_view name, int index, bool enabled) override;
+    void SetMenuVisible(std::string_view name, int index, bool visible) override;
+    void SyncMenus() override;
+    MainOptions& Options() override { return options_; }
+    StringLists& Texts() override;
+    const FrameFiles& Files() const override { return files_; }
+    QString CurrentUser() const override { return currentUser_; }
+    QString DataFolder() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // frmMain.cpp
+    void BuildWidgets();
+    void MeasureSideBar();
+    void ConnectPanels();
+    void AcceptDropsOn(QWidget* widget);
+    void OpenNextDropped();
+    void UpdateWindowMenu();
+    ChartCommands* ActiveChartCommands() const;
+    void Redraw();
+    bool SomethingRuns() const;
+    // frmMainStartup.cpp
+    std::optional<int> SingleInstance();
+    std::optional<int> HandOverToRunningInstance();
+    void NameFiles();
+    void SystemLanguage();
+    void SizeLimits();
+    void ClampWindowToScreens();
+    void ChartForCommandLine();
+    void ReportSaveFailure(const std::string& error);
+    // frmMainMenus.cpp
+    void BuildMenus();
+    QActionGroup* RadioGroup(std::string_view group);
+    void MenuTriggered(std::string_view name, int index);
+    void RadioTick(std::string_view name, int index);
+    void SetUnit(bool fahrenheit);
+    void SetLimit(bool maximum, int index);
+    void ChartTick(int index);
+    void FillWindowMenu();
+    // frmMainTimers.cpp
+    void CreateTimers();
+    void ApplyTimerState();
+    void ShowPcClock(vb::OleDate now);
+
+    Environment env_;
+    platform::TimeServices time_;
+    ShellSettings settings_;
+    MainOptions options_;
+    Languages languages_;
+    FrameHooks hooks_;
+    FrameFiles files_;
+    vb::RegionalFormat region_;
+    InstanceLock instanceLock_;
+    StartupResult startup_;
+    std::unique_ptr<ChartFactory> standInCharts_;
+    ChartFactory* charts_ = nullptr;
+
+    // Widgets.
+    QuickBar* quickBar_ = nullptr;
+    ChartArea* chartArea_ = nullptr;
+    logger::LoggerControl* logger_ = nullptr;
+    std::vector<std::pair<std::string, QAction*>> actions_;  // by objectName
+    std::vector<std::pair<std::string, QMenu*>> menus_;      // by objectName
+    QList<QAction*> windowListActions_;
+
+    // Names and texts.
+    QString appTitle_, appSection_, progVersion_, plotFile_, currentUser_;
+    std::string localeCode_;
+    int sideBarWidth_ = 0, designWidth_ = 992, designHeight_ = 552;
+
+    // Timers.
+    std::unique_ptr<platform::PeriodicTimer> timerT_, timer1_, timer2_;
+    HoldCount holds_;
+    bool timersOn_ = false;
+    bool inTimer1_ = false;
+    std::int64_t lastSecondT_ = -1, lastSecond1_ = -1;
+    bool timerBlink_ = false;
+    std::array<QString, 24> hourSymbols_;
+
+    // State.
+    bool startupDone_ = false;
+    bool resizePending_ = false;
+    bool plotBusy_ = false;
+    bool classicSkin_ = false;
+    bool unloaded_ = false;
+    bool closeDeferred_ = false;
+    QStringList droppedFiles_;
+    bool openingDropped_ = false;
+    std::string takeOpenFileError_;
+};
+
+} // namespace shell

@@ -1,0 +1,386 @@
+// The main window's start-up (a table of steps in their fixed order) and
+// shut-down, the single-instance rule and the hand-over of a file to the
+// running instance.
+
+#include "shell/gui/frmMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QVBoxLayout>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+
+#include "logger/LoggerControl.h"
+#include "platform/OsInfo.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SmallServices.h"
+#include "platform/qt/AppFolders.h"
+#include "platform/qt/FileAssociation.h"
+#include "platform/qt/Ui.h"
+#include "platform/qt/WindowServices.h"
+#include "shell/FrameUserMap.h"
+#include "shell/IniOverrides.h"
+#include "shell/InstanceHandOver.h"
+#include "shell/RegistrySettings.h"
+#include "shell/gui/ChartArea.h"
+#include "shell/gui/QuickBar.h"
+
+namespace shell {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a second start waits for the running instance to take an
+// earlier hand-over, and how long a restarted program waits for its
+// predecessor to let go of the instance lock.
+constexpr platform::Millis kHandOverWait = 5s;
+constexpr platform::Millis kRestartLockWait = 5s;
+constexpr platform::Millis kPause = 100ms;
+
+constexpr char kProgDate[] = "2024.07.01";
+constexpr char kLaterLogger500[] = "REZ 500 control";
+constexpr char kLaterLogger128[] = "REZ 128 control";
+constexpr char kLaterScheduler[] = "read-out scheduler";
+constexpr char kLaterUpdate[] = "online update";
+
+QString FromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the table
+
+std::vector<StartupStep> frmMain::StartupTable()
+{
+    std::vector<StartupStep> table;
+    const auto step = [&table](int number, std::string what, std::function<void()> body) {
+        table.push_back({number, std::move(what), {}, {}, [body] {
+                             body();
+                             return std::optional<int>();
+                         }});
+    };
+    const auto ending = [&table](int number, std::string what, std::function<std::optional<int>()> body) {
+        table.push_back({number, std::move(what), {}, {}, std::move(body)});
+    };
+    // A part another piece of work plugs in: it runs once plugged in.
+    const auto hooked = [&](int number, std::string what, const std::function<void()>& hook, const char* later) {
+        if (hook)
+            step(number, std::move(what), hook);
+        else
+            table.push_back({number, std::move(what), std::string(later) + " (not yet plugged in)", {}, {}});
+    };
+    const auto leftOut = [&table](int number, std::string what, std::string why) {
+        table.push_back({number, std::move(what), {}, std::move(why), {}});
+    };
+
+    leftOut(1, "screen metrics", "lengths are pixels; where twips are asked for, 15 make a pixel on every screen");
+    step(2, "names, version and the command line's file", [this] {
+        appTitle_ = windowTitle();
+        progVersion_ = FromStd(mProgVer::ProgVer());
+        appSection_ = QString(appTitle_).remove(QStringLiteral("/500"));
+        plotFile_ = QFile::decodeName(QByteArray::fromStdString(mGetCMD::GetCMD(1)));
+    });
+    step(3, "side-bar width", [this] { MeasureSideBar(); });
+    step(4, "application manifest (none is written here)", [] { mManifest::WriteManifest(false); });
+    ending(5, "single instance and hand-over", [this] { return SingleInstance(); });
+    step(6, "window title",
+         [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
+    step(7, "program folder", [this] { files_.ProgPath = FromStd(mExeName::ProgPath()); });
+    step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
+    leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
+    step(10, "download picture colour, data cleared, PC clock", [this] {
+        logger_->frameControl5->pDownload5->setPalette(logger_->frameControl5->palette());
+        logger_->ClearData();
+        ShowPcClock(time_.clock->Now());
+    });
+    leftOut(11, "language-scan chart", "the built-in texts of both windows are one static table");
+    step(11, "main-window text cache", [this] { languages_.SetLabels(); });
+    step(12, "file names", [this] { NameFiles(); });
+    step(13, "system language code", [this] { localeCode_ = mLngCode::GermanLocaleCode(mLngCode::LngCode()); });
+    step(14, "start language of a German system", [this] { SystemLanguage(); });
+    step(15, "INI file", [this] { ChkINI(files_.IniFile.toStdString(), options_, Strings()); });
+    step(15, "language files and start language", [this] {
+        languages_.SaveLang(mProgVer::ProgVer());
+        languages_.ChkLang();
+        languages_.LoadLang();
+        SyncMenus();
+        MeasureSideBar();  // the captions of the start language
+    });
+    step(15, "user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
+    step(16, ".rez file association", [] {
+        mExtShortCut::ExtShortCut(FromStd(mExeName::ExeFile()), QStringLiteral(".rez"),
+                                  QStringLiteral("Datenlogger REZ-128"));
+    });
+    step(17, "window size and limits", [this] { SizeLimits(); });
+    step(18, "background picture", [this] { FrmBG(); });
+    step(18, "hour menu and clock faces", [this] {
+        SetHours();
+        SetHourX();
+    });
+    step(18, "settings and INI overrides", [this] {
+        LoadSet(settings_, options_, platform::DefaultDataFolder());
+        ChkINIoverwriteReg(files_.IniFile.toStdString(), options_);
+        ApplyDataFolderLock(options_);
+        OptionsToWindow();
+        mCommonControls::SetVisualStyles(options_.menus.Checked(menu::mnOptions, 5), true);
+        QBset();
+        logger_->frameControl5->pDownload5->setPalette(logger_->frameControl5->palette());
+    });
+    step(19, "layout, progress bar, panels cleared", [this] {
+        FrmResize();
+        logger_->PicBarPos(100, 0);
+        logger_->ClearInfo();
+        logger_->ClearData();
+    });
+    hooked(19, "REZ 128 recording time", hooks_.DauerRefresh, kLaterLogger128);
+    hooked(19, "REZ 500 recording time", hooks_.DauerRefresh5, kLaterLogger500);
+    if (hooks_.CheckForUpdate) {
+        ending(20, "online update check", [this]() -> std::optional<int> {
+            if (options_.menus.Checked(menu::mnOptions, 10) && hooks_.CheckForUpdate())
+                return 0;
+            return std::nullopt;
+        });
+    } else {
+        hooked(20, "online update check", {}, kLaterUpdate);
+    }
+    step(21, "window shown, button-colour probe", [this] {
+        logger_->PicBarInit();
+        show();
+        time_.pump->DoEvents();
+        ChkSkin();
+    });
+    hooked(21, "REZ 128 recording time again", hooks_.DauerRefresh, kLaterLogger128);
+    step(22, "data folder", [this] {
+        SettleDataFolder();
+        time_.pump->DoEvents();
+    });
+    hooked(23, "logger objects", hooks_.CreateLoggers, kLaterLogger500);
+    hooked(23, "driver check", hooks_.ChkDRV, kLaterLogger500);
+    hooked(23, "first logger detection", hooks_.ChkREZ, kLaterLogger500);
+    step(24, "chart for the command line's file", [this] { ChartForCommandLine(); });
+    step(25, "start-up done, timers on", [this] {
+        startupDone_ = true;
+        StartTimers(true);
+    });
+    hooked(25, "scheduler check", hooks_.ChkTimer, kLaterScheduler);
+    hooked(25, "scheduler's next date", hooks_.SetTimerNext, kLaterScheduler);
+    return table;
+}
+
+std::optional<int> frmMain::MDIForm_Load()
+{
+    startup_ = RunStartup(StartupTable());
+    if (startup_.endProcess)
+        return startup_.exitCode;
+    return std::nullopt;
+}
+
+// ------------------------------------------------------- single instance
+
+std::optional<int> frmMain::SingleInstance()
+{
+    platform::SettingsStore& store = settings_.store();
+    const std::string lockPath =
+        env_.lockPath.empty() ? InstanceLock::DefaultPath(appSection_.toStdString()) : env_.lockPath;
+    if (TakeReload(store, settings_.keyPath())) {
+        // Our own program restarted us: no instance test; the lock is ours
+        // once the predecessor has gone.
+        instanceLock_.AcquireWithin(lockPath, kRestartLockWait, kPause, *time_.clock, *time_.sleeper);
+        return std::nullopt;
+    }
+    switch (instanceLock_.TryAcquire(lockPath)) {
+    case InstanceLock::Outcome::Acquired:
+        return std::nullopt;
+    case InstanceLock::Outcome::Failed:
+        std::fprintf(stderr, "varomet: cannot make sure that only one instance runs: %s\n",
+                     instanceLock_.Error().c_str());
+        return std::nullopt;
+    case InstanceLock::Outcome::Taken:
+        break;
+    }
+    return HandOverToRunningInstance();
+}
+
+std::optional<int> frmMain::HandOverToRunningInstance()
+{
+    const QString path = AbsoluteArgument(plotFile_);
+    if (!IsOpenableFile(path)) {
+        platform::ui().Beep();
+        if (plotFile_.isEmpty())
+            std::fprintf(stderr, "varomet: the program is already running.\n");
+        else
+            std::fprintf(stderr, "varomet: the program is already running; \"%s\" is no file with content to open.\n",
+                         QFile::encodeName(plotFile_).constData());
+        return 1;
+    }
+    const HandOverResult result =
+        HandOverFile(settings_.store(), settings_.keyPath(), path, *time_.clock, *time_.sleeper, kHandOverWait, kPause);
+    switch (result.kind) {
+    case HandOverResult::Kind::HandedOver:
+        return 0;
+    case HandOverResult::Kind::GaveUp:
+        std::fprintf(stderr,
+                     "varomet: the running program has not yet taken the file handed to it before; "
+                     "\"%s\" was not handed over. Try again in a moment.\n",
+                     QFile::encodeName(path).constData());
+        return 1;
+    case HandOverResult::Kind::WriteFailed:
+        std::fprintf(stderr, "varomet: \"%s\" cannot be handed to the running program: %s\n",
+                     QFile::encodeName(path).constData(), result.error.c_str());
+        return 1;
+    }
+    return 1;
+}
+
+// ----------------------------------------------------- names and limits
+
+void frmMain::NameFiles()
+{
+    files_.ProgBase = FromStd(mExeName::ProgBase());
+    files_.IniFile = FromStd(mExeName::AdminFile("ini"));
+    files_.IdFile = files_.ProgBase + QStringLiteral("id");
+    files_.DatFile = files_.ProgBase + QStringLiteral("dat");
+    files_.TmpFile = files_.ProgBase + QStringLiteral("tmp");
+    files_.UsrFile = FromStd(mExeName::AdminFile("usr"));
+}
+
+void frmMain::SystemLanguage()
+{
+    // Germany, Switzerland, Austria, Luxembourg and Liechtenstein.
+    if (!localeCode_.empty()) {
+        options_.IniStartLanguage = "Deutsch";
+        options_.Language = "Deutsch";
+    }
+}
+
+void frmMain::SizeLimits()
+{
+    // The window is at least as large as the side bar needs: the panels at
+    // their natural height, with the menu bar above and the status strip
+    // below them.
+    const QVBoxLayout* stack = quickBar_->Stack();
+    const QMargins margins = stack->contentsMargins();
+    int panels = 0;
+    for (QWidget* panel : {static_cast<QWidget*>(logger_->frameInfo), static_cast<QWidget*>(logger_->frameData),
+                           static_cast<QWidget*>(logger_->frameDir), static_cast<QWidget*>(logger_->frameBar)})
+        panels += panel->sizeHint().height();
+    panels += std::max(logger_->frameControl->sizeHint().height(), logger_->frameControl5->sizeHint().height());
+    const int sideBar = margins.top() + margins.bottom() + panels + 5 * stack->spacing();
+    designWidth_ = 992;
+    designHeight_ = menuBar()->sizeHint().height() + sideBar + statusBar()->sizeHint().height();
+    resize(designWidth_, designHeight_);
+    mMinMax::HookMinMax(*this, designWidth_, designHeight_);
+}
+
+void frmMain::ClampWindowToScreens()
+{
+    const QRect wanted(pos(), size());
+    const QScreen* best = nullptr;
+    int bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(wanted);
+        if (common.width() * common.height() > bestArea) {
+            bestArea = common.width() * common.height();
+            best = screen;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    if (!best)
+        return;
+    // Keep the top-left corner, and so the title bar, on the screen.
+    const QRect area = best->availableGeometry();
+    const int left = std::clamp(wanted.left(), area.left(), std::max(area.left(), area.right() - 100));
+    const int top = std::clamp(wanted.top(), area.top(), std::max(area.top(), area.bottom() - 50));
+    move(left, top);
+}
+
+// ------------------------------------------------------ folder and chart
+
+void frmMain::SettleDataFolder()
+{
+    logger::FrameDir& dir = *logger_->frameDir;
+    if (options_.DataPathLocked) {
+        dir.ckDir->setChecked(true);
+        dir.ckDir->setEnabled(false);
+        dir.tDir->setText(FromStd(WithSlash(options_.Ini.LockedDataPath)));
+        QPalette grey = dir.tDir->palette();
+        grey.setColor(QPalette::Base, grey.color(QPalette::Button));
+        dir.tDir->setPalette(grey);
+        dir.tDir->home(false);
+        return;
+    }
+    std::string folder = WithSlash(dir.tDir->text().trimmed().toStdString());
+    if (folder.empty() || !mMakePath::MakePath(folder)) {
+        folder = WithSlash(platform::DefaultDataFolder());
+        mMakePath::MakePath(folder);
+    }
+    dir.tDir->setText(FromStd(folder));
+    dir.tDir->home(false);
+}
+
+void frmMain::ChartForCommandLine()
+{
+    if (IsOpenableFile(plotFile_))
+        OpenChart(AbsoluteArgument(plotFile_), ChartOpenPolicy::Ask);
+    else
+        plotFile_.clear();
+}
+
+// ------------------------------------------------------------ shut-down
+
+bool frmMain::MDIForm_Unload()
+{
+    if (unloaded_)
+        return true;
+    if (SomethingRuns()) {
+        // A download, import, read-out, drawing or dialog is under way: its
+        // code still runs on this window. Close once it has ended.
+        platform::ui().Beep();
+        closeDeferred_ = true;
+        SetStatusLine(tr("The program closes when the running operation has ended."));
+        return false;
+    }
+    unloaded_ = true;
+    timerT_->Stop();
+    StartTimers(false);
+    if (hooks_.CloseLoggers) {
+        hooks_.CloseLoggers();
+        time_.pump->DoEvents();
+    }
+    WindowToOptions();
+    if (const platform::IoResult saved = SaveSet(settings_, options_); !saved)
+        ReportSaveFailure(saved.error);
+    mMinMax::UnhookMinMax(*this);
+    chartArea_->closeAllSubWindows();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
+    return true;
+}
+
+void frmMain::ReportSaveFailure(const std::string& error)
+{
+    std::fprintf(stderr, "varomet: the settings were not saved: %s\n", error.c_str());
+    const QString title = QStringLiteral(" ") + FromStd(Strings()[strMsg::Error]) + QStringLiteral(":");
+    platform::ui().MsgBox(QStringLiteral("The settings could not be saved:\n\n") + FromStd(error),
+                          platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
+}
+
+} // namespace shell

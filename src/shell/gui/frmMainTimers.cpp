@@ -1,0 +1,159 @@
+// The main window's three timers: the PC clock (`TimerT`, always on), the
+// once-a-second logger poll (`Timer1`) and the scheduler tick (`Timer2`).
+// Timer1 and Timer2 run once the start-up is done and no long operation
+// holds them.
+
+#include "shell/gui/frmMain.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <cmath>
+
+#include "logger/LoggerControl.h"
+#include "logger/SideBarWidgets.h"
+#include "shell/StringTables.h"
+
+namespace shell {
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace menu;
+
+constexpr platform::Millis kTimerT = 100ms, kTimer1 = 100ms, kTimer2 = 500ms;
+
+// The date and time to the second, as one number: ticks within one second
+// compare equal.
+std::int64_t SecondOf(vb::OleDate now)
+{
+    return std::llround(now * 86400.0);
+}
+
+// The clock face of an hour as a character: the faces of U+1F550 (one
+// o'clock) to U+1F55B (twelve o'clock); 0 and 12 share the twelve.
+QString ClockSymbol(int hour)
+{
+    const int face = hour % 12 == 0 ? 11 : hour % 12 - 1;
+    const char32_t symbol = 0x1F550 + static_cast<char32_t>(face);
+    return QString::fromUcs4(&symbol, 1);
+}
+
+} // namespace
+
+void frmMain::CreateTimers()
+{
+    timerT_ = time_.timers->CreateTimer();
+    timer1_ = time_.timers->CreateTimer();
+    timer2_ = time_.timers->CreateTimer();
+    timerT_->Start(kTimerT, [this] { TimerT_Timer(); });  // on from the window's creation
+}
+
+void frmMain::StartTimers(bool on)
+{
+    timersOn_ = on;
+    ApplyTimerState();
+}
+
+bool frmMain::TimersRunning() const
+{
+    return timer1_ && timer1_->IsActive();
+}
+
+void frmMain::ApplyTimerState()
+{
+    if (!timer1_ || !timer2_)
+        return;
+    const bool run = timersOn_ && holds_.Count() == 0;
+    if (run && !timer1_->IsActive()) {
+        timer1_->Start(kTimer1, [this] { Timer1_Timer(); });
+        timer2_->Start(kTimer2, [this] { Timer2_Timer(); });
+    } else if (!run && timer1_->IsActive()) {
+        timer1_->Stop();
+        timer2_->Stop();
+    }
+    // A close asked for while an operation ran happens once it has ended.
+    if (closeDeferred_ && holds_.Count() == 0) {
+        closeDeferred_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void frmMain::ShowPcClock(vb::OleDate now)
+{
+    const MainTextCache& texts = languages_.Texts();
+    logger::FrameData& data = *logger_->frameData;
+    data.lSysDate->setText(QString::fromStdString(vb::FormatDate(now, texts.dateFormat, region_)));
+    data.lSysTime->setText(QString::fromStdString(vb::FormatDate(now, texts.timeFormat, region_)));
+    data.lSysTime->repaint();
+}
+
+void frmMain::TimerT_Timer()
+{
+    const vb::OleDate now = time_.clock->Now();
+    const std::int64_t second = SecondOf(now);
+    if (second == lastSecondT_)
+        return;
+    lastSecondT_ = second;
+    ShowPcClock(now);
+}
+
+void frmMain::Timer1_Timer()
+{
+    if (inTimer1_)
+        return;  // a pass that let events run is still under way
+    const std::int64_t second = SecondOf(time_.clock->Now());
+    if (second == lastSecond1_)
+        return;
+    lastSecond1_ = second;
+    inTimer1_ = true;
+    if (hooks_.ShowLoggerClock)
+        hooks_.ShowLoggerClock();
+    time_.pump->DoEvents();
+    if (startupDone_ && !unloaded_) {
+        if (hooks_.DetectionPass)
+            hooks_.DetectionPass();
+        ChkLoad();
+        if (hooks_.SavePointTip)
+            hooks_.SavePointTip();
+        if (resizePending_) {
+            resizePending_ = false;
+            FrmResize();
+        }
+    }
+    inTimer1_ = false;
+}
+
+void frmMain::Timer2_Timer()
+{
+    if (!startupDone_)
+        return;
+    logger::ClockFace* clock = logger_->frameData->lTimer;
+    if (options_.menus.Checked(mnTimer, 0)) {
+        if (clock->isHidden())
+            clock->show();
+        timerBlink_ = !timerBlink_;
+        clock->SetTextColor(logger::ColorFromBgr(timerBlink_ ? 0xFF : 0x80));
+        if (hooks_.ChkTimer)
+            hooks_.ChkTimer();
+    } else if (!clock->isHidden()) {
+        clock->hide();
+    }
+}
+
+void frmMain::SetHours()
+{
+    for (int index : options_.menus.Indexes(mnHour)) {
+        MenuItemState& item = options_.menus.Item(mnHour, index);
+        item.caption = vb::FormatDate(vb::TimeSerial(index, 0, 0), "Short Time", region_);
+        item.checked = false;
+    }
+    SyncMenus();
+}
+
+void frmMain::SetHourX()
+{
+    for (int hour = 0; hour < 24; ++hour)
+        hourSymbols_[static_cast<std::size_t>(hour)] = ClockSymbol(hour);
+}
+
+} // namespace shell

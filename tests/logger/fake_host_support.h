@@ -1,0 +1,57 @@
+#pragma once
+// A main window stand-in for logger tests: fake time, plain options and
+// string tables, a widget as the side bar, and nothing else.
+
+#include <QWidget>
+
+#include "platform/FakeTime.h"
+#include "shell/MainHost.h"
+#include "shell/MainOptions.h"
+#include "shell/StringTables.h"
+
+namespace loggertest {
+
+class FakeHost final : public shell::MainHost {
+public:
+    shell::TimerHold HoldTimers() override { return holds.Take(); }
+    platform::TimeServices Time() override { return time.Services(); }
+    bool StartupDone() const override { return true; }
+    bool PlotBusy() const override { return plotBusy; }
+    void SetPlotBusy(bool busy) override { plotBusy = busy; }
+    bool OpenChart(const QString&, shell::ChartOpenPolicy) override { return false; }
+    int ChartCount() const override { return 0; }
+    QMdiSubWindow* ActiveChart() const override { return nullptr; }
+    int Drop(const QMimeData*, bool) override { return 0; }
+    void QBset() override {}
+    bool QBshown() const override { return options.QBshown; }
+    void SetQBshown(bool shown) override { options.QBshown = shown; }
+    std::int32_t LastLoggerType() const override { return options.LastLoggerType; }
+    void SetLastLoggerType(std::int32_t type) override { options.LastLoggerType = type; }
+    void FrmResize() override {}
+    void PrzBar(float) override {}
+    void lPrz_Change() override {}
+    bool ClassicSkin() const override { return false; }
+    QWidget* Window() override { return &window; }
+    void SetStatusLine(const QString& text) override { status = text; }
+    void SetMousePointer(int) override {}
+    bool IsForeground() const override { return true; }
+    void SetMenuEnabled(std::string_view, int, bool) override {}
+    void SetMenuVisible(std::string_view, int, bool) override {}
+    void SyncMenus() override {}
+    shell::MainOptions& Options() override { return options; }
+    shell::StringLists& Texts() override { return lists; }
+    const shell::FrameFiles& Files() const override { return files; }
+    QString CurrentUser() const override { return QStringLiteral("tester"); }
+    QString DataFolder() const override { return QStringLiteral("/tmp/"); }
+
+    platform::FakeTime time;
+    shell::HoldCount holds;
+    shell::MainOptions options;
+    shell::StringLists lists;
+    shell::FrameFiles files;
+    QWidget window;
+    QString status;
+    bool plotBusy = false;
+};
+
+} // namespace loggertest

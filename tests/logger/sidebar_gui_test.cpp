@@ -1,0 +1,210 @@
+// The logger side-bar panels: every control the logger code names, the
+// progress bar, the memory bar, the lamps and the emptying of the panels.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "logger/LoggerControl.h"
+#include "logger/SideBarWidgets.h"
+#include "logger/fake_host_support.h"
+
+using namespace logger;
+
+namespace {
+
+struct SideBar {
+    loggertest::FakeHost host;
+    QWidget strip;
+    LoggerControl control{host, &strip};
+};
+
+template <class Widget>
+void ExpectControls(QWidget& root, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        EXPECT_NE(root.findChild<Widget*>(name), nullptr) << name;
+}
+
+TEST(PanelsTest, EveryControlTheLoggerCodeNamesIsThere)
+{
+    SideBar bar;
+    QWidget& root = bar.strip;
+    ExpectControls<QFrame>(root, {"FrameInfo", "FrameData", "FrameControl", "FrameControl5", "FrameDir", "FrameBar",
+                                  "FrameInterval", "FrameMode", "FrameInterval5", "FrameMode5", "pDownload5"});
+    ExpectControls<QLineEdit>(root, {"tSerial", "tDeviceID", "tDir"});
+    ExpectControls<QPushButton>(root, {"cbStart", "cbStop", "cbDownload", "cbDownload5", "cbClear5", "cbDir"});
+    ExpectControls<QRadioButton>(root, {"opInterval1", "opInterval5", "opModeT", "opModeTH", "opInterval10",
+                                        "opInterval60", "opInterval300", "opMode5T", "opMode5TH"});
+    ExpectControls<QCheckBox>(root, {"ckDir"});
+    ExpectControls<QLabel>(root, {"lState", "lManufacturer", "lDescription", "lCurDate", "lCurTime", "lSysDate",
+                                  "lSysTime", "lStartDate", "lStartTime", "lEndDate", "lEndTime", "lDays",
+                                  "lRecords", "lbRecords", "lPrz", "lMode", "lInterval", "lbCurDate",
+                                  "lbStartDate", "lbEndDate", "lbSavePoint", "lMaxRecordDays", "lbMaxRecordDays",
+                                  "lbFInterval", "lbFMode", "lMaxRecordDays5", "lbMaxRecordDays5", "lbFInterval5",
+                                  "lbFMode5", "llBatt", "lbBatt", "lbDeviceID", "PicBarL", "lbSysDate",
+                                  "lbStatus", "lbSerialNumber", "lbManufacturer", "lbDescription", "lbInterval",
+                                  "lbRecMode", "lbSaveAs"});
+    ExpectControls<QWidget>(root, {"pPrz", "pData", "pBuf_0", "pBuf_1", "PicBar", "lTimer"});
+
+    // Captions and tooltips from the window's text table; labels show an
+    // access key's "&&" as "&".
+    EXPECT_EQ(root.findChild<QPushButton*>("cbClear5")->text(), QString("&Clear"));
+    EXPECT_EQ(root.findChild<QRadioButton*>("opModeTH")->text(), QString("&Temperature && &humidity"));
+    EXPECT_EQ(root.findChild<QLabel*>("lbBatt")->toolTip(), QString(" Maximum battery life according to the manual "));
+    EXPECT_EQ(root.findChild<QLabel*>("lPrz")->text(), QString("0%"));
+    EXPECT_FALSE(root.findChild<QLabel*>("lbSavePoint")->isVisibleTo(&root));
+}
+
+TEST(ProgressBarTest, WidthTextAndWhetherToDraw)
+{
+    struct Case {
+        const char* what;
+        int scaleWidth;
+        std::int64_t total, current;
+        int lastWidth;
+        PicBarStep expected;
+    };
+    const Case cases[] = {
+        {"emptied", 200, 0, 0, 57, {true, 0, ""}},
+        {"already empty", 200, 0, 0, 0, {false, 0, ""}},
+        {"all of it", 200, 200, 200, 0, {true, 200, "100%"}},
+        {"two of three", 300, 3, 2, 0, {true, 200, "67%"}},
+        {"below a pixel, changed", 10, 1000, 50, 3, {true, 0, "5%"}},
+        {"same width, other percentage", 200, 1000, 501, 100, {false, 100, "50%"}},
+        {"a full REZ 500", 240, 262143, 262143, 0, {true, 240, "100%"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PicBarStep step = PicBarCompute(c.scaleWidth, c.total, c.current, c.lastWidth);
+        EXPECT_EQ(step.redraw, c.expected.redraw);
+        EXPECT_EQ(step.width, c.expected.width);
+        EXPECT_EQ(step.text, c.expected.text);
+    }
+}
+
+TEST(ProgressBarTest, DrawsOnlyWhenTheFillChangesAndLetsEventsRunThen)
+{
+    SideBar bar;
+    ProgressStrip& strip = *bar.control.frameBar->PicBar;
+    strip.resize(200, 18);
+    bar.control.PicBarInit();
+    const int pumped = bar.host.time.DoEventsCalls();
+    bar.control.PicBarPos(100, 50);
+    EXPECT_EQ(strip.Fill(), 100);
+    EXPECT_EQ(strip.PicBarL()->text(), QString("50%"));
+    EXPECT_EQ(bar.host.time.DoEventsCalls(), pumped + 1);
+    bar.control.PicBarPos(100, 50);
+    bar.control.PicBarPos(1000, 501);  // the same width
+    EXPECT_EQ(bar.host.time.DoEventsCalls(), pumped + 1);
+    EXPECT_EQ(strip.PicBarL()->text(), QString("50%"));
+    bar.control.PicBarPos(0, 0);
+    EXPECT_EQ(strip.Fill(), 0);
+    EXPECT_EQ(strip.PicBarL()->text(), QString());
+}
+
+TEST(ProgressBarTest, TheStripRunsFromRedOverYellowToGreen)
+{
+    ProgressStrip strip;
+    strip.resize(200, 18);
+    strip.Init();
+    const QImage& colours = strip.PicBarColor();
+    ASSERT_EQ(colours.width(), 200);
+    EXPECT_EQ(colours.pixelColor(0, 9), QColor(255, 0, 0));
+    EXPECT_EQ(colours.pixelColor(100, 9), QColor(255, 255, 0));
+    EXPECT_EQ(colours.pixelColor(199, 9), QColor(3, 255, 0));
+
+    strip.Show(50, QStringLiteral("25%"));
+    const QImage shown = strip.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 9), RampColor(10, 200));
+    EXPECT_NE(shown.pixelColor(150, 9), colours.pixelColor(150, 9)) << "only the filled part shows the strip";
+}
+
+TEST(MemoryBarTest, ShowsTheValueItIsGivenLimitedToTheBar)
+{
+    PercentBar bar;
+    bar.resize(100, 14);
+    EXPECT_EQ(bar.FilledTo(), -1);
+    EXPECT_TRUE(bar.PrzBar(150));
+    EXPECT_EQ(bar.FilledTo(), 100);
+    EXPECT_TRUE(bar.PrzBar(-5));
+    EXPECT_EQ(bar.FilledTo(), 0);  // one column at the left edge
+    EXPECT_FALSE(bar.PrzBar(-5)) << "the same value is not drawn again";
+
+    EXPECT_TRUE(bar.PrzBar(50));
+    EXPECT_TRUE(bar.PrzBar(25));
+    const QImage shown = bar.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 7), RampColor(10, 100));
+    EXPECT_NE(shown.pixelColor(40, 7), RampColor(40, 100)) << "a smaller value leaves no longer bar standing";
+
+    bar.ClearBar();
+    EXPECT_EQ(bar.FilledTo(), -1);
+    EXPECT_TRUE(bar.PrzBar(25)) << "after clearing, the same value is drawn again";
+}
+
+TEST(ClearTest, DataIsEmptiedAndOffsetsGoWhenTheLoggerHasGone)
+{
+    SideBar bar;
+    LoggerControl& logger = bar.control;
+    logger.frameData->lState->setText("Record is running ...");
+    logger.frameData->lRecords->setToolTip("records");
+    logger.DatCount = 300;
+    logger.StartDateText = "01.07.2024";
+    logger.TempOffset = 5;
+    logger.HumiOffset = -2;
+
+    logger.LoggerPresent = true;
+    logger.ClearData();
+    EXPECT_EQ(logger.TempOffset, 5) << "the same logger is still there";
+    EXPECT_TRUE(logger.frameData->lState->text().isEmpty());
+    EXPECT_TRUE(logger.frameData->lRecords->toolTip().isEmpty());
+    EXPECT_EQ(logger.DatCount, 0);
+    EXPECT_TRUE(logger.StartDateText.isEmpty());
+
+    logger.LoggerPresent = false;  // pulled out
+    logger.ClearData();
+    EXPECT_EQ(logger.TempOffset, 0);
+    EXPECT_EQ(logger.HumiOffset, 0);
+    logger.TempOffset = 7;  // set again while no logger is there
+    logger.ClearData();
+    EXPECT_EQ(logger.TempOffset, 7);
+}
+
+TEST(ClearTest, InfoIsEmptiedSoTheNextLoggerIsTakenOver)
+{
+    SideBar bar;
+    LoggerControl& logger = bar.control;
+    logger.frameInfo->tSerial->setText("T5SIM001");
+    logger.frameInfo->tDeviceID->setText("Cellar");
+    logger.frameInfo->lManufacturer->setText("ZA");
+    logger.LastSerial = "T5SIM001";
+    logger.LastDeviceID = "Cellar";
+    logger.ClearInfo();
+    EXPECT_TRUE(logger.frameInfo->tSerial->text().isEmpty());
+    EXPECT_TRUE(logger.frameInfo->lManufacturer->text().isEmpty());
+    EXPECT_TRUE(logger.LastSerial.isEmpty());
+    EXPECT_TRUE(logger.LastDeviceID.isEmpty());
+}
+
+TEST(LampsTest, FollowTheQueuesOnlyWhileShown)
+{
+    SideBar bar;
+    LoggerControl& logger = bar.control;
+    ActivityLamp* in = logger.frameData->pBuf[0];
+    ActivityLamp* out = logger.frameData->pBuf[1];
+    const QColor before = in->BackColor();
+    logger.T5_OnComm(5, 0);
+    EXPECT_EQ(in->BackColor(), before);
+    logger.frameData->pData->show();
+    logger.T5_OnComm(5, 0);
+    EXPECT_EQ(in->BackColor(), ColorFromBgr(0x4080FF));
+    EXPECT_EQ(out->BackColor(), ColorFromBgr(0x208040));
+    logger.T5_OnComm(0, 3);
+    EXPECT_EQ(in->BackColor(), ColorFromBgr(0x204080));
+    EXPECT_EQ(out->BackColor(), ColorFromBgr(0x40FF80));
+}
+
+} // namespace

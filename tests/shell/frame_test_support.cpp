@@ -1,0 +1,99 @@
+#include "shell/frame_test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ProgramPaths.h"
+#include "shell/ShellSettings.h"
+
+namespace frametest {
+
+namespace {
+const char* const kUserVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+} // namespace
+
+IsolatedUser::IsolatedUser()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "rez-frame-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    root_ = pattern;
+    const std::string folders[] = {root_, root_ / "config", root_ / "data", root_ / "runtime"};
+    for (std::size_t i = 0; i < std::size(kUserVariables); ++i) {
+        std::filesystem::create_directories(folders[i]);
+        std::filesystem::permissions(folders[i], std::filesystem::perms::owner_all);
+        ::setenv(kUserVariables[i], folders[i].c_str(), 1);
+    }
+}
+
+IsolatedUser::~IsolatedUser()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+QMdiSubWindow* RecordingCharts::CreateChart(shell::MainHost&, const QString& file)
+{
+    requested << file;
+    if (refuse)
+        return nullptr;
+    auto* sub = new QMdiSubWindow;
+    sub->setWidget(new RecordedChart(&commands));
+    sub->setWindowTitle(file);
+    return sub;
+}
+
+Frame::Frame() : store(dir.file("registry")), lockPath(dir.file("instance.lock"))
+{
+    platform::SetUi(&ui);
+    window_ = std::make_unique<shell::frmMain>(Environment());
+}
+
+Frame::~Frame()
+{
+    window_.reset();
+    platform::SetUi(nullptr);
+}
+
+shell::frmMain::Environment Frame::Environment()
+{
+    shell::frmMain::Environment environment;
+    environment.time = time.Services();
+    environment.store = &store;
+    environment.charts = &charts;
+    environment.lockPath = lockPath;
+    return environment;
+}
+
+std::optional<int> Frame::Load(const std::vector<std::string>& arguments)
+{
+    std::vector<const char*> argv{"varomet"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    mGetCMD::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    return window_->MDIForm_Load();
+}
+
+void Frame::Restart()
+{
+    window_.reset();
+    window_ = std::make_unique<shell::frmMain>(Environment());
+}
+
+std::optional<std::string> StoredText(platform::SettingsStore& store, std::string_view name)
+{
+    return shell::ShellSettings(store).Find(name);
+}
+
+std::string MakeFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes)
+{
+    const std::filesystem::path path = folder / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+} // namespace frametest

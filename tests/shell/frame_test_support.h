@@ -1,0 +1,101 @@
+#pragma once
+// Test helpers for the main window: a user of our own (HOME and the XDG
+// folders in a temporary tree), a chart factory that records what it was
+// asked, and a main window on fake time with its own settings file and
+// scripted dialogs.
+
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "platform/FakeTime.h"
+#include "platform/SettingsStore.h"
+#include "platform/qt/Ui.h"
+#include "shell/FrameChartSeam.h"
+#include "shell/gui/frmMain.h"
+
+namespace frametest {
+
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at a fresh
+// temporary tree for the object's life, so no test touches the real user's
+// files. Make one at namespace scope of a test program, before anything
+// reads those folders.
+class IsolatedUser {
+public:
+    IsolatedUser();
+    ~IsolatedUser();
+    IsolatedUser(const IsolatedUser&) = delete;
+    IsolatedUser& operator=(const IsolatedUser&) = delete;
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// A chart window for the tests: the file it was made for in its title, and
+// the commands it was given, in order.
+class RecordedChart final : public QWidget, public shell::ChartCommands {
+public:
+    explicit RecordedChart(QStringList* log) : log_(log) {}
+    void SetSE() override { *log_ << QStringLiteral("SetSE"); }
+    void SetTempC(bool reset) override { *log_ << QStringLiteral("SetTempC %1").arg(reset); }
+    void SetTempF(bool reset) override { *log_ << QStringLiteral("SetTempF %1").arg(reset); }
+    void UpdateOffset() override { *log_ << QStringLiteral("UpdateOffset"); }
+    void SaveImage() override { *log_ << QStringLiteral("SaveImage"); }
+    void CopyImage() override { *log_ << QStringLiteral("CopyImage"); }
+    void ChartPrint() override { *log_ << QStringLiteral("ChartPrint"); }
+    void Relabel() override { *log_ << QStringLiteral("Relabel"); }
+
+private:
+    QStringList* log_;
+};
+
+class RecordingCharts final : public shell::ChartFactory {
+public:
+    QMdiSubWindow* CreateChart(shell::MainHost& host, const QString& file) override;
+    QStringList requested;  // the files asked for, in order
+    QStringList commands;   // what the charts were told, in order
+    bool refuse = false;    // the chart does not open (a file it cannot read)
+};
+
+// A main window on fake time, with its own settings file and lock file in a
+// temporary folder, the recording chart factory and scripted dialogs.
+class Frame {
+public:
+    Frame();
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    // Sets the command line (arguments after the program's name) and runs
+    // the start-up.
+    std::optional<int> Load(const std::vector<std::string>& arguments = {});
+
+    shell::frmMain& window() { return *window_; }
+    shell::frmMain* operator->() { return window_.get(); }
+    // A new main window on the same files (the next run of the program).
+    void Restart();
+
+    testsupport::TempDir dir;
+    platform::FakeTime time;
+    platform::SettingsStore store;
+    RecordingCharts charts;
+    platform::ScriptedUi ui;
+    std::string lockPath;
+
+private:
+    shell::frmMain::Environment Environment();
+    std::unique_ptr<shell::frmMain> window_;
+};
+
+// The first item of the main window's settings key: its text, or nothing.
+std::optional<std::string> StoredText(platform::SettingsStore& store, std::string_view name);
+
+// Writes a file with the given bytes below folder (making sub-folders).
+std::string MakeFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes);
+
+} // namespace frametest

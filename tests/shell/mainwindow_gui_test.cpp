@@ -1,0 +1,428 @@
+// The main window's start-up and shut-down, its data folder, its window
+// limits, the side bar's layout and a change of language.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "logger/LoggerControl.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SmallServices.h"
+#include "platform/qt/WindowServices.h"
+#include "shell/ShellSettings.h"
+#include "shell/frame_test_support.h"
+#include "shell/gui/ChartArea.h"
+#include "shell/gui/QuickBar.h"
+
+using namespace shell;
+using namespace std::chrono_literals;
+
+namespace {
+
+const frametest::IsolatedUser kUser;
+
+void SendMouse(QWidget* widget, QEvent::Type type)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void Click(QWidget* widget)
+{
+    SendMouse(widget, QEvent::MouseButtonPress);
+    SendMouse(widget, QEvent::MouseButtonRelease);
+}
+
+void DoubleClick(QWidget* widget)
+{
+    Click(widget);
+    SendMouse(widget, QEvent::MouseButtonDblClick);
+    SendMouse(widget, QEvent::MouseButtonRelease);
+}
+
+// ------------------------------------------------------------- start-up
+
+TEST(StartupTableTest, EveryStepHasItsPlaceAndNoRowIsSilentlyEmpty)
+{
+    frametest::Frame frame;
+    const std::vector<StartupStep> table = frame->StartupTable();
+    std::set<int> numbers;
+    int previous = 0;
+    for (const StartupStep& step : table) {
+        SCOPED_TRACE(StepLabel(step));
+        EXPECT_GE(step.number, previous) << "out of order";
+        previous = step.number;
+        numbers.insert(step.number);
+        EXPECT_TRUE(step.Runs() || !step.pendingOn.empty() || !step.leftOut.empty());
+    }
+    std::set<int> all;
+    for (int n = 1; n <= 25; ++n)
+        all.insert(n);
+    EXPECT_EQ(numbers, all);
+
+    std::string pending;
+    for (const StartupStep& step : table)
+        if (!step.pendingOn.empty())
+            pending += "\n  " + StepLabel(step) + ": " + step.pendingOn;
+    std::cout << "Start-up steps waiting for later work:" << pending << "\n";
+    RecordProperty("pending", pending);
+}
+
+TEST(StartupTest, RunsItsStepsInOrderAndEveryPluggedInPart)
+{
+    frametest::Frame frame;
+    const std::string file = frametest::MakeFile(frame.dir.path(), "start.rez", "REZ128A: ");
+    QStringList log;
+    FrameHooks& hooks = frame->Hooks();
+    const auto note = [&](const char* what) {
+        return [&log, &frame, what] {
+            log << QStringLiteral("%1 shown=%2 done=%3").arg(what).arg(frame->isVisible()).arg(frame->StartupDone());
+        };
+    };
+    hooks.DauerRefresh = note("DauerRefresh");
+    hooks.DauerRefresh5 = note("DauerRefresh5");
+    hooks.CreateLoggers = note("CreateLoggers");
+    hooks.ChkDRV = note("ChkDRV");
+    hooks.ChkREZ = note("ChkREZ");
+    hooks.ChkTimer = note("ChkTimer");
+    hooks.SetTimerNext = note("SetTimerNext");
+    hooks.CheckForUpdate = [&] {
+        note("CheckForUpdate")();
+        return false;
+    };
+
+    ASSERT_EQ(frame.Load({file}), std::nullopt);
+    EXPECT_EQ(log, (QStringList{"DauerRefresh shown=0 done=0", "DauerRefresh5 shown=0 done=0",
+                                "CheckForUpdate shown=0 done=0", "DauerRefresh shown=1 done=0",
+                                "CreateLoggers shown=1 done=0", "ChkDRV shown=1 done=0", "ChkREZ shown=1 done=0",
+                                "ChkTimer shown=1 done=1", "SetTimerNext shown=1 done=1"}));
+    EXPECT_EQ(frame.charts.requested, QStringList{QString::fromStdString(file)});
+    EXPECT_TRUE(frame->LastStartup().pending.empty());
+    EXPECT_TRUE(frame->TimersRunning());
+}
+
+TEST(StartupTest, NamesTheWindowAndTheFilesAndTheUser)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    EXPECT_EQ(frame->windowTitle(), QString("QM REZ-128/500 Varomet  v") + QString::fromStdString(mProgVer::ProgVer()));
+    const FrameFiles& files = frame->Files();
+    const QString progPath = QString::fromStdString(mExeName::ProgPath());
+    EXPECT_EQ(files.ProgPath, progPath);
+    EXPECT_EQ(files.ProgBase, progPath + "varomet.");
+    EXPECT_EQ(files.DatFile, progPath + "varomet.dat");
+    EXPECT_EQ(files.IdFile, progPath + "varomet.id");
+    EXPECT_EQ(files.TmpFile, progPath + "varomet.tmp");
+    EXPECT_TRUE(files.UsrFile.endsWith("varomet.usr"));
+    EXPECT_EQ(frame->CurrentUser(), QString::fromStdString(mUserName::UserName()).trimmed());
+    EXPECT_TRUE(frame->StartupDone());
+    EXPECT_TRUE(frame->isVisible());
+    // The chart windows of the command line and the limits come later.
+    EXPECT_EQ(frame->Options().PublicVar.YMin, -100);
+}
+
+TEST(StartupTest, AnInstalledUpdateEndsTheProgramBeforeTheWindowShows)
+{
+    frametest::Frame frame;
+    int checks = 0;
+    frame->Hooks().CheckForUpdate = [&] { return ++checks > 0; };
+    EXPECT_EQ(frame.Load(), 0);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->StartupDone());
+
+    // Unticked, the update is not looked for.
+    ASSERT_TRUE(frame.store.Write(SettingsKeyPath(), "Update.Check", std::string("0")));
+    frame.Restart();
+    frame->Hooks().CheckForUpdate = [&] { return ++checks > 0; };
+    EXPECT_EQ(frame.Load(), std::nullopt);
+    EXPECT_EQ(checks, 1);
+}
+
+// ----------------------------------------------------------- data folder
+
+TEST(DataFolderTest, TheNamedFolderIsCreatedWithATrailingSlash)
+{
+    frametest::Frame frame;
+    const std::string named = frame.dir.file("measurements/2024");
+    ASSERT_TRUE(frame.store.Write(SettingsKeyPath(), "DataPath", named));
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(named));
+    EXPECT_EQ(frame->DataFolder(), QString::fromStdString(named + "/"));
+}
+
+TEST(DataFolderTest, AFolderThatCannotBeMadeGivesWayToTheDefault)
+{
+    frametest::Frame frame;
+    testsupport::WriteFileBytes(frame.dir.path() / "file", "x");
+    ASSERT_TRUE(frame.store.Write(SettingsKeyPath(), "DataPath", frame.dir.file("file/data")));
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    const QString folder = frame->DataFolder();
+    EXPECT_TRUE(folder.endsWith("/Daten/")) << folder.toStdString();
+    EXPECT_TRUE(folder.startsWith(QString::fromStdString(kUser.Root().string())));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.toStdString()));
+}
+
+// The administrator's INI file in the program folder, removed again.
+class IniFile {
+public:
+    explicit IniFile(const std::string& text) : path_(mExeName::ProgPath() + "varomet.ini")
+    {
+        testsupport::WriteFileBytes(path_, text);
+    }
+    ~IniFile() { std::filesystem::remove(path_); }
+
+private:
+    std::string path_;
+};
+
+TEST(DataFolderTest, ALockedFolderIsShownGreyAndCannotBeChanged)
+{
+    frametest::Frame frame;
+    const std::string locked = frame.dir.file("locked");
+    std::filesystem::create_directories(locked);
+    const IniFile ini("[Program]\r\nLockedDataPath=" + locked + "\r\n");
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    logger::FrameDir& dir = *frame->Logger().frameDir;
+    EXPECT_EQ(dir.tDir->text(), QString::fromStdString(locked + "/"));
+    EXPECT_TRUE(dir.ckDir->isChecked());
+    EXPECT_FALSE(dir.ckDir->isEnabled());
+    EXPECT_NE(dir.tDir->palette().color(QPalette::Base), frame->palette().color(QPalette::Base));
+
+    // The button opens the folder instead of the dialog.
+    int dialogs = 0;
+    frame->Hooks().DataFolderDialog = [&] { ++dialogs; };
+    frame.ui.AnswerBool(true);
+    dir.cbDir->click();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(frame.ui.Questions().size(), 1U);
+    EXPECT_EQ(frame.ui.Questions().back().kind, platform::ScriptedUi::Kind::OpenUrl);
+    EXPECT_EQ(frame.ui.Questions().back().text, QString::fromStdString("file://" + locked + "/"));
+}
+
+TEST(DataFolderTest, TheFieldKeepsTheStartOfALongPathInSightAndOpensOnADoubleClick)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    logger::DirField* field = frame->Logger().frameDir->tDir;
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &focusIn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+    EXPECT_FALSE(field->hasSelectedText());
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &focusOut);
+    EXPECT_EQ(field->cursorPosition(), 0);
+
+    frame.ui.AnswerBool(true);
+    DoubleClick(field);
+    ASSERT_FALSE(frame.ui.Questions().empty());
+    EXPECT_EQ(frame.ui.Questions().back().text, QUrl::fromLocalFile(field->text()).toString());
+
+    // Unlocked, the button appends the slash and asks the folder dialog.
+    int dialogs = 0;
+    frame->Hooks().DataFolderDialog = [&] { ++dialogs; };
+    field->setText("/data/here");
+    frame->Logger().frameDir->cbDir->click();
+    EXPECT_EQ(field->text(), QString("/data/here/"));
+    EXPECT_EQ(dialogs, 1);
+}
+
+// ------------------------------------------------------ window and side bar
+
+TEST(WindowLimitsTest, TheWindowCannotBeMadeSmallerThanItsDesignSize)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    EXPECT_EQ(frame->DesignWidth(), 992);
+    EXPECT_LE(frame->DesignHeight(), 552) << "the side bar no longer fits the classic window";
+    EXPECT_EQ(frame->minimumSize(), QSize(992, frame->DesignHeight()));
+    EXPECT_EQ(frame->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    frame->resize(600, 300);
+    frame->FrmResize();
+    EXPECT_GE(frame->width(), 992);
+    EXPECT_GE(frame->height(), frame->DesignHeight());
+}
+
+TEST(WindowLimitsTest, ARestoredWindowLandsOnAScreen)
+{
+    frametest::Frame frame;
+    for (const char* value : {"WinLeft=-5000", "WinTop=9000"}) {
+        const std::string text(value);
+        const auto equals = text.find('=');
+        ASSERT_TRUE(frame.store.Write(SettingsKeyPath(), text.substr(0, equals), text.substr(equals + 1)));
+    }
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->pos())) << frame->x() << "," << frame->y();
+}
+
+TEST(SideBarTest, FoldingLeavesAStripWithTheHandlesJustOutside)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    QuickBar* bar = frame->SideBar();
+    FoldHandle* handle = bar->pQB(0);
+    ASSERT_EQ(bar->width(), frame->SideBarWidth());
+    EXPECT_EQ(handle->x(), bar->width() - handle->width() + 1);
+
+    Click(handle);  // fold
+    EXPECT_FALSE(frame->QBshown());
+    EXPECT_EQ(bar->width(), 3);
+    EXPECT_EQ(handle->x(), -1);
+    EXPECT_TRUE(frame->MenuAction("mnLogger", 31)->isChecked());
+    EXPECT_FALSE(frame->Logger().frameData->isVisibleTo(bar));
+
+    frame->MenuAction("mnLogger", 32)->trigger();  // automatic hiding: a thinner strip
+    EXPECT_EQ(bar->width(), 2);
+    frame->MenuAction("mnLogger", 32)->trigger();
+    EXPECT_EQ(bar->width(), 3);
+
+    frame->pQB_MouseDown();  // unfold
+    EXPECT_EQ(bar->width(), frame->SideBarWidth());
+    EXPECT_EQ(handle->x(), bar->width() - handle->width() + 1);
+    EXPECT_FALSE(frame->MenuAction("mnLogger", 31)->isChecked());
+    EXPECT_TRUE(frame->Logger().frameData->isVisibleTo(bar));
+}
+
+TEST(SideBarTest, TheActivePanelFollowsTheLoggerTypeAndHandlesStayCentred)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    logger::LoggerControl& logger = frame->Logger();
+    QuickBar* bar = frame->SideBar();
+    frame->SetLastLoggerType(1);
+    frame->QBset();
+    EXPECT_FALSE(logger.frameControl->isVisibleTo(bar));
+    EXPECT_TRUE(logger.frameControl5->isVisibleTo(bar));
+    frame->SetLastLoggerType(0);
+    frame->QBset();
+    EXPECT_TRUE(logger.frameControl->isVisibleTo(bar));
+    EXPECT_FALSE(logger.frameControl5->isVisibleTo(bar));
+
+    frame->resize(1200, 900);
+    QCoreApplication::processEvents();
+    frame->FrmResize();
+    const FoldHandle* handle = bar->pQB(0);
+    EXPECT_EQ(handle->y(), bar->height() / 2 - handle->height() / 2);
+    // The data folder and the progress bar stay at the bottom of the strip.
+    EXPECT_EQ(logger.frameBar->geometry().bottom() + bar->Stack()->contentsMargins().bottom() + 1, bar->height());
+}
+
+TEST(SideBarTest, TheButtonColourProbeSeesWhatTheStylePaints)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    mCommonControls::SetVisualStyles(false, true);  // classic buttons paint their colour flat
+    frame->ChkSkin();
+    EXPECT_TRUE(frame->ClassicSkin());
+    mCommonControls::SetVisualStyles(true, true);
+    frame->ChkSkin();
+    EXPECT_FALSE(frame->ClassicSkin());
+}
+
+// ----------------------------------------------------------------- language
+
+int LanguageIndex(frmMain& window, const QString& name)
+{
+    for (int index : window.Options().menus.Indexes("mnLang"))
+        if (QString::fromStdString(window.Options().menus.Item("mnLang", index).caption).remove('&') == name)
+            return index;
+    return -1;
+}
+
+TEST(LanguageTest, ASwitchRelabelsTheWindowAndEveryOpenChart)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    ASSERT_TRUE(frame->OpenChart("one.rez", ChartOpenPolicy::Ask));
+    ASSERT_TRUE(frame->OpenChart("two.rez", ChartOpenPolicy::Ask));
+    const int german = LanguageIndex(frame.window(), "Deutsch");
+    ASSERT_GE(german, 2) << "the German language file is listed";
+    QAction* item = frame->MenuAction("mnLang", german);
+    ASSERT_TRUE(item->isVisible());
+
+    frame.charts.commands.clear();
+    item->trigger();
+    EXPECT_EQ(frame->Menu("mnuFile")->title(), QString("&Datei"));
+    EXPECT_EQ(frame->findChild<QLabel*>("lbSysDate")->text(), QString("PC-Uhr:"));
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(frame->MenuAction("mnLang", 0)->isChecked());
+    EXPECT_EQ(frame.charts.commands, (QStringList{"Relabel", "Relabel", "SetSE"}));
+
+    frame->MenuAction("mnLang", 0)->trigger();  // back to English
+    EXPECT_EQ(frame->Menu("mnuFile")->title(), QString("&File"));
+    EXPECT_EQ(frame->findChild<QPushButton*>("cbStart")->text(), QString("&Start"));
+    EXPECT_EQ(frame->Options().Language, "English");
+}
+
+// ---------------------------------------------------------------- shut-down
+
+TEST(ShutDownTest, AFailedSettingsWriteIsReportedAndTheProgramStillEnds)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    ASSERT_TRUE(frame->OpenChart("one.rez", ChartOpenPolicy::Ask));
+    int closed = 0;
+    frame->Hooks().CloseLoggers = [&] {
+        EXPECT_FALSE(frame->TimersRunning()) << "the timers stop first";
+        ++closed;
+    };
+    // The settings file can no longer be replaced: its folder became a file.
+    std::filesystem::remove(frame.dir.file("registry"));
+    std::filesystem::remove(frame.dir.file("registry.lock"));
+    testsupport::WriteFileBytes(frame.dir.path() / "blocked", "x");
+    platform::SettingsStore unwritable(frame.dir.file("blocked/registry"));
+    ShellSettings& settings = frame->Settings();
+    settings = ShellSettings(unwritable);
+
+    frame.ui.AnswerMsg(platform::MsgResult::Ok);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(frame.ui.Questions().size(), 1U);
+    EXPECT_TRUE(frame.ui.Questions()[0].text.startsWith("The settings could not be saved"));
+    EXPECT_EQ(frame.ui.Questions()[0].style, platform::MsgStyle::Critical);
+    EXPECT_FALSE(frame->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->ChartCount(), 0);
+}
+
+TEST(ShutDownTest, AWrittenSettingsFileKeepsTheWindowsPlace)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    frame->move(40, 30);
+    frame->resize(1100, 700);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(frame.ui.Questions().empty());
+    EXPECT_EQ(frametest::StoredText(frame.store, "WinWidth"), "1100");
+    EXPECT_EQ(frametest::StoredText(frame.store, "WinHeight"), "700");
+}
+
+TEST(ShutDownTest, ACloseWhileAnOperationRunsWaitsForItsEnd)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    TimerHold download = frame->HoldTimers();
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(frame.ui.Beeps(), 1);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frametest::StoredText(frame.store, "WinWidth"));
+
+    download.Release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frametest::StoredText(frame.store, "WinWidth"));
+}
+
+} // namespace
