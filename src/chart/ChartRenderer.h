@@ -1,0 +1,121 @@
+#pragma once
+// The chart renderer: draws a chart's frame and axes (DrawDiag) and its
+// curves, averages and labels (ReDraw) onto any drawing target, so the
+// screen picture, the export image and the printed page are one drawing.
+// It holds no widget; the chart window owns one renderer and feeds it the
+// chart's data, view, options, texts and the target's geometry.
+//
+// One drawing at a time per chart: a drawing lets pending events run at its
+// progress points (through the hooks), and a drawing requested meanwhile is
+// refused (a beep) and remembered, so the window can run it once the current
+// one has finished. Esc (RequestAbort) stops only a running drawing, at its
+// next progress point.
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "chart/ChartTypes.h"
+#include "chart/DrawTarget.h"
+#include "chart/ReadOut.h"
+
+namespace data {
+struct ChartData;
+}
+
+namespace chart {
+
+// Everything one drawing reads. data must stay unchanged while it runs.
+struct ChartInputs {
+    const data::ChartData* Data = nullptr;
+    ChartView View;
+    ChartOptions Options;
+    ChartPalette Palette;
+    ChartTexts Texts;
+    DrawSetup Setup;
+};
+
+enum class DrawResult {
+    Drawn,    // done
+    Empty,    // the frame is drawn, but the view holds no reading (a beep)
+    Aborted,  // stopped by Esc; what was drawn so far stays
+    Busy,     // refused: another drawing of this chart runs (a beep)
+    Skipped,  // nothing drawn: the chart is inactive, or the view or the axis is empty
+};
+
+// One value with the slot offset of the view where it was found.
+struct Extreme {
+    float Value = 0;
+    std::int64_t Offset = 0;
+};
+
+// What the curve drawing found in the view.
+struct CurveSummary {
+    std::size_t DrawnCount = 0;  // readings drawn
+    std::size_t HumiCount = 0;   // of them with humidity
+    std::size_t DewCount = 0;    // of them with a dew point
+    double TempSum = 0, HumiSum = 0, DewSum = 0;
+    Extreme TempMin, TempMax, HumiMin, HumiMax, DewMin, DewMax;
+    bool PixelPath = false;  // the points went straight into the pixels
+};
+
+class ChartRenderer {
+public:
+    struct Hooks {
+        // A drawing starts (true) or ends (false): the window disables and
+        // enables its controls and the chart menus and shows the busy
+        // pointer.
+        std::function<void(bool)> Busy;
+        // The frame is drawn and the curves follow (the window hides its
+        // busy label so the curves can be seen growing).
+        std::function<void()> FrameDone;
+        // Let pending events run once (at the start and the end of a
+        // drawing).
+        std::function<void()> LetEventsRun;
+        // A tenth of the view is drawn (tenth = 1 .. 10); the pixels drawn so
+        // far have been committed. May let events run: Esc is seen here.
+        std::function<void(int tenth)> Progress;
+        std::function<void()> Beep;
+    };
+    Hooks hooks;
+
+    // The chart window is not the active one (or is closing): drawings are
+    // skipped.
+    bool ChartInactive = false;
+
+    bool Drawing() const { return drawing_; }
+    // Esc: asks a running drawing to stop at its next progress point. No
+    // effect while no drawing runs.
+    void RequestAbort();
+    // True once when a drawing was refused because another one ran; the
+    // window then draws again.
+    bool TakeRedrawRequest();
+
+    // Frame and axes: clears the target, titles, caption, serial line, time
+    // axis, temperature scale and grid, frame, legend and, on paper, the
+    // footer.
+    DrawResult DrawDiag(DrawTarget& target, const ChartInputs& in);
+    // Curves, summary line, averages, min/max labels. readOut (the screen
+    // drawing's; null for an export or a print) is filled with the reading
+    // of every pixel column.
+    DrawResult ReDraw(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut = nullptr);
+    // Both, as one drawing (what the screen, the export and the print do).
+    DrawResult Draw(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut = nullptr);
+
+    // What the last ReDraw found (averages, extremes, counts).
+    const CurveSummary& LastSummary() const { return summary_; }
+
+private:
+    class Session;
+    DrawResult Refuse();
+    DrawResult FrameOf(DrawTarget& target, const ChartInputs& in);
+    DrawResult CurvesOf(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut);
+
+    bool drawing_ = false;
+    std::atomic<bool> abortDraw_{false};
+    bool redrawRequested_ = false;
+    CurveSummary summary_;
+};
+
+} // namespace chart

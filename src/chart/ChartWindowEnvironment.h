@@ -1,0 +1,63 @@
+#pragma once
+// What a chart window needs of the program besides the main window's
+// MainHost: the settings (for "LastOpenPath"), the regional formats, and
+// hooks into parts of the main window that MainHost does not offer (the
+// logger side bar's progress bar, status label, Download button and the
+// connected logger's offsets) and into the chart commands that other parts
+// of the chart build (image export, printing, the offset rewrite). A hook
+// that is not set does nothing.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "platform/Dates.h"
+
+namespace shell {
+class ShellSettings;
+}
+
+namespace chart {
+
+class frmPlot;
+
+struct ChartWindowHooks {
+    // The side bar's progress bar (`PicBarPos`): current of total; a total
+    // below 1 empties it. It lets pending events run when it redraws.
+    std::function<void(std::int64_t total, std::int64_t current)> PicBarPos;
+    // The side bar's status label (`lState`): shows text and gives back the
+    // text it showed before.
+    std::function<QString(const QString& text)> SetStateText;
+    // The connected logger's offsets in tenths (temperature, humidity),
+    // written into the header of an import's measurement file; 0, 0 when no
+    // logger is connected.
+    std::function<std::pair<std::int16_t, std::int16_t>()> LoggerOffsets;
+    // The REZ 128 panel's Download button: false disables it; true gives it
+    // the Start button's enabled state.
+    std::function<void(bool state)> EnableDownload;
+
+    // Chart commands built elsewhere, given the chart they act on.
+    std::function<void(frmPlot&)> SaveImage;
+    std::function<void(frmPlot&)> CopyImage;
+    std::function<void(frmPlot&)> ChartPrint;
+    std::function<void(frmPlot&)> UpdateOffset;
+};
+
+struct ChartWindowEnvironment {
+    // Where "LastOpenPath" is kept; null: the open dialog starts in the
+    // current folder and nothing is kept.
+    shell::ShellSettings* settings = nullptr;
+    // Day names, "Short Date" and "Long Time" of the day lists and the
+    // drawing, and the number signs of the drawing.
+    vb::RegionalFormat region = vb::RegionalFormat::English();
+    char decimalPoint = '.';
+    char groupSeparator = ',';
+    ChartWindowHooks hooks;
+};
+
+// The environment of the user's session: its regional formats and number
+// signs, no settings and no hooks yet.
+ChartWindowEnvironment SessionChartEnvironment();
+
+} // namespace chart

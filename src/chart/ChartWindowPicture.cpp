@@ -1,0 +1,85 @@
+#include "chart/ChartWindowPicture.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace chart {
+
+namespace {
+
+// 96 dots per inch in dots per metre.
+constexpr int kDotsPerMetre = 3780;
+
+} // namespace
+
+QImage BlankChartImage(QSize size)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMetre);
+    image.setDotsPerMeterY(kDotsPerMetre);
+    image.fill(Qt::white);
+    return image;
+}
+
+ChartWindowPicture::ChartWindowPicture(QWidget* parent)
+    : QWidget(parent), image_(BlankChartImage(QSize(1, 1))), lbWait_(new QLabel(this)), sWait_(new QFrame(this))
+{
+    setObjectName(QStringLiteral("Pic"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+
+    sWait_->setObjectName(QStringLiteral("sWait"));
+    sWait_->setAutoFillBackground(true);
+    QPalette shadow = sWait_->palette();
+    shadow.setColor(QPalette::Window, QColor(96, 96, 96));
+    sWait_->setPalette(shadow);
+    sWait_->hide();
+
+    lbWait_->setObjectName(QStringLiteral("lbWait"));
+    lbWait_->setAutoFillBackground(true);
+    lbWait_->setFrameShape(QFrame::Box);
+    QPalette label = lbWait_->palette();
+    label.setColor(QPalette::Window, QColor(255, 255, 225));
+    label.setColor(QPalette::WindowText, Qt::black);
+    lbWait_->setPalette(label);
+    lbWait_->hide();
+}
+
+void ChartWindowPicture::SetImage(QImage image)
+{
+    image_ = std::move(image);
+    update();
+}
+
+void ChartWindowPicture::ShowDrawing(const QImage* drawing)
+{
+    drawing_ = drawing;
+    update();
+}
+
+void ChartWindowPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, drawing_ ? *drawing_ : image_);
+    if (PaintOverlay)
+        PaintOverlay(painter);
+}
+
+void ChartWindowPicture::resizeEvent(QResizeEvent* event)
+{
+    // What was drawn stays in its place until the chart draws again at the
+    // new size.
+    if (event->size() == image_.size())
+        return;
+    QImage resized = BlankChartImage(event->size());
+    {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = std::move(resized);
+}
+
+} // namespace chart

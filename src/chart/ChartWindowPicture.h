@@ -1,0 +1,54 @@
+#pragma once
+// The chart window's picture `Pic`: a widget that keeps what was drawn on
+// it in an image of its own, so it repaints without drawing the chart
+// again, and carries the busy sign (`lbWait` with its shadow `sWait`).
+//
+// A drawing draws into an image of its own and shows it here while it grows
+// (ShowDrawing); only the finished image becomes the picture (SetImage). So
+// a resize in the middle of a drawing never pulls the image from under it.
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class QFrame;
+class QLabel;
+
+namespace chart {
+
+class ChartWindowPicture final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartWindowPicture(QWidget* parent = nullptr);
+
+    // The kept image (white where nothing was drawn); for painting into it
+    // directly, as the file reader's progress does. Call update() after.
+    QImage& Image() { return image_; }
+    void SetImage(QImage image);
+    // While set, the picture shows *drawing (a drawing in progress) instead
+    // of the kept image; nullptr ends it.
+    void ShowDrawing(const QImage* drawing);
+
+    QLabel* lbWait() const { return lbWait_; }
+    QFrame* sWait() const { return sWait_; }
+
+    // Painted over the picture after it (the cursor read-out), and told to
+    // hide whatever it shows when the chart relays out or redraws.
+    std::function<void(QPainter&)> PaintOverlay;
+    std::function<void()> HideOverlay;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage image_;
+    const QImage* drawing_ = nullptr;
+    QLabel* lbWait_;
+    QFrame* sWait_;
+};
+
+// An image of size, white, at the chart's fixed 96 dpi.
+QImage BlankChartImage(QSize size);
+
+} // namespace chart

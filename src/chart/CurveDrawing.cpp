@@ -1,0 +1,586 @@
+// The readings of a view: curves (as lines, or as points written straight
+// into the pixels when they lie densely), the read-out columns, the summary
+// line, the average lines and the minimum/maximum labels.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "chart/FrameTexts.h"
+#include "chart/PixelSurface.h"
+#include "chart/RenderPass.h"
+#include "data/ChartData.h"
+#include "data/mTaupunkt.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace chart {
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) void ZeroUpperAvx()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// Code of the GUI libraries (already their start-up) can leave the upper
+// halves of the AVX registers marked in use. Until something clears them,
+// every switch between this program's SSE code and the AVX code of the maths
+// library pays a state transition: the dew point of a reading cost ten times
+// its price, a year of readings a fifth of a second. Cleared before the walk
+// over the readings and after every time events have run.
+void ClearUpperVectorState()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        ZeroUpperAvx();
+#endif
+}
+
+// A pixel coordinate from twips, or nullopt when it is not a number or far
+// off any picture (such a value never reaches an integer conversion).
+std::optional<int> PixelOf(double twips, double twipsPerPixel)
+{
+    const double pixel = twips / twipsPerPixel;
+    if (!std::isfinite(pixel) || pixel < -32768.0 || pixel > 32767.0)
+        return std::nullopt;
+    return static_cast<int>(RoundHalfEven(pixel));
+}
+
+// One reading as drawn: slot offset and the shown values.
+struct CurvePoint {
+    std::int64_t x = 0;
+    double xc = 0;   // XC(x)
+    int column = 0;  // the pixel column of xc (ReadOutColumn)
+    float t = 0, h = 0, ha = 0, dp = kNaN;
+};
+
+enum Series { kDew, kHumi, kTemp, kSeriesCount };
+
+// A reading's point of one series, in pixels of the target.
+struct Dot {
+    int x = 0, y = 0;
+    int series = kTemp;
+    friend bool operator==(const Dot&, const Dot&) = default;
+};
+
+// The points of one reading, in drawing order.
+struct Dots {
+    std::array<Dot, kSeriesCount> dot{};
+    int count = 0;
+    friend bool operator==(const Dots& a, const Dots& b)
+    {
+        return a.count == b.count && std::equal(a.dot.begin(), a.dot.begin() + a.count, b.dot.begin());
+    }
+};
+
+// Draws each reading as the continuation of the one before (SetLine).
+class CurvePen {
+public:
+    CurvePen(RenderPass& pass, bool vectorPath)
+        : pass_(pass), vectorPath_(vectorPath),
+          width_(pass.setup.Printing ? pass.options.PrintLineThickness * pass.setup.LineWidth
+                                     : 2 * pass.setup.LineWidth),
+          colours_{pass.palette.ColDew, pass.palette.ColHumi, pass.palette.ColTemp}
+    {
+    }
+
+    void SetSurface(PixelSurface* surface)
+    {
+        surface_ = surface;
+        lastDots_.reset();
+    }
+
+    void SetLine(const CurvePoint& p)
+    {
+        const bool first = !prev_;
+        const CurvePoint prev = prev_.value_or(p);
+        prev_ = p;
+        const ChartOptions& o = pass_.options;
+        const bool humidity = pass_.hasHumidity;
+        if (vectorPath_) {
+            // A segment needs two points; on paper the first one is a dot.
+            if (first && !pass_.setup.Printing)
+                return;
+            if (humidity && o.ShowDewPoint)
+                Segment(prev.xc, prev.dp, p.xc, p.dp, kDew);
+            if (humidity && o.ShowHumidity)
+                Segment(prev.xc, Shown(prev), p.xc, Shown(p), kHumi);
+            Segment(prev.xc, prev.t, p.xc, p.t, kTemp);
+            return;
+        }
+        // Points: dew point, humidity, then temperature on top.
+        Dots dots;
+        if (humidity && o.ShowDewPoint)
+            AddDot(dots, p, p.dp, kDew);
+        if (humidity && o.ShowHumidity)
+            AddDot(dots, p, Shown(p), kHumi);
+        AddDot(dots, p, p.t, kTemp);
+        if (pass_.setup.Printing)
+            PrintDots(dots);
+        else
+            WriteDots(dots);
+    }
+
+private:
+    float Shown(const CurvePoint& p) const { return pass_.options.InterpolateHumidity ? p.ha : p.h; }
+
+    void Segment(double x0, float v0, double x1, float v1, int series)
+    {
+        if (!std::isfinite(v0) || !std::isfinite(v1))
+            return;
+        pass_.target.Line(x0, pass_.YC(v0), x1, pass_.YC(v1), pass_.LinePen(colours_[series], width_));
+    }
+
+    // On the screen a point is a square of the surface's pixels, on paper a
+    // dot of the printer's.
+    void AddDot(Dots& dots, const CurvePoint& p, float v, int series) const
+    {
+        if (!std::isfinite(v))
+            return;
+        const double y = pass_.YC(v);
+        const bool paper = pass_.setup.Printing;
+        const auto column = paper ? PixelOf(p.xc, pass_.target.TwipsPerPixelX()) : std::optional<int>(p.column);
+        const auto row = PixelOf(y, paper ? pass_.target.TwipsPerPixelY() : pass_.setup.PixelTwipsY);
+        if (column && row)
+            dots.dot[static_cast<std::size_t>(dots.count++)] = {*column, *row, series};
+    }
+
+    // A dense curve puts many readings on the same pixels in a row: a
+    // reading whose points repeat the previous reading's exactly (the same
+    // squares in the same order) changes nothing.
+    void WriteDots(const Dots& dots)
+    {
+        if (surface_ == nullptr || dots == lastDots_)
+            return;
+        lastDots_ = dots;
+        for (int i = 0; i < dots.count; ++i) {
+            const Dot& d = dots.dot[static_cast<std::size_t>(i)];
+            surface_->ArrayPSet(d.x, d.y, colours_[d.series], width_);
+        }
+    }
+
+    // On paper a dot on the same printer dot as the series' last one adds
+    // nothing and is left out (it would only swell the print job).
+    void PrintDots(const Dots& dots)
+    {
+        DrawTarget& t = pass_.target;
+        for (int i = 0; i < dots.count; ++i) {
+            const Dot& d = dots.dot[static_cast<std::size_t>(i)];
+            std::optional<Dot>& last = lastDot_[d.series];
+            if (last == d)
+                continue;
+            last = d;
+            t.PSet(d.x * t.TwipsPerPixelX(), d.y * t.TwipsPerPixelY(), pass_.LinePen(colours_[d.series], width_));
+        }
+    }
+
+    RenderPass& pass_;
+    const bool vectorPath_;
+    const int width_;
+    const std::array<Rgb, kSeriesCount> colours_;
+    PixelSurface* surface_ = nullptr;
+    std::optional<CurvePoint> prev_;
+    std::optional<Dots> lastDots_;
+    std::optional<Dot> lastDot_[kSeriesCount];
+};
+
+// Running minimum and maximum, from the first value on.
+struct Tracker {
+    void See(float v, std::int64_t offset)
+    {
+        if (!std::isfinite(v))
+            return;
+        if (!seen || v < min.Value)
+            min = {v, offset};
+        if (!seen || v > max.Value)
+            max = {v, offset};
+        seen = true;
+    }
+    bool seen = false;
+    Extreme min, max;
+};
+
+// The horizontal distance of one slot, plus one, over the whole file: the
+// curves go into the pixels when it is small against a pixel.
+float XStepOf(const RenderPass& pass)
+{
+    const double count = static_cast<double>(pass.data.ChartCount());
+    if (count <= 0)
+        return 1;
+    const float span = pass.XC(count) - pass.XC(1);
+    return static_cast<float>(static_cast<double>(span) / count) + 1.0f;
+}
+
+// The dew point, in the displayed unit, of a corrected temperature (°C) and
+// a shown humidity.
+float DewPointOf(float celsius, float humidity, TempUnit unit)
+{
+    return static_cast<float>(TCalc(mTaupunkt::TauPunkt(celsius, humidity), unit));
+}
+
+// A stored reading as the chart shows it.
+struct Shown {
+    float t = 0;          // temperature, displayed unit, offset added
+    float h = 0, ha = 0;  // humidity as recorded and averaged, offset added
+    float hx = 0;         // the humidity the curve shows
+    float celsius = 0;    // temperature in °C with the offset, for the dew point
+};
+
+class CurveWalk {
+public:
+    CurveWalk(RenderPass& pass, ReadOutTables* readOut, CurveSummary& summary)
+        : pass_(pass), readOut_(readOut), summary_(summary)
+    {
+        const ChartOptions& o = pass.options;
+        const float xStep = XStepOf(pass);
+        const bool dense = static_cast<float>(pass.setup.PixelTwipsX / static_cast<double>(xStep)) >= xStep;
+        vectorPath_ = o.UseLines || !dense;
+        wantsSurface_ = !o.UseLines && !pass.setup.Printing;
+        summary_.PixelPath = wantsSurface_ && !vectorPath_;
+        // Every reading needs its dew point only when the dew point is shown;
+        // the read-out needs it only for the readings it keeps.
+        dewEverywhere_ = o.ShowDewPoint && pass.hasHumidity;
+        tempOffset_ = TempOffsetIn(pass.data.ChartTempOffset, o.Unit);
+        tempOffsetCelsius_ = pass.data.ChartTempOffset / 10.0;
+        humiOffset_ = pass.data.ChartHumiOffset / 10.0;
+        if (readOut_ != nullptr)
+            owners_.assign(readOut_->Columns(), nullptr);
+    }
+
+    bool WantsSurface() const { return wantsSurface_; }
+    bool PixelPath() const { return summary_.PixelPath; }
+    bool VectorPath() const { return vectorPath_; }
+
+    // When every reading needs its dew point, they are computed first, in one
+    // tight run: the formula's maths then overlaps from reading to reading,
+    // which it cannot amid the rest of a point's work (a third of the time).
+    void PrepareDewPoints(std::span<const data::SlotEntry> entries)
+    {
+        if (!dewEverywhere_)
+            return;
+        dewPoints_.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::optional<Shown> s = ShownOf(entries[i]);
+            dewPoints_[i] = s && std::isfinite(s->hx) ? DewPointOf(s->celsius, s->hx, pass_.options.Unit) : kNaN;
+        }
+    }
+
+    // The view's reading number index.
+    void Take(const data::SlotEntry& entry, std::size_t index, std::int64_t offset, CurvePen& pen)
+    {
+        const std::optional<Shown> s = ShownOf(entry);
+        if (!s)
+            return;  // a temperature that is not a number is not a reading
+        CurvePoint p;
+        p.x = offset;
+        p.xc = pass_.XC(static_cast<double>(offset));
+        p.column = ReadOutColumn(p.xc, pass_.setup.PixelTwipsX);
+        p.t = s->t;
+        p.h = s->h;
+        p.ha = s->ha;
+        if (dewEverywhere_)
+            p.dp = dewPoints_[index];
+
+        summary_.TempSum += p.t;
+        ++summary_.DrawnCount;
+        temp_.See(p.t, offset);
+        if (pass_.hasHumidity && std::isfinite(p.h)) {
+            summary_.HumiSum += p.h;
+            ++summary_.HumiCount;
+            humi_.See(s->hx, offset);
+        }
+        if (std::isfinite(p.dp)) {
+            summary_.DewSum += p.dp;
+            ++summary_.DewCount;
+            dewRange_.See(p.dp, offset);
+        }
+        if (readOut_ != nullptr)
+            MarkColumns(p.column, entry);
+        pen.SetLine(p);
+    }
+
+    // The extremes into the summary and the readings into the read-out
+    // columns (also after an abort: what was drawn can be read).
+    void Finish()
+    {
+        summary_.TempMin = temp_.min;
+        summary_.TempMax = temp_.max;
+        summary_.HumiMin = humi_.min;
+        summary_.HumiMax = humi_.max;
+        summary_.DewMin = dewRange_.min;
+        summary_.DewMax = dewRange_.max;
+        if (readOut_ != nullptr)
+            FillReadOut();
+    }
+
+private:
+    std::optional<Shown> ShownOf(const data::SlotEntry& entry) const
+    {
+        const data::ChartData& data = pass_.data;
+        const float stored = data.SlotTemp(entry);
+        if (!std::isfinite(stored))
+            return std::nullopt;
+        Shown s;
+        s.t = static_cast<float>(TCalc(stored, pass_.options.Unit) + tempOffset_);
+        s.celsius = static_cast<float>(stored + tempOffsetCelsius_);
+        if (pass_.hasHumidity) {
+            s.h = static_cast<float>(data.SlotHumi(entry) + humiOffset_);
+            s.ha = static_cast<float>(data.SlotHumiAvg(entry) + humiOffset_);
+        }
+        s.hx = pass_.options.InterpolateHumidity ? s.ha : s.h;
+        return s;
+    }
+
+    ReadOutValues ValuesOf(const data::SlotEntry& entry)
+    {
+        const Shown s = *ShownOf(entry);
+        ReadOutValues v{s.t, s.hx, kNaN, 0, pass_.data.SlotTime(entry), pass_.data.SlotDate(entry)};
+        if (pass_.hasHumidity && std::isfinite(s.hx)) {
+            v.Dew = DewPointOf(s.celsius, s.hx, pass_.options.Unit);
+            v.Abs = mTaupunkt::AbsFeuchte(s.celsius, s.hx);
+        }
+        return v;
+    }
+
+    // The reading owns its own column and every column between the previous
+    // reading's and its own; of several readings in a column the last one
+    // counts.
+    void MarkColumns(int column, const data::SlotEntry& entry)
+    {
+        const int from = std::max(0, prevColumn_ && *prevColumn_ < column ? *prevColumn_ + 1 : column);
+        const int to = std::min(column, static_cast<int>(owners_.size()) - 1);
+        for (int c = from; c <= to; ++c)
+            owners_[static_cast<std::size_t>(c)] = &entry;
+        prevColumn_ = column;
+    }
+
+    void FillReadOut()
+    {
+        const data::SlotEntry* last = nullptr;
+        ReadOutValues values;
+        for (std::size_t c = 0; c < owners_.size(); ++c) {
+            const data::SlotEntry* owner = owners_[c];
+            if (owner == nullptr)
+                continue;
+            if (owner != last) {
+                values = ValuesOf(*owner);
+                last = owner;
+            }
+            readOut_->Fill(static_cast<int>(c), static_cast<int>(c), values);
+        }
+    }
+
+    RenderPass& pass_;
+    ReadOutTables* readOut_;
+    CurveSummary& summary_;
+    bool vectorPath_ = true;
+    bool wantsSurface_ = false;
+    bool dewEverywhere_ = false;
+    std::vector<float> dewPoints_;  // of the view's readings, when all need one
+    double tempOffset_ = 0, tempOffsetCelsius_ = 0, humiOffset_ = 0;
+    Tracker temp_, humi_, dewRange_;
+    std::vector<const data::SlotEntry*> owners_;
+    std::optional<int> prevColumn_;
+};
+
+// --- after the readings: summary, averages, extremes ---------------------------
+
+struct Averages {
+    float temp = 0, humi = 0, dew = 0;
+    bool humiShown = false, dewShown = false;
+};
+
+Averages AveragesOf(const RenderPass& pass, const CurveSummary& s)
+{
+    Averages a;
+    a.temp = static_cast<float>(s.TempSum / static_cast<double>(s.DrawnCount));
+    if (s.HumiCount > 0)
+        a.humi = static_cast<float>(s.HumiSum / static_cast<double>(s.HumiCount));
+    if (s.DewCount > 0)
+        a.dew = static_cast<float>(s.DewSum / static_cast<double>(s.DewCount));
+    a.humiShown = pass.options.ShowHumidity && s.HumiCount > 0;
+    a.dewShown = pass.options.ShowDewPoint && s.DewCount > 0;
+    return a;
+}
+
+void DrawSummaryLine(RenderPass& pass, const CurveSummary& s)
+{
+    pass.Font("Tahoma", 8);
+    pass.PrintCentred(pass.PxY(pass.setup.TitleOffset + 60),
+                      SummaryLine(s.DrawnCount, pass.data.IntervalSec, pass.texts), kBlack);
+}
+
+int AverageLineWidth(const RenderPass& pass)
+{
+    return pass.setup.Printing ? 1 : pass.setup.LineWidth;
+}
+
+void DrawAverages(RenderPass& pass, const Averages& a)
+{
+    DrawTarget& t = pass.target;
+    const ChartPalette& c = pass.palette;
+    const int d = pass.options.ShowDewPoint ? 1 : 0;
+    const double e = 4.0 * d * pass.setup.PixelTwipsX;
+    const double left = pass.XC(0), right = pass.XC(pass.scale.ViewUnits());
+    const Pen dotted{kBlack, AverageLineWidth(pass), LineStyle::Dot};
+    auto line = [&](float v, double end, Rgb colour) {
+        Pen pen = dotted;
+        pen.Colour = colour;
+        t.Line(left, pass.YC(v), end, pass.YC(v), pen);
+    };
+    if (a.dewShown)
+        line(a.dew, right + pass.PxX(16), c.ColDewLine);
+    if (a.humiShown)
+        line(a.humi, right + pass.PxX(22) + e, c.ColHumiLine);
+    line(a.temp, right + pass.PxX(9) - e, c.ColTempLine);
+
+    // The values, turned to read upwards, centred on their lines' height.
+    pass.Font("Arial", 8 - d);
+    auto label = [&](float v, const std::string& unit, double x, Rgb colour, bool beforeHeight) {
+        const std::string text = FormatSingle(v, "0.0", pass.texts) + " " + unit;
+        const double at = beforeHeight ? x - t.TextHeight(text) : x;
+        t.PrintRotated(at, pass.YC(v) + t.TextWidth(text) / 2, text, colour, 90);
+    };
+    label(a.temp, pass.unitText, right + pass.PxX(23) - e, c.ColTempText, true);
+    if (a.dewShown)
+        label(a.dew, pass.unitText, right + pass.PxX(14) + e, c.ColDewText, false);
+    if (a.humiShown)
+        label(a.humi, pass.texts.PercentRH, right + pass.PxX(24) + e, c.ColHumiText, false);
+}
+
+// A minimum (below the point) or maximum (above it) with its tick.
+void DrawExtreme(RenderPass& pass, const Extreme& x, bool isMax, const std::string& unit, Rgb lineColour,
+                 Rgb textColour)
+{
+    DrawTarget& t = pass.target;
+    const std::string text = FormatSingle(x.Value, "0.0", pass.texts) + " " + unit;
+    const double th = t.TextHeight(text);
+    const double at = pass.XC(static_cast<double>(x.Offset)), y = pass.YC(x.Value);
+    const Pen tick = pass.LinePen(lineColour, AverageLineWidth(pass));
+    if (isMax) {
+        t.Line(at, y + 0.5 * th, at, y - 1.25 * th, tick);
+        t.Print(at + th / 2, y - 1.495 * th, text, textColour);
+    } else {
+        t.Line(at, y + 1.25 * th, at, y - 0.5 * th, tick);
+        t.Print(at + th / 2, y + 0.55 * th, text, textColour);
+    }
+}
+
+void DrawExtremes(RenderPass& pass, const CurveSummary& s, const Averages& a)
+{
+    const ChartPalette& c = pass.palette;
+    pass.Font("Arial", 7);
+    auto series = [&](const Extreme& min, const Extreme& max, const std::string& unit, Rgb line, Rgb text) {
+        DrawExtreme(pass, min, false, unit, line, text);
+        DrawExtreme(pass, max, true, unit, line, text);
+    };
+    series(s.TempMin, s.TempMax, pass.unitText, c.ColTempLine, c.ColTempText);
+    if (a.dewShown)
+        series(s.DewMin, s.DewMax, pass.unitText, c.ColDewLine, c.ColDewText);
+    if (a.humiShown)
+        series(s.HumiMin, s.HumiMax, pass.texts.PercentRH, c.ColHumiLine, c.ColHumiText);
+}
+
+std::size_t ReadOutColumns(const RenderPass& pass)
+{
+    const double columns = std::nearbyint(pass.target.ScaleWidth() / pass.setup.PixelTwipsX + 1) + 1;
+    return columns > 0 && columns < 1e7 ? static_cast<std::size_t>(columns) : 0;
+}
+
+} // namespace
+
+DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& summary,
+                      const std::function<bool(int tenth)>& progress, const std::function<void()>& beep)
+{
+    const data::ChartData& data = pass.data;
+    if (readOut != nullptr)
+        readOut->Reset(ReadOutColumns(pass), pass.options.Unit, pass.setup.PixelTwipsX);
+
+    const std::int64_t first = vb::DateDiff(data.IntervalUnit, data.FirstDay, pass.view.ViewStart);
+    const std::int64_t n = vb::DateDiff(data.IntervalUnit, data.FirstDay, pass.view.ViewEnd) - first;
+
+    CurveWalk walk(pass, readOut, summary);
+    CurvePen pen(pass, walk.VectorPath());
+    DrawTarget& target = pass.target;
+    PixelSurface* surface = nullptr;
+    if (walk.WantsSurface()) {
+        surface = target.Pixels();
+        if (surface == nullptr && beep)
+            beep();  // a picture without 32-bit pixels: no points can be drawn
+    }
+    pen.SetSurface(surface);
+
+    // Ten progress points over the view; after each the pixels are shown and
+    // pending events may run (Esc is seen there).
+    const std::int64_t tenth = n / 10;
+    std::int64_t nextProgress = tenth;
+    auto reachProgress = [&]() -> bool {
+        if (walk.PixelPath())
+            target.CommitPixels();
+        const bool goOn = progress(static_cast<int>(std::min<std::int64_t>(10, nextProgress / tenth)));
+        if (walk.WantsSurface()) {
+            // The picture may have been replaced meanwhile: write into the one
+            // that is there now.
+            surface = target.Pixels();
+            pen.SetSurface(surface);
+        }
+        ClearUpperVectorState();
+        return goOn;
+    };
+
+    ClearUpperVectorState();
+    bool aborted = false;
+    const std::span<const data::SlotEntry> entries = data.SlotsBetween(first, first + std::max<std::int64_t>(n, -1));
+    walk.PrepareDewPoints(entries);
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const data::SlotEntry& entry = entries[index];
+        const std::int64_t offset = entry.slot - first;
+        if (tenth > 0 && offset > nextProgress) {
+            if ((aborted = !reachProgress()))
+                break;
+            nextProgress = (offset + tenth - 1) / tenth * tenth;
+        }
+        walk.Take(entry, index, offset, pen);
+        if (tenth > 0 && offset == nextProgress) {
+            if ((aborted = !reachProgress()))
+                break;
+            nextProgress += tenth;
+        }
+    }
+    if (!aborted && tenth > 0 && nextProgress <= n)
+        aborted = !reachProgress();
+    walk.Finish();
+    // Esc: what is drawn stays; no averages, no labels.
+    if (aborted)
+        return DrawResult::Aborted;
+    if (walk.PixelPath())
+        target.CommitPixels();
+
+    if (summary.DrawnCount == 0) {
+        if (beep)
+            beep();
+        return DrawResult::Empty;
+    }
+    const Averages averages = AveragesOf(pass, summary);
+    DrawSummaryLine(pass, summary);
+    if (pass.options.ShowAverages)
+        DrawAverages(pass, averages);
+    if (pass.options.ShowMinMax)
+        DrawExtremes(pass, summary, averages);
+    return DrawResult::Drawn;
+}
+
+} // namespace chart

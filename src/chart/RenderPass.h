@@ -1,0 +1,52 @@
+#pragma once
+// Inside the renderer: the state one drawing works with, shared by the
+// frame, the time axis and the curves. Not for use outside src/chart.
+
+#include <functional>
+#include <string>
+
+#include "chart/ChartRenderer.h"
+#include "chart/ChartScale.h"
+#include "chart/DrawTarget.h"
+
+namespace chart {
+
+struct RenderPass {
+    RenderPass(DrawTarget& target, const ChartInputs& in);
+
+    DrawTarget& target;
+    const data::ChartData& data;
+    // Copies: a change made while the drawing lets events run reaches the
+    // next drawing, not this one.
+    const ChartInputs in;
+    const ChartView& view;
+    const ChartOptions& options;
+    const ChartPalette& palette;
+    const ChartTexts& texts;
+    const DrawSetup& setup;
+    AxisLimits limits;  // the limits in force (the unit's defaults when none are)
+    ChartScale scale;
+    std::string unitText;
+    bool hasHumidity;
+
+    // Pixels to twips.
+    double PxX(double px) const { return px * setup.PixelTwipsX; }
+    double PxY(double px) const { return px * setup.PixelTwipsY; }
+    float XC(double x) const { return scale.XC(x); }
+    float YC(double v) const { return scale.YC(v); }
+    Pen LinePen(Rgb colour, int width) const { return Pen{colour, width, LineStyle::Solid}; }
+    void Font(const char* face, double size, bool bold = false) { target.SetFont(FontSpec{face, size, bold}); }
+    // Text centred on the whole target at height y.
+    void PrintCentred(double y, const std::string& text, Rgb colour);
+};
+
+// The frame and axes (everything but the readings).
+void DrawFrameAndAxes(RenderPass& pass);
+
+// The curves, the summary line, the averages and the extremes. progress is
+// called after each tenth of the view; it returns false when the drawing is
+// to stop.
+DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& summary,
+                      const std::function<bool(int tenth)>& progress, const std::function<void()>& beep);
+
+} // namespace chart

@@ -1,0 +1,214 @@
+#include "chart/TimeAxis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "chart/FrameTexts.h"
+#include "chart/RenderPass.h"
+#include "data/ChartData.h"
+
+namespace chart {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsPerHour = 3600;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The pieces of the axis every step needs.
+struct AxisFrame {
+    explicit AxisFrame(RenderPass& p)
+        : pass(p), days(ViewDays(p.view)), ticks(TickTable(days)), bottom(p.YC(p.limits.YMin)),
+          top(p.YC(p.limits.YMax)), lineWidth(p.setup.LineWidth)
+    {
+    }
+
+    // The steps of the view: from FirstDay + PosStart units, PosEnd - PosStart of them.
+    HourSteps Steps(int prevHour) const
+    {
+        const data::ChartData& data = pass.data;
+        const std::int64_t posStart = vb::DateDiff(data.IntervalUnit, data.FirstDay, pass.view.ViewStart);
+        const std::int64_t posEnd = vb::DateDiff(data.IntervalUnit, data.FirstDay, pass.view.ViewEnd);
+        const int unit = data.IntervalUnit == "s" ? 1 : 60;
+        return HourSteps(SecondsOf(data.FirstDay) + posStart * unit, unit, posEnd - posStart, prevHour);
+    }
+
+    // A vertical line from the given pixels below the plot up to its top.
+    void Tick(double x, double below, Rgb colour, int width) const
+    {
+        pass.target.Line(x, bottom + pass.PxY(below), x, top, pass.LinePen(colour, width));
+    }
+
+    // An hour number turned to read upwards, ending 10 pixels below the plot.
+    void HourText(double x, const std::string& s) const
+    {
+        pass.Font("Tahoma", 7);
+        DrawTarget& t = pass.target;
+        t.PrintRotated(x - t.TextHeight(s) / 2, bottom + t.TextWidth(s) + pass.PxY(10), s, pass.palette.ColScale, 90);
+    }
+
+    void DayLabels(double x, vb::OleDate day) const
+    {
+        const ChartPalette& colours = pass.palette;
+        Rgb colour = kBlack;
+        if (vb::Weekday(day) == vb::vbSunday)
+            colour = colours.ColTempLine;
+        else if (vb::Day(day) == 1)
+            colour = colours.ColHumiLine;
+        pass.Font("Tahoma", days <= 14 ? 8 : 7);
+        DrawTarget& t = pass.target;
+        const std::string name = DayLabel(day, days, pass.texts.Region);
+        t.Print(x - t.TextWidth(name) / 2, bottom + pass.PxY(24), name, colour);
+        const std::string date = ShortDayDate(day, pass.texts.Region);
+        t.Print(x - t.TextWidth(date) / 2, bottom + pass.PxY(36), date, colour);
+    }
+
+    RenderPass& pass;
+    std::int64_t days;
+    TickSpacing ticks;
+    double bottom;
+    double top;
+    int lineWidth;
+};
+
+} // namespace
+
+TickSpacing TickTable(std::int64_t viewDays)
+{
+    TickSpacing t;  // 6 / 1
+    if (viewDays <= 2)
+        t = {1, 1};
+    else if (viewDays <= 5)
+        t = {2, 1};
+    else if (viewDays <= 8)
+        t = {3, 1};
+    else if (viewDays <= 14)
+        t = {6, 1};
+    else if (viewDays <= 21)
+        t = {6, 3};
+    if (viewDays > 21)
+        t = {12, 6};
+    if (viewDays > 31)
+        t = {24, 12};
+    return t;
+}
+
+std::int64_t SecondsOf(vb::OleDate date)
+{
+    return std::llround(vb::DatePart(date)) * kSecondsPerDay +
+           std::llround(vb::TimePart(date) * static_cast<double>(kSecondsPerDay));
+}
+
+vb::OleDate DateOfSeconds(std::int64_t seconds)
+{
+    const std::int64_t day = FloorDiv(seconds, kSecondsPerDay);
+    const double time = static_cast<double>(seconds - day * kSecondsPerDay) / kSecondsPerDay;
+    // Before 30 Dec 1899 the time of day still counts forward from the day.
+    return day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
+}
+
+HourSteps::HourSteps(std::int64_t firstSecond, int unitSeconds, std::int64_t count, int prevHour)
+    : first_(firstSecond), unit_(std::max(1, unitSeconds)), count_(count), prevHour_(prevHour)
+{
+}
+
+bool HourSteps::Next(HourStep& step)
+{
+    while (index_ <= count_) {
+        const std::int64_t index = index_;
+        const std::int64_t second = first_ + index * unit_;
+        const int hour =
+            static_cast<int>((second - FloorDiv(second, kSecondsPerDay) * kSecondsPerDay) / kSecondsPerHour);
+        // Every later step of this hour has the same hour: skip to the next.
+        const std::int64_t nextHour = (FloorDiv(second, kSecondsPerHour) + 1) * kSecondsPerHour;
+        index_ = std::max(index + 1, FloorDiv(nextHour - first_ + unit_ - 1, unit_));
+        if (hour != prevHour_) {
+            prevHour_ = hour;
+            step = {index, DateOfSeconds(second), hour};
+            return true;
+        }
+    }
+    return false;
+}
+
+void TimeAxisFirstPass(RenderPass& pass, int& prevHour)
+{
+    const AxisFrame axis(pass);
+    const ChartPalette& colours = pass.palette;
+    const int labelEvery = axis.ticks.LabelHours, gridEvery = axis.ticks.GridHours;
+    HourSteps steps = axis.Steps(prevHour);
+    HourStep s;
+    while (steps.Next(s)) {
+        const double x = pass.XC(static_cast<double>(s.Index));
+        if (s.Hour % gridEvery == 0)
+            axis.Tick(x, 2, colours.ColGridMinor, axis.lineWidth);
+        if (s.Hour % labelEvery == 0) {
+            axis.Tick(x, 4, colours.ColGridMajor, axis.lineWidth);
+            if (labelEvery < 24)
+                axis.HourText(x, std::to_string(s.Hour));
+        }
+        if (s.Hour == 12)
+            axis.DayLabels(x, vb::DatePart(s.Time));
+        if (s.Hour == 0)
+            axis.Tick(x, 6, colours.ColGridMajor, 2 * axis.lineWidth);
+    }
+    prevHour = steps.PrevHour();
+
+    const double left = pass.XC(0), right = pass.XC(pass.scale.ViewUnits());
+    axis.Tick(left, 6, colours.ColGridMajor, 2 * axis.lineWidth);
+    axis.Tick(right, 6, colours.ColGridMajor, 2 * axis.lineWidth);
+    if (labelEvery < 24) {
+        axis.HourText(left, "0");
+        axis.HourText(right, "24");
+    }
+}
+
+void TimeAxisSecondPass(RenderPass& pass, int& prevHour)
+{
+    const AxisFrame axis(pass);
+    const ChartPalette& colours = pass.palette;
+    const int firstDayOfWeek = pass.texts.Region.firstDayOfWeek;
+    HourSteps steps = axis.Steps(prevHour);
+    HourStep s;
+    while (steps.Next(s)) {
+        const double x = pass.XC(static_cast<double>(s.Index));
+        if (s.Hour % axis.ticks.LabelHours == 0)
+            axis.Tick(x, 4, colours.ColGridMajor, axis.lineWidth);
+        if (s.Hour != 0)
+            continue;
+        // Day, then week, then month: a month that starts a week ends in the
+        // month's colour.
+        axis.Tick(x, 6, colours.ColGridMajor, 2 * axis.lineWidth);
+        if (vb::Weekday(s.Time, firstDayOfWeek) == 1)
+            axis.Tick(x, 6, colours.ColScale, 2 * axis.lineWidth);
+        if (vb::Day(s.Time) == 1)
+            axis.Tick(x, 6, colours.ColMonthLine, 2 * axis.lineWidth);
+    }
+    prevHour = steps.PrevHour();
+}
+
+void DrawFooter(RenderPass& pass)
+{
+    if (!pass.options.PrintFooter || !(pass.setup.FooterLeft || pass.setup.FooterRight))
+        return;
+    pass.Font("Arial", 5);
+    DrawTarget& t = pass.target;
+    const FooterInfo& footer = pass.setup.Footer;
+    if (pass.setup.FooterLeft) {
+        const std::string text = FooterLeftText(footer.PcName, pass.data.ChartFile);
+        t.Print(pass.PxX(14), t.ScaleHeight() - t.TextHeight(text) - pass.PxY(2), text, kBlack);
+    }
+    if (pass.setup.FooterRight) {
+        const std::string text = FooterRightText(footer.UserName, footer.Now, pass.texts.Region);
+        t.Print(t.ScaleWidth() - t.TextWidth(text) - pass.PxX(10), t.ScaleHeight() - t.TextHeight(text) - pass.PxY(2),
+                text, kBlack);
+    }
+}
+
+} // namespace chart

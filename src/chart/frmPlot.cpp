@@ -1,0 +1,446 @@
+// The chart window's life cycle: the load before and after the window
+// appears, closing, activation, the main window's menus, the keys, dropped
+// files, the redraw countdown and the busy sign.
+
+#include "chart/frmPlot.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+
+#include "chart/ChartLoad.h"
+#include "chart/ChartWindowPicture.h"
+#include "platform/ProgramPaths.h"
+#include "platform/qt/Ui.h"
+#include "platform/qt/WindowServices.h"
+#include "shell/ControlTexts.h"
+#include "shell/Language.h"
+#include "shell/MainHost.h"
+#include "shell/MainOptions.h"
+
+namespace chart {
+
+namespace {
+
+namespace menu = shell::menu;
+
+constexpr platform::Millis kTimer2Interval{250};
+
+// The keys the chart answers wherever its focus is: Esc, Ctrl+F4, Ctrl+A,
+// each without any other modifier.
+enum class ChartKey { None, Escape, CloseChart, ShowAll };
+
+ChartKey ChartKeyOf(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        return ChartKey::Escape;
+    if (event.key() == Qt::Key_F4 && modifiers == Qt::ControlModifier)
+        return ChartKey::CloseChart;
+    if (event.key() == Qt::Key_A && modifiers == Qt::ControlModifier)
+        return ChartKey::ShowAll;
+    return ChartKey::None;
+}
+
+} // namespace
+
+// --------------------------------------------------------------- busy scope
+
+frmPlot::BusyScope::BusyScope(frmPlot& chart) : chart_(&chart)
+{
+    ++chart.busyDepth_;
+}
+
+frmPlot::BusyScope::~BusyScope()
+{
+    if (chart_)
+        chart_->EndBusy();
+}
+
+void frmPlot::EndBusy()
+{
+    if (--busyDepth_ > 0 || !closePending_)
+        return;
+    closePending_ = false;
+    RequestClose();
+}
+
+// ------------------------------------------------------------- construction
+
+frmPlot::frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environment, QWidget* parent)
+    : QWidget(parent), host_(host), env_(environment)
+{
+    BuildControls();
+    ConnectViewControls();
+    for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(Frame_),
+                            static_cast<QWidget*>(FrameDate_), static_cast<QWidget*>(FrameIntervall_),
+                            static_cast<QWidget*>(Pic_)})
+        target->setAcceptDrops(true);
+    // The chart's keys are seen first, whichever of its controls has the
+    // focus (a list box would take F4 for itself); a list's open popup is a
+    // window of its own and keeps its keys.
+    installEventFilter(this);
+    for (QWidget* control : findChildren<QWidget*>())
+        if (!control->isWindow())
+            control->installEventFilter(this);
+
+    renderer_.hooks.Busy = [this](bool starts) {
+        if (starts) {
+            SetWait();
+            ShowWait(true);
+        } else if (Pic_->lbWait()->isVisible()) {
+            ShowWait(false);
+        }
+    };
+    renderer_.hooks.FrameDone = [this] { ShowWait(false); };
+    renderer_.hooks.LetEventsRun = [this] { YieldEvents(); };
+    renderer_.hooks.Progress = [this](int) {
+        Pic_->update();
+        YieldEvents();
+    };
+    renderer_.hooks.Beep = [] { platform::ui().Beep(); };
+}
+
+frmPlot::~frmPlot() = default;
+
+// --------------------------------------------------------------------- load
+
+bool frmPlot::Form_Load(const QString& handedOver)
+{
+    chartReady_ = false;
+    if (subWindow_)
+        mDisableCloseBtn::DisableCloseBtn(*subWindow_, false);
+
+    if (!handedOver.trimmed().isEmpty()) {
+        chartFile_ = handedOver;
+        fileHandedOver_ = true;
+    }
+    shell::Language::LangSetPlot(*this);
+    SetLabels();
+
+    if (chartFile_.isEmpty()) {
+        // A measurement file named after the program in the current folder
+        // opens without asking.
+        const QString own = QDir::currentPath() + QLatin1Char('/') +
+                            QString::fromUtf8(mExeName::ProgramBaseName) + QStringLiteral(".rez");
+        if (mExists::Exists(QFile::encodeName(own).toStdString()) >= 0)
+            chartFile_ = own;
+    }
+    if (chartFile_.isEmpty()) {
+        chartFile_ = AskForFile();
+        if (chartFile_.isEmpty()) {
+            platform::ui().Beep();
+            return false;
+        }
+    }
+
+    const ChartFileKind kind = KindOfChartFile(chartFile_);
+    if (kind == ChartFileKind::Other)
+        return false;
+    SaveLastOpenPath();
+    if ((kind == ChartFileKind::Csv || kind == ChartFileKind::Xls) && !ConvertImport(kind == ChartFileKind::Xls))
+        return false;
+
+    if (mExists::Exists(QFile::encodeName(chartFile_).toStdString()) < 0) {
+        platform::ui().MsgBox(MissingFileText(host_.Texts(), chartFile_), platform::MsgStyle::Critical,
+                              LoadMessageTitle(MainCaption()));
+        return false;
+    }
+
+    if (host_.Options().menus.Checked(menu::mnChart, 11))
+        SetTempC(false);
+    if (host_.Options().menus.Checked(menu::mnChart, 12))
+        SetTempF(false);
+    palette_ = ChartPalette{};
+    ShowWait(false);
+    if (platform::TimerFactory* timers = host_.Time().timers) {
+        Timer2_ = timers->CreateTimer();
+        Timer2_->Start(kTimer2Interval, [this] { Timer2_Timer(); });
+    }
+    mCommonControls::SetVisualStyles(host_.Options().menus.Checked(menu::mnOptions, 5), false);
+    // The file is read once the window is on the screen, so that the
+    // reading's progress can be seen in the picture.
+    loadQueued_ = true;
+    return true;
+}
+
+void frmPlot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!loadQueued_)
+        return;
+    loadQueued_ = false;
+    if (subWindow_ && subWindow_->mdiArea())
+        connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated);
+    QTimer::singleShot(0, this, &frmPlot::LoadFile);
+}
+
+void frmPlot::LoadFile()
+{
+    if (unloaded_)
+        return;
+    BusyScope busy(*this);
+    FinishLoad(!closePending_ && ReadREZ());
+}
+
+void frmPlot::FinishLoad(bool loaded)
+{
+    if (!loaded) {
+        // The chart closes from here, once, never from inside the reader.
+        if (Timer2_)
+            Timer2_->Stop();
+        closePending_ = true;
+        return;  // the busy scope of the load closes it
+    }
+    if (closePending_)
+        return;
+    ChkInterval();
+    chartReady_ = true;
+    SetSE();
+    if (Pic_->isVisible())
+        Pic_->setFocus();
+    if (subWindow_)
+        mDisableCloseBtn::DisableCloseBtn(*subWindow_, true);
+}
+
+// -------------------------------------------------------------------- close
+
+void frmPlot::RequestClose()
+{
+    if (subWindow_)
+        subWindow_->close();
+    else
+        close();
+}
+
+void frmPlot::closeEvent(QCloseEvent* event)
+{
+    if (busyDepth_ > 0) {
+        // Its own code still runs (a load or a drawing that lets events
+        // run): stop the drawing and close when that code has returned.
+        closePending_ = true;
+        renderer_.RequestAbort();
+        event->ignore();
+        return;
+    }
+    Form_QueryUnload();
+    event->accept();
+}
+
+void frmPlot::Form_QueryUnload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    if (Timer2_)
+        Timer2_->Stop();
+    Pic_->hide();
+    chartInactive_ = true;
+    renderer_.ChartInactive = true;
+    update();
+    if (!tempRezFile_.isEmpty())
+        DeleteTempImport(QFile::encodeName(tempRezFile_).toStdString());
+    // The chart menus stay on only for the charts that remain.
+    const bool inArea = subWindow_ && subWindow_->mdiArea();
+    EnableChartMenus(host_.ChartCount() - (inArea ? 1 : 0) > 0);
+    if (env_.hooks.EnableDownload)
+        env_.hooks.EnableDownload(true);
+}
+
+// --------------------------------------------------------------- activation
+
+void frmPlot::AreaActivated(QMdiSubWindow* window)
+{
+    // No window: the focus went to a dialog or another program, which is
+    // no switch to another chart.
+    if (window == nullptr || unloaded_)
+        return;
+    if (window == subWindow_) {
+        if (chartInactive_)
+            Form_Activate();
+    } else if (!chartInactive_) {
+        Form_Deactivate();
+    }
+}
+
+void frmPlot::Form_Activate()
+{
+    chartInactive_ = false;
+    renderer_.ChartInactive = false;
+    FrmResize();
+}
+
+void frmPlot::Form_Deactivate()
+{
+    chartInactive_ = true;
+    renderer_.ChartInactive = true;
+    EnableMenus(false);
+}
+
+void frmPlot::EnableMenus(bool state)
+{
+    EnableChartMenus(state);
+    if (env_.hooks.EnableDownload)
+        env_.hooks.EnableDownload(state);
+}
+
+void frmPlot::EnableChartMenus(bool state)
+{
+    shell::MenuModel& menus = host_.Options().menus;
+    for (const auto& [name, index] : {std::pair{menu::mnChart, 101}, std::pair{menu::mnFile, 1},
+                                      std::pair{menu::mnFile, 12}, std::pair{menu::mnFile, 13},
+                                      std::pair{menu::mnFile, 21}, std::pair{menu::mnuWindow, shell::kNoIndex}})
+        menus.Item(name, index).enabled = state;
+    host_.SyncMenus();
+}
+
+// --------------------------------------------------------------------- keys
+
+bool frmPlot::ChartKeyEvent(QKeyEvent& event)
+{
+    const ChartKey key = ChartKeyOf(event);
+    if (key == ChartKey::None)
+        return false;
+    // Claimed over the main window's shortcuts, acted on when pressed.
+    event.accept();
+    if (event.type() != QEvent::KeyPress)
+        return true;
+    switch (key) {
+    case ChartKey::Escape:
+        renderer_.RequestAbort();  // only a running drawing stops
+        break;
+    case ChartKey::CloseChart:
+        RequestClose();
+        break;
+    case ChartKey::ShowAll:
+        if (cbAll_->isEnabled())
+            cbAll_Click();
+        break;
+    case ChartKey::None:
+        break;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------------- drops
+
+bool frmPlot::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        if (ChartKeyEvent(*static_cast<QKeyEvent*>(event)))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        if (!static_cast<QWidget*>(watched)->acceptDrops())
+            return QWidget::eventFilter(watched, event);
+        // Every file handling is the main window's.
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (host_.Drop(drop->mimeData(), event->type() == QEvent::Drop) != 0) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+// ------------------------------------------------------------ the countdown
+
+void frmPlot::Timer2_Timer()
+{
+    // A download holds the countdown: the chart redraws after it.
+    if (host_.PlotBusy() || resizeCount_ <= 0)
+        return;
+    if (--resizeCount_ == 0)
+        Resize();
+}
+
+// ----------------------------------------------------------------- busy sign
+
+void frmPlot::SetWait()
+{
+    QLabel* label = Pic_->lbWait();
+    QFont font(QStringLiteral("Comic Sans MS"));
+    font.setPointSize(48);
+    label->setFont(font);
+    label->adjustSize();
+    label->move((Pic_->width() - label->width()) / 2, (Pic_->height() - label->height()) / 2);
+    Pic_->sWait()->setGeometry(label->geometry().translated(8, 8));
+    Pic_->sWait()->stackUnder(label);
+}
+
+void frmPlot::ShowWait(bool state)
+{
+    Pic_->sWait()->setVisible(state);
+    Pic_->lbWait()->setVisible(state);
+    const Qt::CursorShape shape = state ? Qt::BusyCursor : Qt::ArrowCursor;
+    host_.SetMousePointer(state ? kPointerArrowHourglass : kPointerDefault);
+    setCursor(shape);
+    Pic_->setCursor(shape);
+    YieldEvents();
+}
+
+// ------------------------------------------------------------------ helpers
+
+void frmPlot::YieldEvents()
+{
+    if (platform::EventPump* pump = host_.Time().pump)
+        pump->DoEvents();
+}
+
+QString frmPlot::MainCaption() const
+{
+    const QWidget* main = host_.Window();
+    return main ? main->windowTitle() : QString();
+}
+
+// ------------------------------------------------------- commands elsewhere
+
+void frmPlot::UpdateOffset()
+{
+    if (env_.hooks.UpdateOffset)
+        env_.hooks.UpdateOffset(*this);
+}
+
+void frmPlot::SaveImage()
+{
+    if (env_.hooks.SaveImage)
+        env_.hooks.SaveImage(*this);
+}
+
+void frmPlot::CopyImage()
+{
+    if (env_.hooks.CopyImage)
+        env_.hooks.CopyImage(*this);
+}
+
+void frmPlot::ChartPrint()
+{
+    if (env_.hooks.ChartPrint)
+        env_.hooks.ChartPrint(*this);
+}
+
+void frmPlot::Relabel()
+{
+    shell::Language::LangSetPlot(*this);
+    SetLabels();
+}
+
+} // namespace chart

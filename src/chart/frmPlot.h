@@ -1,0 +1,241 @@
+#pragma once
+// The chart window: one measurement file in a sub-window of the main
+// window's multiple-document area. It chooses and, for CSV files and Excel
+// workbooks, converts its file before it appears (frmPlotLoad.cpp), reads
+// it once it is on the screen, lays its controls out and redraws about a
+// second after the last size change (frmPlotLayout.cpp), and turns its date
+// lists, paging boxes and scroll bar into the view it draws
+// (frmPlotView.cpp). The drawing itself is the renderer's
+// (ChartRenderer.h).
+//
+// Closing never pulls the window from under its own code: a close asked for
+// while the chart loads or draws (Ctrl+F4, the main window) happens as soon
+// as that code has returned.
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "chart/ChartPaging.h"
+#include "chart/ChartRenderer.h"
+#include "chart/ChartTypes.h"
+#include "chart/ChartWindowEnvironment.h"
+#include "chart/ChartWindowInputs.h"
+#include "chart/ReadOut.h"
+#include "data/ChartData.h"
+#include "platform/Seams.h"
+#include "shell/FrameChartSeam.h"
+#include "shell/HoldCount.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+namespace data {
+struct ImportedSeries;
+}
+
+namespace chart {
+
+class ChartWindowPicture;
+
+class frmPlot final : public QWidget, public shell::ChartCommands {
+    Q_OBJECT
+public:
+    frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environment, QWidget* parent = nullptr);
+    ~frmPlot() override;
+
+    // --- life cycle -----------------------------------------------------------
+    // The load up to the moment the window appears: the file handed over
+    // (empty: the open dialog asks for one), its conversion when it is a CSV
+    // file or a workbook, and the test that it exists. False: the chart does
+    // not open; the user has been told why where there is something to tell.
+    // The file is read once the window is shown (its first show event).
+    bool Form_Load(const QString& handedOver);
+    // The window this chart lives in (set by whoever wraps it).
+    void SetSubWindow(QMdiSubWindow* window) { subWindow_ = window; }
+    QMdiSubWindow* SubWindow() const { return subWindow_; }
+
+    // Switches the main window's chart menus and the Download button.
+    void EnableMenus(bool state);
+    void EnableChartMenus(bool state);
+    // The busy sign: placed in the middle of the picture, shown or hidden.
+    void SetWait();
+    void ShowWait(bool state);
+
+    // Keeps the chart open while its own long code runs (load, drawing,
+    // export, print): a close asked for meanwhile happens when the last
+    // such scope ends.
+    class BusyScope {
+    public:
+        explicit BusyScope(frmPlot& chart);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        QPointer<frmPlot> chart_;
+    };
+    bool ClosePending() const { return closePending_; }
+
+    // --- layout -----------------------------------------------------------------
+    void Form_Resize();
+    void FrmResize();
+    // The delayed redraw the countdown ends in.
+    void Resize();
+    void SetLabels();
+    void EnableButtons(bool state);
+    void Timer2_Timer();
+
+    // --- view range and paging -------------------------------------------------
+    void ChkInterval();
+    void ckDWM_Click(int index);
+    void cbAll_Click();
+    void coStart_Change();
+    void coEnd_Change();
+    void hs_Change();
+
+    // --- the main window's commands ---------------------------------------------
+    void SetSE() override;
+    void SetTempC(bool MnuSet) override;
+    void SetTempF(bool MnuSet) override;
+    void UpdateOffset() override;
+    void SaveImage() override;
+    void CopyImage() override;
+    void ChartPrint() override;
+    void Relabel() override;
+
+    // --- what the chart holds, for the drawings of export, print and read-out --
+    const QString& ChartFile() const { return chartFile_; }
+    bool FileHandedOver() const { return fileHandedOver_; }
+    const QString& TempRezFile() const { return tempRezFile_; }
+    std::size_t ImpCount() const { return impCount_; }
+    bool ChartReady() const { return chartReady_; }
+    bool ChartInactive() const { return chartInactive_; }
+    int ResizeCount() const { return resizeCount_; }
+    const data::ChartData* Data() const { return data_ ? &*data_ : nullptr; }
+    const ChartView& View() const { return view_; }
+    const PlotRect& Plot() const { return plot_; }
+    const ChartPalette& Palette() const { return palette_; }
+    const ChartTexts& Texts() const { return texts_; }
+    const ChartCaptions& Captions() const { return captions_; }
+    TempUnit Unit() const { return unit_; }
+    const std::string& UnitText() const { return unitText_; }
+    ChartRenderer& Renderer() { return renderer_; }
+    const ReadOutTables& ReadOut() const { return readOut_; }
+    ChartWindowPicture* Pic() const { return Pic_; }
+    // The inputs of a drawing of the current view on a target of setup.
+    ChartInputs Inputs(const DrawSetup& setup) const;
+    // Drawings of the screen picture done so far.
+    int Redraws() const { return redraws_; }
+    shell::MainHost& Host() const { return host_; }
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The main window's mouse pointers (MainHost::SetMousePointer).
+    static constexpr int kPointerDefault = 0;
+    static constexpr int kPointerArrowHourglass = 13;
+
+    // frmPlot.cpp: life cycle
+    friend class frmPlotFactory;
+    void LoadFile();
+    void FinishLoad(bool loaded);
+    void Form_QueryUnload();
+    void Form_Activate();
+    void Form_Deactivate();
+    void AreaActivated(QMdiSubWindow* window);
+    void RequestClose();
+    void EndBusy();
+    bool ChartKeyEvent(QKeyEvent& event);
+    void YieldEvents();
+    QString MainCaption() const;
+    // frmPlotLoad.cpp: choosing, converting and reading the file
+    QString AskForFile();
+    bool ConvertImport(bool workbook);
+    std::optional<data::ImportedSeries> ReadImport(bool workbook);
+    QString ConvCSV(const QString& FileName);
+    QString ConvXLS(const QString& FileName);
+    QString WriteImport(const QString& FileName, const data::ImportedSeries& series);
+    void SaveLastOpenPath();
+    bool ReadREZ();
+    void PaintReadProgress(int phase, std::size_t done, std::size_t total);
+    void FillDayLists();
+    void ShowStateText(const QString& text);
+    // frmPlotLayout.cpp: the controls and their places
+    void BuildControls();
+    void PlaceControls();
+    // frmPlotView.cpp
+    PagingBox TickedBox() const;
+    vb::OleDate DayOf(int entry) const;
+    void SelectDays(DaySelection days);
+    void ApplyInterval(const IntervalCheck& check);
+    void DrawView();
+    void DrawPicture();
+    void ConnectViewControls();
+    void SetTemp(TempUnit unit, bool MnuSet);
+
+    shell::MainHost& host_;
+    ChartWindowEnvironment env_;
+    QPointer<QMdiSubWindow> subWindow_;
+
+    // Controls (objectName = the control's name).
+    QFrame* Frame_ = nullptr;
+    QFrame* FrameDate_ = nullptr;
+    QLabel* lbStart_ = nullptr;
+    QComboBox* coStart_ = nullptr;
+    QComboBox* coEnd_ = nullptr;
+    QPushButton* cbAll_ = nullptr;
+    QFrame* FrameIntervall_ = nullptr;
+    QLabel* lbInterval_ = nullptr;
+    std::array<QCheckBox*, 3> ckDWM_{};
+    ChartWindowPicture* Pic_ = nullptr;
+    QScrollBar* hs_ = nullptr;
+    std::unique_ptr<platform::PeriodicTimer> Timer2_;
+
+    // The file.
+    QString chartFile_;
+    bool fileHandedOver_ = false;
+    QString tempRezFile_;
+    std::size_t impCount_ = 0;
+    std::optional<data::ChartData> data_;
+
+    // State.
+    bool chartReady_ = false;
+    bool chartInactive_ = false;
+    int resizeCount_ = 0;
+    bool loadQueued_ = false;
+    bool unloaded_ = false;
+    int busyDepth_ = 0;
+    bool closePending_ = false;
+    bool drawing_ = false;
+    bool redrawPending_ = false;
+    int redraws_ = 0;
+    int progressWidth_[2] = {0, 0};
+
+    // Drawing.
+    ChartRenderer renderer_;
+    ReadOutTables readOut_;
+    ChartPalette palette_;
+    ChartTexts texts_;
+    ChartCaptions captions_;
+    ChartView view_;
+    PlotRect plot_;
+    TempUnit unit_ = TempUnit::Celsius;
+    std::string unitText_ = "°C";
+    ViewMemory viewMemory_;
+};
+
+} // namespace chart

@@ -1,0 +1,336 @@
+// Opening a chart: the file handed over or chosen in the dialog, the
+// conversion of CSV files and workbooks, the messages of a failed load, the
+// start folder the dialog remembers, closing with a temporary import, and a
+// close asked for while the load or a drawing lets events run.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include "chart/ChartWindowPicture.h"
+#include "chart/frmPlot.h"
+#include "fake_host_support.h"
+#include "platform/ProgramPaths.h"
+
+namespace {
+
+using charttest::ChartBench;
+namespace fs = std::filesystem;
+
+const vb::OleDate kStart = vb::DateSerial(2026, 3, 2) + vb::TimeSerial(8, 0, 0);
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The texts of the message boxes shown, in order.
+QStringList Messages(const ChartBench& bench)
+{
+    QStringList texts;
+    for (const auto& question : bench.ui.Questions())
+        if (question.kind == platform::ScriptedUi::Kind::MsgBox)
+            texts << question.title + QStringLiteral(" | ") + question.text;
+    return texts;
+}
+
+struct LoadCase {
+    const char* name;
+    // Writes the files and scripts the dialog; returns the file handed over
+    // ("" when the chart is to ask).
+    std::function<std::string(ChartBench&)> prepare;
+    int charts;                                              // open after the load
+    std::function<QStringList(ChartBench&)> messages;        // "title | text" of each message box
+    std::function<std::string(ChartBench&)> lastOpenPath;    // "<unset>": not written
+    int beeps = 0;
+};
+
+std::string Folder(ChartBench& bench)
+{
+    return bench.dir.path().string() + "/";
+}
+
+QStringList None(ChartBench&)
+{
+    return {};
+}
+
+std::string Unset(ChartBench&)
+{
+    return "<unset>";
+}
+
+TEST(ChartLoad, LoadCases)
+{
+    const LoadCase cases[] = {
+        {"handed-over measurement file",
+         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("Cellar.rez"), kStart, 60, 500); }, 1, None,
+         Unset},
+        {"upper-case extension",
+         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("CELLAR.REZ"), kStart, 60, 500); }, 1, None,
+         Unset},
+        {"handed-over CSV file",
+         [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Room.csv"), kStart, 300); }, 1, None, Unset},
+        {"handed-over workbook",
+         [](ChartBench& b) {
+             fs::copy_file(testsupport::FixturePath("data/readings-gnumeric.xls"), b.dir.file("Sheet.xls"));
+             return b.dir.file("Sheet.xls");
+         },
+         1, None, Unset},
+        {"measurement file chosen in the dialog",
+         [](ChartBench& b) {
+             b.ui.AnswerText(Q(charttest::WriteRezFile(b.dir.file("Chosen.rez"), kStart, 60, 500)));
+             return std::string();
+         },
+         1, None, Folder},
+        {"CSV file chosen in the dialog",
+         [](ChartBench& b) {
+             b.ui.AnswerText(Q(charttest::WriteCsvFile(b.dir.file("Chosen.csv"), kStart, 300)));
+             return std::string();
+         },
+         1, None, Folder},
+        {"dialog cancelled",
+         [](ChartBench& b) {
+             b.ui.AnswerText(QString());
+             return std::string();
+         },
+         0, None, Unset, 1},
+        {"another extension", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Room.txt"), kStart, 5); },
+         0, None, Unset},
+        {"missing file", [](ChartBench& b) { return b.dir.file("Gone.rez"); }, 0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | File  \"") + Q(b.dir.file("Gone.rez")) +
+                                QStringLiteral("\"  does not exist!    ")};
+         },
+         Unset},
+        {"missing CSV file", [](ChartBench& b) { return b.dir.file("Gone.csv"); }, 0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | File  \"") + Q(b.dir.file("Gone.csv")) +
+                                QStringLiteral("\"  does not exist!    ")};
+         },
+         Unset},
+        {"CSV file without readings", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Empty.csv"), kStart, 0); },
+         0, None, Unset},
+        {"CSV file the import refuses",
+         [](ChartBench& b) {
+             testsupport::WriteFileBytes(b.dir.file("Bad.csv"), "No.;Date;Time;Temperature;Humidity\r\n1;;;21;40\r\n");
+             return b.dir.file("Bad.csv");
+         },
+         0, [](ChartBench&) { return QStringList{QStringLiteral(" ERROR |     CSV-Format Fehler!    ")}; }, Unset},
+        {"workbook of another kind",
+         [](ChartBench& b) {
+             testsupport::WriteFileBytes(b.dir.file("Other.xls"), "not a workbook at all");
+             return b.dir.file("Other.xls");
+         },
+         0, [](ChartBench&) { return QStringList{QStringLiteral(" ERROR | Excel not found or can't be open!    ")}; },
+         Unset},
+        {"file of an unknown kind",
+         [](ChartBench& b) {
+             testsupport::WriteFileBytes(b.dir.file("Future.rez"), "REZ999X:" + std::string(200, '\0'));
+             return b.dir.file("Future.rez");
+         },
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Future.rez")) +
+                                QStringLiteral("\n\nThe file was saved with a newer version of the program.\n\n"
+                                               "Please download the latest version of the program.    ")};
+         },
+         Unset},
+        {"file with one reading",
+         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("One.rez"), kStart, 60, 1); }, 0,
+         [](ChartBench&) {
+             return QStringList{QStringLiteral(
+                 " REZ-128/500 Varomet | There must be more than 1 measured value existing to display a chart!    ")};
+         },
+         Unset},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartBench bench;
+        const std::string handed = c.prepare(bench);
+        bench.Open(Q(handed));
+        EXPECT_EQ(bench.host.ChartCount(), c.charts);
+        EXPECT_EQ(Messages(bench), c.messages(bench));
+        EXPECT_EQ(bench.LastOpenPath(), c.lastOpenPath(bench));
+        EXPECT_EQ(bench.ui.Beeps(), c.beeps);
+        EXPECT_EQ(bench.ui.PendingAnswers(), 0U);
+        EXPECT_EQ(bench.host.holds.Count(), 0) << "every hold is given back";
+        if (c.charts == 1) {
+            ASSERT_NE(bench.Chart(), nullptr);
+            EXPECT_TRUE(bench.Chart()->ChartReady());
+            EXPECT_GE(bench.Chart()->Redraws(), 1);
+        }
+    }
+}
+
+TEST(ChartLoad, TheDialogStartsWhereTheLastChosenFileWas)
+{
+    ChartBench bench;
+    bench.ui.AnswerText(QString());
+    bench.Open(QString());
+    ASSERT_EQ(bench.ui.FileDialogPlans().size(), 1U);
+    const platform::FileDialogPlan& first = bench.ui.FileDialogPlans()[0];
+    EXPECT_EQ(first.title, QStringLiteral("Open REZ chart ..."));
+    EXPECT_TRUE(first.folder.isEmpty()) << "no start folder yet: the current folder";
+    EXPECT_EQ(first.nameFilters.size(), 4);
+    EXPECT_EQ(first.selectedFilter, -1);
+
+    ASSERT_TRUE(bench.settings.Save(shell::setting::LastOpenPath, Folder(bench)));
+    bench.ui.AnswerText(QString());
+    bench.Open(QString());
+    ASSERT_EQ(bench.ui.FileDialogPlans().size(), 2U);
+    EXPECT_EQ(bench.ui.FileDialogPlans()[1].folder, Q(Folder(bench)));
+}
+
+TEST(ChartLoad, TheImportShowsTheSideBarAndItsProgress)
+{
+    ChartBench bench;
+    bench.host.qbShown = false;
+    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 300)));
+    ASSERT_EQ(bench.host.ChartCount(), 1);
+    // Unfolded for the import, folded again after it.
+    EXPECT_EQ(bench.host.qbSetSeen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(bench.host.qbShown);
+    ASSERT_FALSE(bench.picBar.empty());
+    EXPECT_EQ(bench.picBar.front().first, 1000);
+    EXPECT_EQ(bench.picBar.back(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+    EXPECT_EQ(bench.stateTexts, (QStringList{QStringLiteral("Reading CSV file ..."), QStringLiteral("Ready")}));
+}
+
+TEST(ChartLoad, TheReadingPaintsItsProgressIntoThePicture)
+{
+    ChartBench bench;
+    const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 3000);
+    ASSERT_TRUE(bench.host.OpenChart(Q(file), shell::ChartOpenPolicy::Ask));
+    chart::frmPlot* chart = bench.host.Charts().front();
+    int barsSeen = 0;
+    bench.host.time.SetDoEventsHook([&] {
+        const QImage& picture = chart->Pic()->Image();
+        if (!chart->ChartReady() && picture.pixel(12, 45) == qRgb(0, 0, 95))
+            ++barsSeen;
+    });
+    ChartBench::Settle();
+    bench.host.time.SetDoEventsHook({});
+    EXPECT_GT(barsSeen, 2) << "the bar grows while the readings are read";
+    EXPECT_FALSE(bench.downloadEnabled.empty());
+    EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
+    EXPECT_TRUE(chart->ChartReady());
+}
+
+TEST(ChartLoad, ClosingDeletesOnlyTheTemporaryImport)
+{
+    ChartBench bench;
+    // Room.rez already lies beside Room.csv: the import goes to a private
+    // folder and goes with the chart; the file beside it stays untouched.
+    const std::string existing = charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
+    const std::string before = testsupport::ReadFileBytes(existing);
+    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 300)));
+    ASSERT_NE(bench.Chart(), nullptr);
+    const std::string temporary = QFile::encodeName(bench.Chart()->TempRezFile()).toStdString();
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_EQ(fs::path(temporary).filename(), "Room.rez") << "the name gives the device ID";
+    EXPECT_EQ(temporary.rfind(mSysTempDir::SysTempDir(), 0), 0U);
+    EXPECT_EQ(bench.Chart()->ChartFile(), Q(temporary));
+    EXPECT_EQ(bench.Chart()->Data()->ChartCount(), 300U);
+
+    bench.host.CloseAllCharts();
+    ChartBench::Settle();
+    EXPECT_EQ(bench.host.ChartCount(), 0);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(fs::path(temporary).parent_path())) << "its private folder goes too";
+    EXPECT_EQ(testsupport::ReadFileBytes(existing), before);
+
+    // Without a file of that name the import stays beside its source.
+    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Hall.csv"), kStart, 300)));
+    ASSERT_NE(bench.Chart(), nullptr);
+    EXPECT_TRUE(bench.Chart()->TempRezFile().isEmpty());
+    EXPECT_EQ(bench.Chart()->ChartFile(), Q(bench.dir.file("Hall.rez")));
+    bench.host.CloseAllCharts();
+    ChartBench::Settle();
+    EXPECT_TRUE(fs::exists(bench.dir.file("Hall.rez")));
+    EXPECT_EQ(bench.host.holds.Count(), 0);
+}
+
+TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
+{
+    ChartBench bench;
+    fs::create_directory(bench.dir.file("ro"));
+    const std::string csv = charttest::WriteCsvFile(bench.dir.file("ro/Room.csv"), kStart, 300);
+    fs::permissions(bench.dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool writable = ::access(bench.dir.file("ro").c_str(), W_OK) == 0;
+    if (!writable)
+        bench.Open(Q(csv));
+    fs::permissions(bench.dir.file("ro"), fs::perms::owner_all);
+    if (writable)
+        GTEST_SKIP() << "this user may write into any folder";
+    ASSERT_NE(bench.Chart(), nullptr);
+    EXPECT_FALSE(bench.Chart()->TempRezFile().isEmpty());
+    EXPECT_TRUE(Messages(bench).isEmpty());
+}
+
+// ----------------------------------------------- closing while code runs
+
+struct CloseWhileBusy {
+    const char* name;
+    std::function<void(ChartBench&, chart::frmPlot*)> close;
+};
+
+TEST(ChartLoad, ACloseDuringTheLoadWaitsForTheLoad)
+{
+    const CloseWhileBusy ways[] = {
+        {"Ctrl+F4", [](ChartBench&, chart::frmPlot* chart) { charttest::PressKey(chart, Qt::Key_F4, Qt::ControlModifier); }},
+        {"the main window closes", [](ChartBench& bench, chart::frmPlot*) { bench.host.CloseAllCharts(); }},
+    };
+    for (const CloseWhileBusy& way : ways) {
+        SCOPED_TRACE(way.name);
+        ChartBench bench;
+        const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 5000);
+        ASSERT_TRUE(bench.host.OpenChart(Q(file), shell::ChartOpenPolicy::Ask));
+        QPointer<chart::frmPlot> chart = bench.host.Charts().front();
+        int yields = 0;
+        bool askedWhileBusy = false;
+        bench.host.time.SetDoEventsHook([&] {
+            if (++yields == 2) {
+                way.close(bench, chart);
+                askedWhileBusy = chart && chart->ClosePending();
+            }
+        });
+        ChartBench::Settle();
+        bench.host.time.SetDoEventsHook({});
+        EXPECT_TRUE(askedWhileBusy) << "the close waited for the load";
+        EXPECT_EQ(bench.host.ChartCount(), 0) << "and happened after it";
+        EXPECT_TRUE(chart.isNull());
+        EXPECT_EQ(bench.host.holds.Count(), 0);
+    }
+}
+
+TEST(ChartLoad, ACloseDuringADrawingWaitsForTheDrawing)
+{
+    ChartBench bench;
+    bench.Open(Q(charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 20000)));
+    QPointer<chart::frmPlot> chart = bench.Chart();
+    ASSERT_TRUE(chart);
+    bool closed = false;
+    bool waited = false;
+    bench.host.time.SetDoEventsHook([&] {
+        if (!closed && chart && chart->Renderer().Drawing()) {
+            closed = true;
+            bench.host.CloseAllCharts();
+            waited = chart->ClosePending() && bench.host.ChartCount() == 1;
+        }
+    });
+    chart->SetSE();
+    bench.host.time.SetDoEventsHook({});
+    ChartBench::Settle();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(waited) << "the window stayed while its drawing ran";
+    EXPECT_EQ(bench.host.ChartCount(), 0);
+    EXPECT_TRUE(chart.isNull());
+    EXPECT_EQ(bench.host.holds.Count(), 0);
+}
+
+} // namespace
