@@ -1,7 +1,10 @@
 // varomet: the desktop program for the REZ 128 and REZ 500 data loggers.
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "chart/frmPlotFactory.h"
+#include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/PlatformResources.h"
 #include "platform/qt/QtTime.h"
@@ -87,6 +93,45 @@ bool DisplayReachable()
     return !display.isEmpty() && XDisplayReachable(display.toStdString());
 }
 
+// The Windows fonts that texts and charts name, mapped to the fonts every
+// Debian desktop has.
+void SubstituteWindowsFonts()
+{
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"));
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("DejaVu Sans"));
+}
+
+// What a chart window reaches of the main window besides MainHost: the side
+// bar's progress bar, status label and Download button, and the connected
+// logger's offsets for the header of an imported file.
+void ConnectCharts(shell::frmMain& window, chart::frmPlotFactory& charts)
+{
+    chart::ChartWindowEnvironment& environment = charts.Environment();
+    environment.settings = &window.Settings();
+    logger::LoggerControl& logger = window.Logger();
+    environment.hooks.PicBarPos = [&logger](std::int64_t total, std::int64_t current) {
+        logger.PicBarPos(total, current);
+    };
+    environment.hooks.SetStateText = [&logger](const QString& text) {
+        QLabel* state = logger.frameData->lState;
+        const QString before = state->text();
+        state->setText(text);
+        return before;
+    };
+    environment.hooks.LoggerOffsets = [&logger]() -> std::pair<std::int16_t, std::int16_t> {
+        if (!logger.LoggerPresent)
+            return {0, 0};
+        return {logger.TempOffset, logger.HumiOffset};
+    };
+    environment.hooks.EnableDownload = [&logger](bool state) {
+        logger::FrameControl* control = logger.frameControl;
+        control->cbDownload->setEnabled(state && control->cbStart->isEnabled());
+    };
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -102,14 +147,18 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("varomet"));
     QApplication::setOrganizationName(QStringLiteral("ZA-Duravuri"));
     QApplication::setWindowIcon(platform::AppIcon());
+    SubstituteWindowsFonts();
 
     // Qt has taken its own options out of argv; the rest is ours.
     mGetCMD::SetCommandLine(argc, argv);
     shell::InitShellResources();
 
+    chart::frmPlotFactory charts;
     shell::frmMain::Environment environment;
     environment.time = platform::QtTimeServices();
+    environment.charts = &charts;
     shell::frmMain window(environment);
+    ConnectCharts(window, charts);
     if (const std::optional<int> exitCode = window.MDIForm_Load())
         return *exitCode;  // a second start that handed its file over, or an update
     return app.exec();
