@@ -4,6 +4,8 @@
 
 #include "chart/frmPlot.h"
 
+#include "shell/FrameDrop.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragMoveEvent>
@@ -23,6 +25,7 @@
 #include "platform/qt/Ui.h"
 #include "platform/qt/WindowServices.h"
 #include "shell/ControlTexts.h"
+#include "shell/FrameDrop.h"
 #include "shell/Language.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
@@ -343,19 +346,11 @@ bool frmPlot::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop: {
+    case QEvent::Drop:
         if (!static_cast<QWidget*>(watched)->acceptDrops())
             return QWidget::eventFilter(watched, event);
         // Every file handling is the main window's.
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (host_.Drop(drop->mimeData(), event->type() == QEvent::Drop) != 0) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        return true;
-    }
+        return shell::AnswerFileDrag(host_, event);
     default:
         return QWidget::eventFilter(watched, event);
     }

@@ -1,9 +1,11 @@
 #include "shell/FrameDrop.h"
 
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 
 #include "shell/InstanceHandOver.h"
+#include "shell/MainHost.h"
 
 namespace shell {
 
@@ -47,6 +49,22 @@ DropVerdict JudgeDrop(const QStringList& paths)
         }
     }
     return verdict;
+}
+
+bool AnswerFileDrag(MainHost& host, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    // Drag-enter and drag-move events are drop events too.
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (host.Drop(drop->mimeData(), type == QEvent::Drop) != 0) {
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+    } else {
+        drop->ignore();
+    }
+    return true;
 }
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QEvent;
 class QMimeData;
 
 namespace shell {
@@ -27,5 +28,12 @@ struct DropVerdict {
 QStringList DroppedPaths(const QMimeData* data);
 
 DropVerdict JudgeDrop(const QStringList& paths);
+
+class MainHost;
+
+// Answers a drag entering or moving over a window of the program, or a drop
+// on it, through the main window's Drop: files a chart can open are copied,
+// anything else is refused. False when the event is no drag or drop.
+bool AnswerFileDrag(MainHost& host, QEvent* event);
 
 } // namespace shell
