@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 #include "data/ChartData.h"
 #include "data/LittleEndian.h"
@@ -10,6 +11,22 @@
 #include "platform/FileIO.h"
 
 namespace data {
+
+namespace {
+
+// The rewrite replaces the file, which the folder's permissions would allow
+// even for a file that its owner made read-only or that this user may not
+// write: such a file must stay as it is, as it would for a write in place.
+bool IsWriteProtected(const std::filesystem::path& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::perms perms = fs::status(file, ec).permissions();
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return ec || (perms & writable) == fs::perms::none || ::access(file.c_str(), W_OK) != 0;
+}
+
+} // namespace
 
 OffsetRewriteResult RewriteRezOffsets(const std::string& path, std::int16_t TempOffset, std::int16_t HumiOffset)
 {
@@ -31,6 +48,9 @@ OffsetRewriteResult RewriteRezOffsets(const std::string& path, std::int16_t Temp
         return {Status::OldVariant, "\"" + path + "\" has the old header without offsets"};
     if (!variant || bytes->size() < rez::HeaderSize)
         return {Status::UnknownFormat, "\"" + path + "\" is not a measurement file"};
+
+    if (IsWriteProtected(target))
+        return {Status::WriteFailed, "\"" + path + "\" is write-protected"};
 
     le::PatchInt16(*bytes, rez::TempOffsetAt, TempOffset);
     le::PatchInt16(*bytes, rez::HumiOffsetAt, HumiOffset);

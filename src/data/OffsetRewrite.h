@@ -15,7 +15,7 @@ enum class OffsetRewriteStatus {
     FileMissing,    // no such file, or an empty one
     OldVariant,     // a "REZ128:" file: its header has no offset fields
     UnknownFormat,  // not a measurement file, or its header is cut short
-    WriteFailed,
+    WriteFailed,    // write-protected, or the new file could not be written
 };
 
 struct OffsetRewriteResult {

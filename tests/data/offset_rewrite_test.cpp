@@ -78,6 +78,26 @@ TEST(OffsetRewrite, FailedWriteLeavesFileAndChartAsTheyWere)
     EXPECT_EQ(testsupport::ReadFileBytes(path), original);
 }
 
+TEST(OffsetRewrite, WriteProtectedFileIsLeftAlone)
+{
+    // The folder would let the file be replaced; its own permission says no
+    // (for root too, as a read-only file is meant).
+    testsupport::TempDir dir;
+    const std::string path = dir.file("archived.rez");
+    const std::string original = reztest::Bytes(reztest::DownloadFileHex());
+    testsupport::WriteFileBytes(path, original);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    auto chart = data::ReadREZ(path, vb::RegionalFormat::German());
+    ASSERT_TRUE(chart);
+    const data::OffsetRewriteResult result = data::UpdateOffset(chart.value(), 5, 5);
+    EXPECT_EQ(result.status, OffsetRewriteStatus::WriteFailed);
+    EXPECT_EQ(chart->ChartTempOffset, -15);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), original);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 TEST(OffsetRewrite, UpdatesTheChartAfterTheWriteAndFollowsLinks)
 {
     testsupport::TempDir dir;
