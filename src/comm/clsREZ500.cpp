@@ -14,6 +14,9 @@ constexpr std::int32_t kPollMs = 25;
 constexpr float kReplyTimeOut = 2.5f;
 constexpr float kBlockTimeOut = 5.0f;
 constexpr int kBlockTries = 11;
+// How long a second answer to a block request may trail the first: the
+// logger sends it right after (a block takes about 22 ms on the line).
+constexpr float kLateBlockSettle = 0.5f;
 constexpr std::size_t kBodyLength = 24;  // reply characters 2 to 25
 
 // The number in the leading digits of a field (blanks before it skipped);
@@ -412,12 +415,22 @@ std::optional<std::string> clsREZ500::RequestBlock(std::int32_t block, int maxTr
 {
     char request[16];
     std::snprintf(request, sizeof request, "%04dF", static_cast<int>(block));
+    bool answerOutstanding = false;
     for (int tries = 0; tries < maxTries; ++tries) {
         Com->cPurgeInput();
         Com->cOutput(request);
         const std::string reply = Com->cWaitForBytes(m_REZ500::kBlockReplyBytes, kBlockTimeOut);
-        if (reply.size() == m_REZ500::kBlockReplyBytes && reply[0] == 'F')
+        if (reply.size() == m_REZ500::kBlockReplyBytes && reply[0] == 'F') {
+            // A try that timed out may be answered after all, and the block
+            // that came may be that answer: the logger's answer to this try
+            // is then still on its way. Let it come and go, or it would be
+            // taken for the next block.
+            if (answerOutstanding)
+                Com->cWaitForBytes(m_REZ500::kBlockReplyBytes, kLateBlockSettle);
             return reply.substr(1);
+        }
+        if (reply.size() < m_REZ500::kBlockReplyBytes)
+            answerOutstanding = true;
         // A logger that was pulled out will not answer a retry.
         if (!Com->IsOpen())
             return std::nullopt;

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+
 #include "rez500_support.h"
 
 using namespace rez500test;
@@ -199,6 +204,103 @@ TEST(Rez500Download, FailsAtOnceWhenTheLoggerInformationCannotBeRead)
     EXPECT_FALSE(rig.t5.ReadData());
     EXPECT_EQ(rig.CountRequests('F'), 0);
     EXPECT_FALSE(rig.t5.IsOpen());
+}
+
+// A logger on one line: it answers requests in the order they came, each
+// answer at least 100 ms after the one before, and the first request of block
+// 0 only after `firstBlockDelay`. The answers are written out by hand.
+class InOrderLogger final : public comm::SerialStreamPeer {
+public:
+    InOrderLogger(const platform::Clock& clock, platform::Millis firstBlockDelay)
+        : clock_(clock), firstBlockDelay_(firstBlockDelay)
+    {
+    }
+    std::map<std::string, std::string> answers;
+    std::vector<std::string> requests;
+
+    void HostWrite(std::string_view bytes) override
+    {
+        for (char c : bytes) {
+            request_ += c;
+            if (!std::isalpha(static_cast<unsigned char>(c)))
+                continue;
+            requests.push_back(request_);
+            if (auto it = answers.find(request_); it != answers.end()) {
+                const bool late = request_ == "0000F" && std::count(requests.begin(), requests.end(), "0000F") == 1;
+                platform::MonoTime due = clock_.Monotonic() + (late ? firstBlockDelay_ : kGap);
+                if (!queue_.empty())
+                    due = std::max(due, queue_.back().first + kGap);
+                queue_.emplace_back(due, it->second);
+            }
+            request_.clear();
+        }
+    }
+    std::size_t HostAvailable() override { return Due().size(); }
+    std::string HostRead(std::size_t max) override
+    {
+        std::string bytes = Due().substr(0, max);
+        for (std::size_t taken = 0; taken < bytes.size();) {
+            std::string& front = queue_.front().second;
+            const std::size_t n = std::min(front.size(), bytes.size() - taken);
+            front.erase(0, n);
+            taken += n;
+            if (front.empty())
+                queue_.pop_front();
+        }
+        return bytes;
+    }
+    void HostDiscard() override { HostRead(std::string::npos); }
+    bool Connected() override { return true; }
+
+private:
+    static constexpr platform::Millis kGap{100};
+    std::string Due() const
+    {
+        std::string bytes;
+        for (const auto& [due, answer] : queue_) {
+            if (due > clock_.Monotonic())
+                break;
+            bytes += answer;
+        }
+        return bytes;
+    }
+
+    const platform::Clock& clock_;
+    platform::Millis firstBlockDelay_;
+    std::string request_;
+    std::deque<std::pair<platform::MonoTime, std::string>> queue_;
+};
+
+TEST(Rez500Download, TheSecondAnswerToARetriedBlockIsNotTakenForTheNextBlock)
+{
+    // Block 0 is answered 6 s late, so it is asked for again, and both
+    // answers come: the first ends the retry, the second trails it.
+    platform::FakeTime time;
+    comm::StreamOpener opener;
+    auto logger = std::make_shared<InOrderLogger>(time, platform::Millis(6000));
+    std::string data0, data1;
+    for (int k = 0; k < 128; ++k) {
+        data0 += std::string("\x00\xD7", 2);  // 21.5
+        data1 += std::string("\xFF\xEC", 2);  // -2.0
+    }
+    logger->answers = {{"v", "vX\r\n"},
+                       {"o", "o 0, 0, 01.04.26 12 00 00\r\n"},
+                       {"d", "d000256 05.03.26 07 08 50\r\n"},
+                       {"a", "a0\r\n"},
+                       {"0000F", "F" + data0},
+                       {"0001F", "F" + data1},
+                       {"0002F", "F" + std::string(256, '\xFF')}};
+    opener.Attach(kPort, logger);
+    comm::clsREZ500 t5(time.Services(), &opener);
+    ASSERT_TRUE(t5.OpenPort(kPort));
+    ASSERT_TRUE(t5.ReadData());
+    EXPECT_EQ(std::count(logger->requests.begin(), logger->requests.end(), "0000F"), 2);
+    const auto& buffer = t5.Buffer();
+    ASSERT_EQ(buffer.T5RecNo, 256);
+    EXPECT_EQ(buffer.T5Data[0].Temp, 21.5f);
+    EXPECT_EQ(buffer.T5Data[127].Temp, 21.5f);
+    EXPECT_EQ(buffer.T5Data[128].Temp, -2.0f);
+    EXPECT_EQ(buffer.T5Data[255].Temp, -2.0f);
 }
 
 // Information no download can be built on: a download must not start.

@@ -121,6 +121,23 @@ TEST(Rez500Protocol, KeepsTheLoggerClockAsAnOffsetFromThePcClock)
     EXPECT_NEAR(rig.t5.CurDateCalc(true), rig.time.Now() + 30 * kSecond, 1.5 * kSecond);
 }
 
+TEST(Rez500Protocol, SettingCommandsGoOutWithTheArgumentFirstAndTheLetterLast)
+{
+    platform::FakeTime time;
+    comm::StreamOpener opener;
+    auto peer = std::make_shared<ScriptedPeer>();
+    peer->answers = {{"1C", "C\r\n"}, {"2I", "I\r\n"}, {"24.12.26 18 05 30T", "T\r\n"}, {"R", "R\r\n"}};
+    opener.Attach(kPort, peer);
+    comm::clsREZ500 t5(time.Services(), &opener);
+    ASSERT_TRUE(t5.OpenPort(kPort));
+    t5.Mode(1);
+    t5.Interval(2);
+    t5.CurrentDate(vb::DateSerial(2026, 12, 24) + vb::TimeSerial(18, 5, 30));
+    t5.ClearData();
+    EXPECT_FALSE(t5.IsTimeOut());
+    EXPECT_EQ(peer->requests, (std::vector<std::string>{"1C", "2I", "24.12.26 18 05 30T", "R"}));
+}
+
 TEST(Rez500Protocol, ALateReplyIsNotTakenAsTheAnswerToTheNextCommand)
 {
     StreamRig rig;
