@@ -18,10 +18,13 @@
 #include "logger/LoggerControl.h"
 #include "logger/LoggerPanels.h"
 #include "platform/ProgramPaths.h"
+#include "platform/Seams.h"
 #include "platform/qt/PlatformResources.h"
 #include "platform/qt/QtTime.h"
 #include "shell/Languages.h"
 #include "shell/gui/frmMain.h"
+#include "sim/rez128/Rez128Simulation.h"
+#include "sim/rez500/Rez500Session.h"
 
 namespace {
 
@@ -132,6 +135,44 @@ void ConnectCharts(shell::frmMain& window, chart::frmPlotFactory& charts)
     };
 }
 
+// Whether REZ_SIMULATE ("rez500", "rez500,rez128", ...) asks for the
+// simulated REZ 500.
+bool WantsSimulatedRez500(const char* simulateValue)
+{
+    std::string_view rest = simulateValue ? simulateValue : "";
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == "rez500")
+            return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
+// The demo and test mode: simulated loggers instead of hardware, only when
+// REZ_SIMULATE asks for them. They are set up before anything reads the
+// environment or looks for devices, and live as long as the program.
+struct SimulatedLoggers {
+    platform::SystemClock clock;
+    platform::ThreadSleeper sleeper;
+    std::unique_ptr<rez500sim::Rez500Session> rez500;
+
+    void Start()
+    {
+        const char* simulate = std::getenv("REZ_SIMULATE");
+        if (WantsSimulatedRez500(simulate)) {
+            std::string error;
+            rez500 = rez500sim::StartEmbeddedRez500Sim({}, &error);
+            if (rez500)
+                std::fprintf(stderr, "varomet: simulated REZ 500 on %s\n", rez500->DevicePath().c_str());
+            else
+                std::fprintf(stderr, "varomet: the simulated REZ 500 cannot start: %s\n", error.c_str());
+        }
+        if (sim::rez128::WantsSimulatedRez128(simulate))
+            sim::rez128::SelectSimulatedRez128(clock, sleeper);
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -143,6 +184,8 @@ int main(int argc, char* argv[])
                      qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
         return 2;
     }
+    SimulatedLoggers simulated;
+    simulated.Start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varomet"));
     QApplication::setOrganizationName(QStringLiteral("ZA-Duravuri"));

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logger/DeviceIdControl.h"
+#include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "platform/Numbers.h"
+#include "platform/qt/Regional.h"
 #include "shell/MainHost.h"
+#include "shell/StringTables.h"
 
 namespace logger {
 
@@ -38,9 +42,39 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar)
       frameControl5(new FrameControl5(sideBar)),
       frameDir(new FrameDir(sideBar)),
       frameBar(new FrameBar(sideBar)),
-      host_(host)
+      host_(host),
+      region_(platform::SystemRegionalFormat())
 {
     setObjectName(QStringLiteral("LoggerControl"));
+    deviceIds_ = new DeviceIdControl(*this, host_);
+    rez500_ = new Rez500Control(*this, host_);
+}
+
+LoggerControl::~LoggerControl()
+{
+    // Before the members they use are gone (Qt would delete them later).
+    delete rez500_;
+    delete deviceIds_;
+}
+
+QString LoggerControl::SideBarDate(vb::OleDate date) const
+{
+    return QString::fromStdString(vb::FormatDate(date, host_.Texts()[shell::strFormat::DateFormat], region_));
+}
+
+QString LoggerControl::SideBarTime(vb::OleDate date) const
+{
+    return QString::fromStdString(vb::FormatDate(date, host_.Texts()[shell::strFormat::TimeFormat], region_));
+}
+
+void LoggerControl::SetState(const QString& text)
+{
+    frameData->lState->setText(text);
+}
+
+QString LoggerControl::State() const
+{
+    return frameData->lState->text();
 }
 
 void LoggerControl::ClearInfo()
@@ -65,6 +99,9 @@ void LoggerControl::ClearData()
         label->clear();
     data.lRecords->setToolTip({});
     data.lPrz->setToolTip({});
+    QPalette bar = data.pPrz->palette();
+    bar.setColor(QPalette::Base, data.palette().color(QPalette::Window));
+    data.pPrz->setPalette(bar);
     data.pPrz->ClearBar();
     data.pPrz->setToolTip({});
     data.lDays->setToolTip({});

@@ -210,6 +210,20 @@ FrameData::FrameData(QWidget* parent) : SideBarPanel("FrameData", parent)
     lTimer = new ClockFace(this);
     lTimer->hide();  // shown while the scheduler is on
 
+    // Dates and times need their whole width: a side bar measured on empty
+    // labels would cut the year off.
+    for (QLabel* date : {lStartDate, lEndDate, lCurDate, lSysDate})
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("Wed, 12-31-2026")) + 2);
+    for (QLabel* time : {lStartTime, lEndTime, lCurTime, lSysTime})
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("12:59:59 PM")) + 2);
+    // The lamps and the scheduler's clock come and go; their column keeps
+    // its width, so the side bar is measured with it.
+    for (QWidget* sometimes : {pData, static_cast<QWidget*>(lTimer)}) {
+        QSizePolicy policy = sometimes->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        sometimes->setSizePolicy(policy);
+    }
+
     auto* grid = Grid(this);
     grid->addWidget(lbStatus, 0, 0);
     grid->addWidget(lState, 0, 1, 1, 3);

@@ -1,8 +1,13 @@
 #pragma once
-// A main window stand-in for logger tests: fake time, plain options and
-// string tables, a widget as the side bar, and nothing else.
+// A main window stand-in for logger tests: fake time (or the time services
+// a test gives it), plain options and string tables, a widget as the side
+// bar, and a record of the charts it was asked to open.
 
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 #include "platform/FakeTime.h"
 #include "shell/MainHost.h"
@@ -14,15 +19,20 @@ namespace loggertest {
 class FakeHost final : public shell::MainHost {
 public:
     shell::TimerHold HoldTimers() override { return holds.Take(); }
-    platform::TimeServices Time() override { return time.Services(); }
+    platform::TimeServices Time() override { return services ? *services : time.Services(); }
     bool StartupDone() const override { return true; }
     bool PlotBusy() const override { return plotBusy; }
     void SetPlotBusy(bool busy) override { plotBusy = busy; }
-    bool OpenChart(const QString&, shell::ChartOpenPolicy) override { return false; }
+    bool OpenChart(const QString& file, shell::ChartOpenPolicy policy) override
+    {
+        chartsOpened << file;
+        chartPolicies.push_back(policy);
+        return true;
+    }
     int ChartCount() const override { return 0; }
     QMdiSubWindow* ActiveChart() const override { return nullptr; }
     int Drop(const QMimeData*, bool) override { return 0; }
-    void QBset() override {}
+    void QBset() override { ++qbSets; }
     bool QBshown() const override { return options.QBshown; }
     void SetQBshown(bool shown) override { options.QBshown = shown; }
     std::int32_t LastLoggerType() const override { return options.LastLoggerType; }
@@ -45,6 +55,7 @@ public:
     QString DataFolder() const override { return QStringLiteral("/tmp/"); }
 
     platform::FakeTime time;
+    std::optional<platform::TimeServices> services;  // instead of the fake time
     shell::HoldCount holds;
     shell::MainOptions options;
     shell::StringLists lists;
@@ -52,6 +63,9 @@ public:
     QWidget window;
     QString status;
     bool plotBusy = false;
+    QStringList chartsOpened;
+    std::vector<shell::ChartOpenPolicy> chartPolicies;
+    int qbSets = 0;
 };
 
 } // namespace loggertest

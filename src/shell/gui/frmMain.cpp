@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "logger/LoggerControl.h"
+#include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "platform/mRegistry2.h"
 #include "platform/ProgramPaths.h"
@@ -92,6 +93,7 @@ frmMain::frmMain(Environment environment)
     BuildWidgets();
     BuildMenus();
     ConnectPanels();
+    PlugLoggerControl();
     CreateTimers();
     languages_.SetMainWindow(this);
     languages_.SetTimerNextHook([this] {
@@ -187,6 +189,25 @@ void frmMain::ConnectPanels()
     connect(logger_->frameDir->tDir, &logger::DirField::doubleClicked, this, &frmMain::tDir_DblClick);
     connect(logger_->frameDir->cbDir, &QPushButton::clicked, this, &frmMain::cbDir_Click);
     connect(chartArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
+}
+
+// The logger control's parts of the start-up, the once-a-second poll, the
+// Logger menu and the shut-down.
+void frmMain::PlugLoggerControl()
+{
+    logger::LoggerControl* control = logger_;
+    hooks_.CreateLoggers = [control] { control->CreateLoggers(); };
+    hooks_.ChkDRV = [control] { control->ChkDRV(); };
+    hooks_.ChkREZ = [control] { control->ChkREZ(); };
+    hooks_.ShowLoggerClock = [control] { control->ShowLoggerClock(); };
+    hooks_.DetectionPass = [control] {
+        control->ChkREZ();
+        control->ReadAuto();
+    };
+    hooks_.SavePointTip = [control] { control->SavePointTip(); };
+    hooks_.DauerRefresh5 = [control] { control->Rez500().DauerRefresh5(); };
+    hooks_.DateTime5 = [control] { control->Rez500().mnLogger41_Click(); };
+    hooks_.CloseLoggers = [control] { control->CloseLoggers(); };
 }
 
 void frmMain::AcceptDropsOn(QWidget* widget)

@@ -200,6 +200,7 @@ private:
     void BuildWidgets();
     void MeasureSideBar();
     void ConnectPanels();
+    void PlugLoggerControl();
     void AcceptDropsOn(QWidget* widget);
     void OpenNextDropped();
     void UpdateWindowMenu();

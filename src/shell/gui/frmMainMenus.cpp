@@ -424,6 +424,8 @@ void frmMain::mnLang_Click(int index)
     // Captions of another length: the side bar takes the width they need.
     MeasureSideBar();
     QBset();
+    // The connected logger's texts are shown again in the new language.
+    logger_->RefreshStatus = true;
     if (hooks_.ChkREZ)
         hooks_.ChkREZ();
     // Every open chart takes the new texts; the active one is redrawn.

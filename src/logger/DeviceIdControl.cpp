@@ -1,0 +1,229 @@
+#include "logger/DeviceIdControl.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdio>
+
+#include "logger/LoggerControl.h"
+#include "platform/Text.h"
+#include "platform/qt/Ui.h"
+#include "shell/MainHost.h"
+#include "shell/StringTables.h"
+
+namespace logger {
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string Trimmed(const QString& text)
+{
+    return text::TrimBlanks(text.toStdString());
+}
+
+} // namespace
+
+DeviceIdControl::DeviceIdControl(LoggerControl& control, shell::MainHost& host)
+    : QObject(&control), control_(control), host_(host)
+{
+    setObjectName(QStringLiteral("DeviceIdControl"));
+    control_.frameInfo->tDeviceID->installEventFilter(this);
+    control_.frameInfo->tSerial->installEventFilter(this);
+}
+
+DeviceIdList DeviceIdControl::List() const
+{
+    const shell::FrameFiles& files = host_.Files();
+    return DeviceIdList(files.DatFile.toStdString(), files.IdFile.toStdString());
+}
+
+std::string DeviceIdControl::Serial() const
+{
+    return control_.frameInfo->tSerial->text().toStdString();
+}
+
+void DeviceIdControl::Report(const platform::IoResult& result)
+{
+    if (result)
+        return;
+    std::fprintf(stderr, "varomet: the device-ID list was not written: %s\n", result.error.c_str());
+    host_.SetStatusLine(QStringLiteral("The device-ID list could not be written: ") + FromUtf8(result.error));
+}
+
+// ---------------------------------------------------------------- look-up
+
+void DeviceIdControl::ChkDeviceID()
+{
+    QLineEdit* box = control_.frameInfo->tDeviceID;
+    box->clear();
+    DeviceIdList list = List();
+    Report(list.ConvertOldList());
+    bool found = false;
+    if (list.HasList()) {
+        for (const DeviceIDRecord& record : list.Records()) {
+            if (!record.Matches(Serial()))
+                continue;
+            const std::string id = record.DeviceIdText();
+            control_.TempOffset = record.TempOffset;
+            control_.HumiOffset = record.HumiOffset;
+            if (!id.empty())
+                box->setText(FromUtf8(id));
+            found = true;
+        }
+        list.RemoveOldList();
+    }
+    if (found || !Trimmed(box->text()).empty())
+        return;
+
+    const std::string id = AskForId();
+    DeviceIDRecord record = DeviceIDRecord::Make(Serial(), id);
+    record.TempOffset = control_.TempOffset;
+    record.HumiOffset = control_.HumiOffset;
+    Report(list.Append(record));
+    box->setText(FromUtf8(id));
+}
+
+std::string DeviceIdControl::AskForId() const
+{
+    const shell::StringLists& texts = host_.Texts();
+    const std::string prompt =
+        text::Replace(text::Replace(texts[shell::strMsg::UnregisteredLogger], "#", Serial()), "_", "\r\n");
+    const std::string title = " " + texts[shell::strLabels::DeviceIdPrompt];
+    const std::string answer = Trimmed(platform::ui().InputBox(FromUtf8(prompt), FromUtf8(title), QString()));
+    return answer.empty() ? text::TrimBlanks(Serial()) : answer;
+}
+
+// ---------------------------------------------------------------- updates
+
+void DeviceIdControl::NewKennung()
+{
+    const QString typed = control_.frameInfo->tDeviceID->text();
+    if (typed == control_.LastDeviceID)
+        return;
+    control_.LastDeviceID = typed;
+    const std::string newId = Trimmed(typed);
+    UpdateConnected([&newId](DeviceIDRecord& record) {
+        record.SetDeviceId(newId.empty() ? record.DeviceIdText() : newId);
+    });
+}
+
+void DeviceIdControl::UpdateConnected(const std::function<void(DeviceIDRecord&)>& change)
+{
+    DeviceIdList list = List();
+    if (!list.HasList())
+        return;
+    Report(list.Update(Serial(), change));
+}
+
+void DeviceIdControl::UpdateStart(vb::OleDate StartDate, std::uint8_t Mode, std::uint8_t Interval)
+{
+    UpdateConnected([&](DeviceIDRecord& record) {
+        record.LastStart = StartDate;
+        record.LastStop = 0;
+        record.Mode = Mode;
+        record.Interval = Interval;
+    });
+}
+
+void DeviceIdControl::UpdateStop(vb::OleDate StopDate)
+{
+    UpdateConnected([&](DeviceIDRecord& record) { record.LastStop = StopDate; });
+}
+
+void DeviceIdControl::UpdateOffset()
+{
+    if (!control_.LoggerPresent)
+        return;
+    UpdateConnected([this](DeviceIDRecord& record) {
+        record.TempOffset = control_.TempOffset;
+        record.HumiOffset = control_.HumiOffset;
+    });
+}
+
+void DeviceIdControl::UpdateInterval(std::uint8_t Interval, float SecPerReading)
+{
+    if (control_.EndEstimated)
+        return;
+    UpdateConnected([&](DeviceIDRecord& record) {
+        if (Interval == 1)
+            record.SecPerReading1 = SecPerReading;
+        else if (Interval == 5)
+            record.SecPerReading5 = SecPerReading;
+        record.Interval = Interval;
+    });
+}
+
+float DeviceIdControl::ReadInterval(int Interval)
+{
+    float seconds = 0;
+    const DeviceIdList list = List();
+    for (const DeviceIDRecord& record : list.Records()) {
+        if (!record.Matches(Serial()))
+            continue;
+        if (Interval == 1)
+            seconds = record.SecPerReading1;
+        else if (Interval == 5)
+            seconds = record.SecPerReading5;
+    }
+    return seconds == 0 ? 60.0F * static_cast<float>(Interval) : seconds;
+}
+
+// ---------------------------------------------------------------- the boxes
+
+void DeviceIdControl::tDeviceID_GotFocus()
+{
+    QLineEdit* box = control_.frameInfo->tDeviceID;
+    box->deselect();
+    box->setCursorPosition(static_cast<int>(box->text().size()));
+    control_.LastDeviceID = box->text();
+}
+
+void DeviceIdControl::tDeviceID_LostFocus()
+{
+    NewKennung();
+}
+
+bool DeviceIdControl::tDeviceID_KeyPress(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    NewKennung();
+    return true;
+}
+
+void DeviceIdControl::tSerial_GotFocus()
+{
+    control_.frameInfo->tSerial->selectAll();
+}
+
+bool DeviceIdControl::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool idBox = watched == control_.frameInfo->tDeviceID;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // After the box's own handling, which may select all on a Tab focus.
+        if (idBox)
+            QTimer::singleShot(0, this, &DeviceIdControl::tDeviceID_GotFocus);
+        else if (watched == control_.frameInfo->tSerial)
+            QTimer::singleShot(0, this, &DeviceIdControl::tSerial_GotFocus);
+        break;
+    case QEvent::FocusOut:
+        if (idBox)
+            tDeviceID_LostFocus();
+        break;
+    case QEvent::KeyPress:
+        if (idBox && tDeviceID_KeyPress(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace logger

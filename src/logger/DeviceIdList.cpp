@@ -1,0 +1,259 @@
+#include "logger/DeviceIdList.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "data/LittleEndian.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Text.h"
+
+namespace logger {
+
+namespace {
+
+constexpr std::size_t kSerialAt = 0, kDeviceIdAt = 16, kLastStartAt = 64, kLastStopAt = 72, kModeAt = 80,
+                      kIntervalAt = 81, kSec1At = 82, kSec5At = 86, kTempAt = 90, kHumiAt = 92, kReservedAt = 94;
+
+std::string FieldText(const std::string& bytes)
+{
+    return text::TrimBlanks(text::Cp1252ToUtf8(bytes));
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// One field of Basic's free-format input starting at pos; pos ends behind
+// the field's delimiter (a comma or one line end).
+std::string NextField(std::string_view text, std::size_t& pos)
+{
+    std::string field;
+    if (pos < text.size() && text[pos] == '"') {
+        const std::size_t close = text.find('"', pos + 1);
+        const std::size_t end = close == std::string_view::npos ? text.size() : close;
+        field = std::string(text.substr(pos + 1, end - pos - 1));
+        pos = close == std::string_view::npos ? text.size() : close + 1;
+        while (pos < text.size() && text[pos] != ',' && !IsLineEnd(text[pos]))
+            ++pos;  // anything between the closing quote and the delimiter is dropped
+    } else {
+        const std::size_t start = pos;
+        while (pos < text.size() && text[pos] != ',' && !IsLineEnd(text[pos]))
+            ++pos;
+        field = text::RTrimBlanks(text.substr(start, pos - start));
+        while (!field.empty() && field.back() == '\t')
+            field.pop_back();
+    }
+    if (pos < text.size() && text[pos] == ',') {
+        ++pos;
+    } else if (pos < text.size() && text[pos] == '\r') {
+        ++pos;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+    } else if (pos < text.size()) {
+        ++pos;  // '\n'
+    }
+    return field;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ record
+
+DeviceIDRecord DeviceIDRecord::Make(std::string_view serial, std::string_view deviceId)
+{
+    DeviceIDRecord record;
+    record.Serial = text::PadRight(text::Utf8ToCp1252(serial), kSerialWidth);
+    record.SetDeviceId(deviceId);
+    return record;
+}
+
+std::string DeviceIDRecord::SerialText() const
+{
+    return FieldText(Serial);
+}
+
+std::string DeviceIDRecord::DeviceIdText() const
+{
+    return FieldText(DeviceID);
+}
+
+void DeviceIDRecord::SetDeviceId(std::string_view deviceId)
+{
+    DeviceID = text::PadRight(text::Utf8ToCp1252(deviceId), kDeviceIdWidth);
+}
+
+bool DeviceIDRecord::Matches(std::string_view serial) const
+{
+    return text::EqualsNoCase(SerialText(), text::TrimBlanks(serial));
+}
+
+DeviceIDRecord DecodeDeviceIDRecord(std::string_view bytes)
+{
+    std::string full(bytes.substr(0, DeviceIDRecord::kSize));
+    full.resize(DeviceIDRecord::kSize, '\0');
+    const char* p = full.data();
+    DeviceIDRecord record;
+    record.Serial = full.substr(kSerialAt, DeviceIDRecord::kSerialWidth);
+    record.DeviceID = full.substr(kDeviceIdAt, DeviceIDRecord::kDeviceIdWidth);
+    record.LastStart = data::le::GetDouble(p + kLastStartAt);
+    record.LastStop = data::le::GetDouble(p + kLastStopAt);
+    record.Mode = static_cast<std::uint8_t>(p[kModeAt]);
+    record.Interval = static_cast<std::uint8_t>(p[kIntervalAt]);
+    record.SecPerReading1 = data::le::GetSingle(p + kSec1At);
+    record.SecPerReading5 = data::le::GetSingle(p + kSec5At);
+    record.TempOffset = data::le::GetInt16(p + kTempAt);
+    record.HumiOffset = data::le::GetInt16(p + kHumiAt);
+    for (std::size_t i = 0; i < record.Reserved.size(); ++i)
+        record.Reserved[i] = static_cast<std::uint8_t>(p[kReservedAt + i]);
+    return record;
+}
+
+std::string EncodeDeviceIDRecord(const DeviceIDRecord& record)
+{
+    std::string out;
+    out.reserve(DeviceIDRecord::kSize);
+    out += text::PadRight(record.Serial, DeviceIDRecord::kSerialWidth);
+    out += text::PadRight(record.DeviceID, DeviceIDRecord::kDeviceIdWidth);
+    data::le::PutDouble(out, record.LastStart);
+    data::le::PutDouble(out, record.LastStop);
+    out.push_back(static_cast<char>(record.Mode));
+    out.push_back(static_cast<char>(record.Interval));
+    data::le::PutSingle(out, record.SecPerReading1);
+    data::le::PutSingle(out, record.SecPerReading5);
+    data::le::PutInt16(out, record.TempOffset);
+    data::le::PutInt16(out, record.HumiOffset);
+    for (std::uint8_t byte : record.Reserved)
+        out.push_back(static_cast<char>(byte));
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view utf8)
+{
+    std::vector<std::string> fields;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        while (pos < utf8.size() && (IsBlank(utf8[pos]) || IsLineEnd(utf8[pos])))
+            ++pos;
+        if (pos >= utf8.size())
+            break;
+        fields.push_back(NextField(utf8, pos));
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
+        pairs.emplace_back(fields[i], fields[i + 1]);
+    return pairs;
+}
+
+// -------------------------------------------------------------------- file
+
+DeviceIdList::DeviceIdList(std::string datFile, std::string idFile)
+    : datFile_(std::move(datFile)), idFile_(std::move(idFile))
+{
+}
+
+bool DeviceIdList::HasList() const
+{
+    return mExists::Exists(datFile_) > 0;
+}
+
+std::string DeviceIdList::ReadBytes() const
+{
+    return platform::ReadWholeFile(datFile_).value_or(std::string());
+}
+
+std::size_t DeviceIdList::RecordCount(std::size_t length)
+{
+    return static_cast<std::size_t>(std::nearbyint(static_cast<double>(length) / DeviceIDRecord::kSize));
+}
+
+std::vector<DeviceIDRecord> DeviceIdList::Records() const
+{
+    const std::string bytes = ReadBytes();
+    std::vector<DeviceIDRecord> records;
+    const std::size_t count = RecordCount(bytes.size());
+    records.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * DeviceIDRecord::kSize;
+        records.push_back(DecodeDeviceIDRecord(at < bytes.size() ? std::string_view(bytes).substr(at) : ""));
+    }
+    return records;
+}
+
+std::optional<DeviceIDRecord> DeviceIdList::Find(std::string_view serial) const
+{
+    std::optional<DeviceIDRecord> found;
+    for (const DeviceIDRecord& record : Records())
+        if (record.Matches(serial))
+            found = record;
+    return found;
+}
+
+platform::IoResult DeviceIdList::Append(const DeviceIDRecord& record)
+{
+    std::string bytes = ReadBytes();
+    bytes.resize(RecordCount(bytes.size()) * DeviceIDRecord::kSize, '\0');
+    bytes += EncodeDeviceIDRecord(record);
+    return platform::WriteFileAtomic(datFile_, bytes);
+}
+
+platform::IoResult DeviceIdList::Update(std::string_view serial, const std::function<void(DeviceIDRecord&)>& change,
+                                        bool* matched)
+{
+    if (matched)
+        *matched = false;
+    std::string bytes = ReadBytes();
+    const std::size_t count = RecordCount(bytes.size());
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * DeviceIDRecord::kSize;
+        DeviceIDRecord record = DecodeDeviceIDRecord(at < bytes.size() ? std::string_view(bytes).substr(at) : "");
+        if (!record.Matches(serial))
+            continue;
+        change(record);
+        if (bytes.size() < at + DeviceIDRecord::kSize)
+            bytes.resize(at + DeviceIDRecord::kSize, '\0');
+        bytes.replace(at, DeviceIDRecord::kSize, EncodeDeviceIDRecord(record));
+        any = true;
+    }
+    if (matched)
+        *matched = any;
+    if (!any)
+        return {};
+    return platform::WriteFileAtomic(datFile_, bytes);
+}
+
+platform::IoResult DeviceIdList::ConvertOldList()
+{
+    if (HasList() || mExists::Exists(idFile_) < 1)
+        return {};
+    const std::optional<std::string> old = platform::ReadWholeFile(idFile_);
+    if (!old)
+        return {};
+    std::string bytes;
+    for (const auto& [serial, deviceId] : ParseOldIdList(text::DecodeTextFile(*old))) {
+        DeviceIDRecord record;
+        record.Serial = text::PadRight(text::Utf8ToCp1252(serial), DeviceIDRecord::kSerialWidth);
+        record.DeviceID = text::PadRight(text::Utf8ToCp1252(deviceId), DeviceIDRecord::kDeviceIdWidth);
+        bytes += EncodeDeviceIDRecord(record);
+    }
+    if (bytes.empty())
+        return {};
+    const platform::IoResult written = platform::WriteFileAtomic(datFile_, bytes);
+    if (written && HasList())
+        RemoveOldList();
+    return written;
+}
+
+void DeviceIdList::RemoveOldList()
+{
+    if (mExists::Exists(idFile_) >= 0)
+        std::remove(idFile_.c_str());
+}
+
+} // namespace logger

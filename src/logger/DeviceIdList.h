@@ -1,0 +1,109 @@
+#pragma once
+// The device-ID list: for every logger ever connected, the device ID the
+// user gave it, its temperature and humidity offsets, its last start and
+// stop, the mode and interval of its last start and the seconds per reading
+// measured at its last downloads. One file of 128-byte records beside the
+// program, numbered from 1, no header; it only grows.
+//
+// Record layout (little-endian, texts Windows-1252, blank-padded):
+//    0 Serial (16)   16 DeviceID (48)   64 LastStart (date, 8)   72 LastStop (8)
+//   80 Mode (1)      81 Interval (1)    82 SecPerReading1 (float) 86 SecPerReading5 (float)
+//   90 TempOffset (int16, tenths)       92 HumiOffset (int16)    94 reserved (34)
+// The reserved bytes are kept exactly as read when a record is rewritten.
+//
+// A logger's records are found by its serial, compared without the blanks
+// at both ends and without regard to case. Several records may match:
+// readers take the last, updates rewrite every one.
+//
+// An older program kept the list as a text file of (serial, device ID)
+// pairs ("varomet.id"); it is converted once and then deleted.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Dates.h"
+#include "platform/FileIO.h"
+
+namespace logger {
+
+struct DeviceIDRecord {
+    static constexpr std::size_t kSize = 128;
+    static constexpr std::size_t kSerialWidth = 16;
+    static constexpr std::size_t kDeviceIdWidth = 48;
+
+    std::string Serial;    // Windows-1252 bytes, kSerialWidth long
+    std::string DeviceID;  // Windows-1252 bytes, kDeviceIdWidth long
+    vb::OleDate LastStart = 0;
+    vb::OleDate LastStop = 0;
+    std::uint8_t Mode = 0;      // 2 temperature, 3 with humidity; 0 none
+    std::uint8_t Interval = 0;  // minutes (1 or 5); 0 none
+    float SecPerReading1 = 0;
+    float SecPerReading5 = 0;
+    std::int16_t TempOffset = 0;  // tenths of a degree Celsius
+    std::int16_t HumiOffset = 0;  // tenths of %RH
+    std::array<std::uint8_t, 34> Reserved{};
+
+    // A new record: serial and device ID (UTF-8) padded or cut to their
+    // fields, everything else zero.
+    static DeviceIDRecord Make(std::string_view serial, std::string_view deviceId);
+    // The fields as UTF-8 text without the blanks at both ends.
+    std::string SerialText() const;
+    std::string DeviceIdText() const;
+    void SetDeviceId(std::string_view deviceId);  // UTF-8, padded or cut to 48
+    bool Matches(std::string_view serial) const;   // serial as UTF-8 text
+};
+
+// 128 bytes of a record; a shorter input reads as if zero bytes followed.
+DeviceIDRecord DecodeDeviceIDRecord(std::string_view bytes);
+std::string EncodeDeviceIDRecord(const DeviceIDRecord& record);
+
+// (serial, device ID) pairs of the older text list, read as Basic's free
+// format input reads them: fields separated by commas or line ends, a field
+// in double quotes taken as it stands (commas included), an unquoted one
+// without the blanks around it. A last serial without its ID is dropped.
+std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view utf8);
+
+// The file itself. Every operation opens, works and closes; a whole-file
+// write goes to a new file that replaces the old one (never half-written).
+class DeviceIdList {
+public:
+    DeviceIdList(std::string datFile, std::string idFile);
+
+    // Missing and empty count alike.
+    bool HasList() const;
+    // The records 1..N, N = file length / 128 rounded to the nearest whole
+    // number; a partial last record reads as if zero bytes followed.
+    std::vector<DeviceIDRecord> Records() const;
+    // The last record of the serial.
+    std::optional<DeviceIDRecord> Find(std::string_view serial) const;
+    // Appends record N + 1.
+    platform::IoResult Append(const DeviceIDRecord& record);
+    // Changes every record of the serial in place; matched tells whether
+    // one was found. Nothing is written when the list is missing or no
+    // record matches.
+    platform::IoResult Update(std::string_view serial, const std::function<void(DeviceIDRecord&)>& change,
+                              bool* matched = nullptr);
+
+    // When there is no list yet and the old text list has content, writes
+    // its pairs as records 1, 2, ... and deletes the text list once the new
+    // list exists with content.
+    platform::IoResult ConvertOldList();
+    // Deletes the old text list (a leftover beside an existing list).
+    void RemoveOldList();
+
+    const std::string& DatFile() const { return datFile_; }
+
+private:
+    std::string ReadBytes() const;
+    static std::size_t RecordCount(std::size_t length);
+
+    std::string datFile_;
+    std::string idFile_;
+};
+
+} // namespace logger

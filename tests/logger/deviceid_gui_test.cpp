@@ -1,0 +1,190 @@
+// The device-ID list as the side bar uses it: asking for the ID of a new
+// logger, taking the ID and offsets of a known one, renaming from the box,
+// the updates, and a list that cannot be written.
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "logger/DeviceIdControl.h"
+#include "logger/LoggerControl.h"
+#include "logger/fake_host_support.h"
+#include "platform/qt/Ui.h"
+#include "support/TestSupport.h"
+
+using namespace logger;
+
+namespace {
+
+struct SideBar : ::testing::Test {
+    testsupport::TempDir dir;
+    platform::ScriptedUi ui;
+    loggertest::FakeHost host;
+    QWidget strip;
+    LoggerControl control{host, &strip};
+    QLineEdit* box = control.frameInfo->tDeviceID;
+
+    SideBar()
+    {
+        platform::SetUi(&ui);
+        host.files.DatFile = QString::fromStdString(dir.file("varomet.dat"));
+        host.files.IdFile = QString::fromStdString(dir.file("varomet.id"));
+        control.frameInfo->tSerial->setText("R5000123");
+    }
+    ~SideBar() override { platform::SetUi(nullptr); }
+
+    DeviceIdList List() { return {dir.file("varomet.dat"), dir.file("varomet.id")}; }
+    void Store(const char* serial, const char* id, std::int16_t temp = 0, std::int16_t humi = 0)
+    {
+        DeviceIDRecord record = DeviceIDRecord::Make(serial, id);
+        record.TempOffset = temp;
+        record.HumiOffset = humi;
+        ASSERT_TRUE(List().Append(record));
+    }
+    ino_t Inode()
+    {
+        struct stat info {};
+        ::stat(dir.file("varomet.dat").c_str(), &info);
+        return info.st_ino;
+    }
+    void Key(int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    }
+    void Focus(QEvent::Type type)
+    {
+        QFocusEvent focus(type);
+        QApplication::sendEvent(box, &focus);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(SideBar, ANewLoggerIsAskedForItsIdAndRemembered)
+{
+    control.TempOffset = 0;
+    ui.AnswerText("  Cellar  ");
+    control.DeviceIds().ChkDeviceID();
+    ASSERT_EQ(ui.Questions().size(), 1U);
+    EXPECT_EQ(box->text(), QString("Cellar"));
+    const auto records = List().Records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].Serial, "R5000123        ");
+    EXPECT_EQ(records[0].DeviceIdText(), "Cellar");
+
+    // Known now: no question, the same ID.
+    box->clear();
+    control.DeviceIds().ChkDeviceID();
+    EXPECT_EQ(ui.Questions().size(), 1U);
+    EXPECT_EQ(box->text(), QString("Cellar"));
+}
+
+TEST_F(SideBar, CancelOrABlankAnswerMakesTheSerialTheId)
+{
+    for (const char* answer : {"", "   "}) {
+        std::filesystem::remove(dir.file("varomet.dat"));
+        ui.AnswerText(answer);
+        control.DeviceIds().ChkDeviceID();
+        EXPECT_EQ(box->text(), QString("R5000123"));
+        EXPECT_EQ(List().Find("R5000123")->DeviceIdText(), "R5000123");
+    }
+}
+
+TEST_F(SideBar, AKnownLoggerBringsItsIdAndOffsetsTheLastRecordWinning)
+{
+    Store("r5000123", "Old name", 5, 6);
+    Store("OTHER", "Other", 1, 1);
+    Store("R5000123 ", "Cellar", -20, 15);
+    control.DeviceIds().ChkDeviceID();
+    EXPECT_TRUE(ui.Questions().empty());
+    EXPECT_EQ(box->text(), QString("Cellar"));
+    EXPECT_EQ(control.TempOffset, -20);
+    EXPECT_EQ(control.HumiOffset, 15);
+}
+
+TEST_F(SideBar, ARecordWithAnEmptyIdIsKnownAndLeavesTheBoxEmpty)
+{
+    Store("R5000123", "", 7, 8);
+    control.DeviceIds().ChkDeviceID();
+    EXPECT_TRUE(ui.Questions().empty());
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(control.TempOffset, 7);
+}
+
+TEST_F(SideBar, EnterRenamesEveryRecordOnceAndAnEmptiedBoxKeepsTheStoredId)
+{
+    Store("R5000123", "Cellar");
+    Store("R5000123", "Cellar too");
+    control.DeviceIds().ChkDeviceID();
+    Focus(QEvent::FocusIn);
+    box->setText("Attic");
+    Key(Qt::Key_Return);
+    for (const DeviceIDRecord& record : List().Records())
+        EXPECT_EQ(record.DeviceIdText(), "Attic");
+    const ino_t written = Inode();
+    Focus(QEvent::FocusOut);
+    EXPECT_EQ(Inode(), written) << "leaving the box after Enter renames nothing more";
+
+    Focus(QEvent::FocusIn);
+    box->setText("  ");
+    Focus(QEvent::FocusOut);
+    EXPECT_EQ(List().Find("R5000123")->DeviceIdText(), "Attic");
+}
+
+TEST_F(SideBar, UpdatesChangeTheirFieldsOnlyWhenTheyMay)
+{
+    Store("R5000123", "Cellar");
+    DeviceIdControl& ids = control.DeviceIds();
+    control.TempOffset = 12;
+    control.LoggerPresent = false;
+    ids.UpdateOffset();
+    EXPECT_EQ(List().Find("R5000123")->TempOffset, 0) << "no logger connected";
+    control.LoggerPresent = true;
+    ids.UpdateOffset();
+    EXPECT_EQ(List().Find("R5000123")->TempOffset, 12);
+
+    ids.UpdateStart(45000.5, 3, 5);
+    ids.UpdateStop(45001.5);
+    auto record = *List().Find("R5000123");
+    EXPECT_EQ(record.LastStart, 45000.5);
+    EXPECT_EQ(record.LastStop, 45001.5);
+    EXPECT_EQ(record.Mode, 3);
+
+    EXPECT_EQ(ids.ReadInterval(5), 300.0F);
+    EXPECT_EQ(ids.ReadInterval(1), 60.0F);
+    ids.UpdateInterval(5, 299.5F);
+    EXPECT_EQ(ids.ReadInterval(5), 299.5F);
+    control.EndEstimated = true;
+    ids.UpdateInterval(5, 250.0F);
+    EXPECT_EQ(ids.ReadInterval(5), 299.5F) << "an estimated end measures nothing";
+}
+
+TEST_F(SideBar, TheOldTextListIsConvertedAtTheFirstLookUp)
+{
+    testsupport::WriteFileBytes(dir.file("varomet.id"), "\"R5000123\",\"From the old list\"\r\n");
+    control.DeviceIds().ChkDeviceID();
+    EXPECT_TRUE(ui.Questions().empty());
+    EXPECT_EQ(box->text(), QString("From the old list"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.id")));
+
+    // A leftover old list beside the list is deleted unread.
+    testsupport::WriteFileBytes(dir.file("varomet.id"), "\"R5000123\",\"Stale\"\r\n");
+    control.DeviceIds().ChkDeviceID();
+    EXPECT_EQ(box->text(), QString("From the old list"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.id")));
+}
+
+TEST_F(SideBar, AListThatCannotBeWrittenStillShowsTheIdAndSaysSo)
+{
+    testsupport::WriteFileBytes(dir.path() / "plain", "x");
+    host.files.DatFile = QString::fromStdString((dir.path() / "plain" / "varomet.dat").string());
+    ui.AnswerText("Cellar");
+    control.DeviceIds().ChkDeviceID();
+    EXPECT_EQ(box->text(), QString("Cellar"));
+    EXPECT_TRUE(host.status.startsWith("The device-ID list could not be written")) << host.status.toStdString();
+}
+
+} // namespace

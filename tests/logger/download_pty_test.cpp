@@ -1,0 +1,223 @@
+// The REZ 500 download from the side bar against the simulated logger on a
+// pseudo-terminal: every reading into the measurement file, the chart, the
+// window during and after it, a pulled logger, and folders that cannot be
+// written.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "data/RezFormat.h"
+#include "logger/LoggerPanels.h"
+#include "logger/SideBarWidgets.h"
+#include "logger/rez500_rig_support.h"
+#include "shell/ControlTexts.h"
+
+using namespace loggertest;
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::menu::mnLogger;
+
+std::vector<fs::path> FilesBelow(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::exists(folder, ec))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A logger connected (ID "Cellar"), with the chart and the CSV export on.
+void Connect(Rez500Rig& rig)
+{
+    rig.host.options.menus.SetChecked(mnLogger, 13, true);
+    rig.host.options.menus.SetChecked(mnLogger, 21, true);
+    rig.ui.AnswerText("Cellar");
+    rig.Pass();
+    ASSERT_TRUE(rig.panel().cbDownload5->isEnabled());
+}
+
+void ExpectWindowRestored(Rez500Rig& rig, const QString& state)
+{
+    EXPECT_EQ(rig.State(), state);
+    EXPECT_FALSE(rig.host.plotBusy);
+    EXPECT_EQ(rig.host.holds.Count(), 0);
+    EXPECT_TRUE(rig.control->frameDir->isEnabled());
+    EXPECT_TRUE(rig.control->frameDir->tDir->isEnabled());
+    EXPECT_EQ(rig.control->frameDir->tDir->text(), QString::fromStdString(rig.DataFolder().string()));
+    EXPECT_FALSE(rig.rez500().T5DownloadBusy);
+    EXPECT_EQ(rig.control->frameBar->PicBar->Fill(), 0);
+}
+
+void ExpectSameReadings(Rez500Rig& rig, const fs::path& rezFile, int mode)
+{
+    const std::string bytes = testsupport::ReadFileBytes(rezFile);
+    const auto file = data::RezFileView::Parse(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header().Serial, "R5000123");
+    EXPECT_EQ(file->header().DeviceID, "Cellar");
+    const auto held = rig.Model().Readings();
+    ASSERT_EQ(file->count(), held.size());
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        const data::RezReading reading = file->Reading(k);
+        ASSERT_EQ(reading.Temperature, static_cast<float>(held[k].tenths / 10.0)) << k;
+        const float humidity = mode == 0 || held[k].humidity > 100 ? 0.0F : held[k].humidity;
+        ASSERT_EQ(reading.Humidity, humidity) << k;
+        ASSERT_NEAR(reading.Time, held[k].time, 0.5 / 86400) << k;
+    }
+}
+
+TEST(Download, AFullMemoryArrivesReadingByReadingInEachMode)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        RigOptions options{StoppedLogger(rez500sim::Rez500Model::Capacity(mode), mode, 1)};
+        options.speed = 40;
+        Rez500Rig rig(options);
+        rig.control->frameDir->ckDir->setChecked(true);
+        ASSERT_NO_FATAL_FAILURE(Connect(rig));
+        // A second click while the download runs is not a second download.
+        rig.time.AtDoEvents([&] { rig.rez500().cbDownload5_Click(); }, 50);
+        rig.panel().cbDownload5->click();
+
+        const auto files = FilesBelow(rig.DataFolder());
+        ASSERT_EQ(files.size(), 2U);
+        EXPECT_EQ(files[0].parent_path().filename(), "Cellar");
+        EXPECT_EQ(files[1].filename().string().substr(0, 8), "Cellar (");
+        EXPECT_EQ(files[0].extension(), ".csv");
+        EXPECT_EQ(files[1].extension(), ".rez");
+        ExpectSameReadings(rig, files[1], mode);
+
+        EXPECT_EQ(rig.host.chartsOpened, QStringList{QString::fromStdString(files[1].string())});
+        EXPECT_EQ(rig.host.chartPolicies, std::vector<shell::ChartOpenPolicy>{shell::ChartOpenPolicy::Status});
+        ExpectWindowRestored(rig, QStringLiteral("Recording stopped"));
+        EXPECT_EQ(rig.control->DatCount, rez500sim::Rez500Model::Capacity(mode));
+        const auto log = LogLinesWithoutTime(rig.LogText());
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("DOWNLOAD:", 0) == 0; }),
+                  1);
+        EXPECT_EQ(log.back().substr(0, 13), "DOWNLOAD:    ");
+        EXPECT_EQ(rig.control->LogSerial, QString("R5000123"));
+    }
+}
+
+TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
+{
+    rez500sim::Rez500Config config = StoppedLogger(20000, 1, 0);
+    config.faults.push_back({rez500sim::FaultKind::Unplug, 'F', 100, 1});
+    Rez500Rig rig({config});
+    ASSERT_NO_FATAL_FAILURE(Connect(rig));
+    const double started = std::chrono::duration<double>(rig.time.Monotonic().time_since_epoch()).count();
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.panel().cbDownload5->click();
+    const double took = std::chrono::duration<double>(rig.time.Monotonic().time_since_epoch()).count() - started;
+
+    EXPECT_LT(took, 30.0) << "a pulled logger is not asked again and again";
+    EXPECT_TRUE(FilesBelow(rig.DataFolder()).empty());
+    EXPECT_TRUE(FilesBelow(rig.UnsavedFolder()).empty());
+    EXPECT_TRUE(rig.host.chartsOpened.isEmpty());
+    EXPECT_EQ(rig.ui.Beeps(), 1);
+    const auto& said = rig.ui.Questions().back();
+    EXPECT_EQ(said.style, platform::MsgStyle::Exclamation);
+    EXPECT_TRUE(said.text.startsWith("The download did not complete")) << said.text.toStdString();
+    ExpectWindowRestored(rig, QStringLiteral("Recording stopped"));
+
+    rig.Unplug();
+    rig.Pass();
+    rig.Pass();
+    EXPECT_EQ(rig.State(), QString("No devices found."));
+    EXPECT_EQ(LogLinesWithoutTime(rig.LogText()).back().substr(0, 13), "DISCONNECT:  ");
+    EXPECT_EQ(rig.ui.Unanswered(), 0);
+}
+
+TEST(Download, AFolderThatCannotBeWrittenSendsTheFilesToTheUnsavedFolder)
+{
+    Rez500Rig rig({StoppedLogger(30)});
+    testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
+    const QString blocked = QString::fromStdString((rig.dir.path() / "plain" / "Daten").string());
+    rig.control->frameDir->tDir->setText(blocked);
+    ASSERT_NO_FATAL_FAILURE(Connect(rig));
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.panel().cbDownload5->click();
+
+    const auto files = FilesBelow(rig.UnsavedFolder());
+    ASSERT_EQ(files.size(), 2U);
+    ExpectSameReadings(rig, files[1], 1);
+    const auto& told = rig.ui.Questions().back();
+    EXPECT_TRUE(told.text.contains(QString::fromStdString(rig.UnsavedFolder().string()))) << told.text.toStdString();
+    EXPECT_EQ(rig.host.chartsOpened, QStringList{QString::fromStdString(files[1].string())});
+    EXPECT_EQ(rig.control->frameDir->tDir->text(), blocked) << "the user's folder text is kept";
+}
+
+TEST(Download, WhenNoFolderCanBeWrittenTheUserMayTryAgainOrGiveUp)
+{
+    Rez500Rig rig({StoppedLogger(30)});
+    testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
+    rig.control->frameDir->tDir->setText(QString::fromStdString((rig.dir.path() / "plain" / "Daten").string()));
+    rig.host.files.ProgPath = QString::fromStdString((rig.dir.path() / "plain" / "prog").string() + "/");
+    ASSERT_NO_FATAL_FAILURE(Connect(rig));
+    rig.ui.AnswerMsg(platform::MsgResult::Retry);
+    rig.ui.AnswerMsg(platform::MsgResult::Cancel);
+    rig.panel().cbDownload5->click();
+
+    int offers = 0;
+    for (const auto& question : rig.ui.Questions())
+        offers += question.style == (platform::MsgStyle::RetryCancel | platform::MsgStyle::Critical);
+    EXPECT_EQ(offers, 2);
+    for (const fs::path& file : FilesBelow(rig.dir.path()))
+        EXPECT_NE(file.extension(), ".rez") << file;
+    EXPECT_TRUE(rig.host.chartsOpened.isEmpty());
+    EXPECT_EQ(rig.ui.Unanswered(), 0);
+}
+
+TEST(Download, ASingleReadingIsSavedWithANoteAndNoChart)
+{
+    Rez500Rig rig({StoppedLogger(1)});
+    ASSERT_NO_FATAL_FAILURE(Connect(rig));
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.panel().cbDownload5->click();
+
+    EXPECT_EQ(FilesBelow(rig.DataFolder()).size(), 2U);
+    const auto& note = rig.ui.Questions().back();
+    EXPECT_EQ(note.text, QString("  Diagramm kann nicht automatisch angezeigt werden.|Es m\u00fcssen mehr als 1 "
+                                 "Messwerte vorhanden sein!    "));
+    EXPECT_EQ(note.title, QString(" NOTE:"));
+    EXPECT_EQ(note.style, 48);
+    EXPECT_TRUE(rig.host.chartsOpened.isEmpty());
+}
+
+TEST(Download, WhileTheLoggerRecordsTheUserIsAskedFirst)
+{
+    rez500sim::Rez500Config config = StoppedLogger(500);
+    config.recording = true;
+    config.startDate.reset();
+    Rez500Rig rig({config});
+    ASSERT_NO_FATAL_FAILURE(Connect(rig));
+    rig.control->SavePointTip();
+
+    rig.ui.AnswerMsg(platform::MsgResult::No);
+    rig.panel().cbDownload5->click();
+    const auto& asked = rig.ui.Questions().back();
+    EXPECT_EQ(asked.style, 308);
+    EXPECT_EQ(asked.title, QString(" ATTENTION !!!"));
+    EXPECT_TRUE(asked.text.startsWith("A recording is in progress ...  \r\n")) << asked.text.toStdString();
+    const QString last = "    " + rig.data().lbSavePoint->text() + "    " + rig.data().lEndDate->text() + "  " +
+                         rig.data().lEndTime->text();
+    EXPECT_TRUE(asked.text.contains(last)) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains("    Next available: ")) << asked.text.toStdString();
+    EXPECT_TRUE(FilesBelow(rig.DataFolder()).empty());
+
+    rig.ui.AnswerMsg(platform::MsgResult::Yes);
+    rig.panel().cbDownload5->click();
+    EXPECT_EQ(FilesBelow(rig.DataFolder()).size(), 2U);
+    ExpectWindowRestored(rig, QStringLiteral("Record is running ..."));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "logger/rez500_rig_support.h"
+
+#include <QCheckBox>
+#include <QLocale>
+#include <filesystem>
+
+#include "logger/DeviceIdControl.h"
+#include "logger/LoggerPanels.h"
+#include "shell/ControlTexts.h"
+
+namespace loggertest {
+
+namespace fs = std::filesystem;
+
+void EnsureQtApp()
+{
+    static int argc = 1;
+    static char name[] = "logger-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    QLocale::setDefault(QLocale::c());
+}
+
+void RigTime::DoEvents()
+{
+    ++doEvents_;
+    if (once_ && skip_-- <= 0) {
+        const std::function<void()> action = std::move(once_);
+        once_ = nullptr;
+        action();
+    }
+    loop_.DoEvents();
+}
+
+vb::OleDate ExampleStart()
+{
+    return vb::DateSerial(2026, 3, 5) + vb::TimeSerial(7, 8, 50);
+}
+
+rez500sim::Rez500Config StoppedLogger(int records, int mode, int intervalCode)
+{
+    rez500sim::Rez500Config config;
+    config.records = records;
+    config.mode = mode;
+    config.intervalCode = intervalCode;
+    config.startDate = ExampleStart();
+    return config;
+}
+
+Rez500Rig::Rez500Rig(const RigOptions& options) : time(options.speed), ttyName_(options.ttyName)
+{
+    platform::SetUi(&ui);
+    host.services = time.Services();
+    const std::string progPath = (dir.path() / "prog").string() + "/";
+    fs::create_directories(progPath);
+    host.files.ProgPath = QString::fromStdString(progPath);
+    host.files.ProgBase = host.files.ProgPath + "varomet.";
+    host.files.DatFile = host.files.ProgBase + "dat";
+    host.files.IdFile = host.files.ProgBase + "id";
+    if (options.logFolder)
+        host.options.Ini.LogPath = (dir.path() / "log").string();
+
+    rez500sim::Rez500SimOptions simulator;
+    simulator.device = options.device;
+    simulator.sysfsDir = dir.path() / "sys";
+    simulator.usb.ttyName = options.ttyName;
+    std::string error;
+    session = rez500sim::Rez500Session::Start(simulator, time, &error);
+    if (!session)
+        throw std::runtime_error("the simulated REZ 500 does not start: " + error);
+    const comm::PortDirectory ports = comm::PortDirectory::Parse(session->ComPortsEntry());
+    opener = std::make_unique<comm::TermiosOpener>(ports);
+
+    control = std::make_unique<logger::LoggerControl>(host, &strip);
+    control->SetRegion(vb::RegionalFormat::English());
+    control->SetDevices({opener.get(), comm::Cp210xSysfs(session->SysfsRoot(), std::nullopt, ports), ports});
+    control->frameDir->tDir->setText(QString::fromStdString(DataFolder().string()));
+    control->frameDir->ckDir->setChecked(false);
+    control->CreateLoggers();
+    // The driver check itself asks the USB bus; here the CP210x driver is
+    // the simulator's.
+    control->DrvCP210x = true;
+    control->DrvFTDI = false;
+}
+
+Rez500Rig::~Rez500Rig()
+{
+    control.reset();
+    session.reset();
+    platform::SetUi(nullptr);
+}
+
+std::vector<std::string> Rez500Rig::NewRequests()
+{
+    const std::vector<std::string> all = Model().Requests();
+    std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seenRequests_, all.size())),
+                                   all.end());
+    seenRequests_ = all.size();
+    return fresh;
+}
+
+void Rez500Rig::Unplug()
+{
+    session->Host().Unplug();
+    std::error_code ignored;
+    fs::remove(session->SysfsRoot() / "class/tty" / ttyName_, ignored);
+}
+
+std::string Rez500Rig::LogFile() const
+{
+    return (dir.path() / "log" / "REZ500_R5000123.TXT").string();
+}
+
+std::string Rez500Rig::LogText() const
+{
+    return fs::exists(LogFile()) ? testsupport::ReadFileBytes(LogFile()) : std::string();
+}
+
+std::string Rez500Rig::DatFile() const
+{
+    return host.files.DatFile.toStdString();
+}
+
+std::vector<std::string> LogLinesWithoutTime(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.size() >= 32)
+            line.replace(13, 19, std::string(19, '#'));
+        lines.push_back(line);
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+} // namespace loggertest

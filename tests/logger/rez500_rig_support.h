@@ -1,0 +1,129 @@
+#pragma once
+// The logger control of the main window wired to a simulated REZ 500 on a
+// real pseudo-terminal: the side-bar panels on a plain widget, a stand-in
+// main window, the simulator's sysfs fixture for discovery, scripted
+// dialogs, and a clock that runs faster than real time and that the test
+// can move (the simulator shares it).
+
+#include <QApplication>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/LoopTime.h"
+#include "comm/SerialTermios.h"
+#include "logger/LoggerControl.h"
+#include "logger/Rez500Control.h"
+#include "logger/fake_host_support.h"
+#include "platform/qt/Ui.h"
+#include "sim/rez500/Rez500Session.h"
+#include "support/TestSupport.h"
+
+namespace loggertest {
+
+// A QApplication for test programs that do not get one from their main
+// (the widgets need it), with the C locale for numbers.
+void EnsureQtApp();
+
+// Makes sure of the QApplication before the members that follow it.
+struct QtAppFirst {
+    QtAppFirst() { EnsureQtApp(); }
+};
+
+// Sped-up real time (the simulator thread needs real time to answer) whose
+// wall clock the test can move forward, with a hook that runs at every
+// DoEvents (the place where a click would come in).
+class RigTime final : public platform::Clock,
+                      public platform::Sleeper,
+                      public platform::EventPump,
+                      public platform::TimerFactory {
+public:
+    explicit RigTime(double speed) : loop_(speed) {}
+
+    vb::OleDate Now() const override { return loop_.Now() + shiftDays_.load(); }
+    platform::MonoTime Monotonic() const override { return loop_.Monotonic(); }
+    void Sleep(platform::Millis duration) override { loop_.Sleep(duration); }
+    void DoEvents() override;
+    std::unique_ptr<platform::PeriodicTimer> CreateTimer() override { return loop_.CreateTimer(); }
+
+    // Moves the wall clock (of the program and the simulator) forward.
+    void Shift(double seconds) { shiftDays_ = shiftDays_.load() + seconds / 86400.0; }
+    // Runs once, at the DoEvents after `skip` others.
+    void AtDoEvents(std::function<void()> action, int skip = 0)
+    {
+        once_ = std::move(action);
+        skip_ = skip;
+    }
+    int DoEventsCalls() const { return doEvents_; }
+    platform::TimeServices Services() { return {this, this, this, this}; }
+
+private:
+    comm::LoopTime loop_;
+    std::atomic<double> shiftDays_{0};
+    std::function<void()> once_;
+    int skip_ = 0;
+    int doEvents_ = 0;
+};
+
+struct RigOptions {
+    rez500sim::Rez500Config device;
+    // Faster than real time, with room for a loaded machine: a reply's
+    // 2.5 s time-out is still 300 ms of real time.
+    double speed = 8;
+    bool logFolder = true;  // an action-log folder is set
+    std::string ttyName = "ttyUSB0";
+};
+
+// 5 March 2026 07:08:50, a recording start on a whole ten seconds.
+vb::OleDate ExampleStart();
+rez500sim::Rez500Config StoppedLogger(int records = 2000, int mode = 1, int intervalCode = 0);
+
+class Rez500Rig {
+public:
+    explicit Rez500Rig(const RigOptions& options = {});
+    ~Rez500Rig();
+    Rez500Rig(const Rez500Rig&) = delete;
+    Rez500Rig& operator=(const Rez500Rig&) = delete;
+
+    // One detection pass.
+    void Pass() { control->ChkREZ(); }
+    rez500sim::Rez500Model& Model() { return session->Host().Model(); }
+    // The requests the logger received since the last call (or the start).
+    std::vector<std::string> NewRequests();
+    // Pulls the logger out: the port hangs up and the adapter leaves sysfs.
+    void Unplug();
+    // The action-log file of the logger, or "" when there is none.
+    std::string LogFile() const;
+    std::string LogText() const;
+    std::string DatFile() const;
+    // The data folder (tDir) and the fallback folder.
+    std::filesystem::path DataFolder() const { return dir.path() / "Daten"; }
+    std::filesystem::path UnsavedFolder() const { return dir.path() / "prog" / "unsaved"; }
+    logger::Rez500Control& rez500() { return control->Rez500(); }
+    logger::FrameData& data() { return *control->frameData; }
+    logger::FrameInfo& info() { return *control->frameInfo; }
+    logger::FrameControl5& panel() { return *control->frameControl5; }
+    QString State() const { return control->State(); }
+
+    QtAppFirst qt;
+    testsupport::TempDir dir;
+    RigTime time;
+    std::unique_ptr<rez500sim::Rez500Session> session;
+    std::unique_ptr<comm::TermiosOpener> opener;
+    platform::ScriptedUi ui;
+    FakeHost host;
+    QWidget strip;
+    std::unique_ptr<logger::LoggerControl> control;
+
+private:
+    std::size_t seenRequests_ = 0;
+    std::string ttyName_;
+};
+
+// The lines of an action log with the date and time columns blanked out
+// (they depend on the moment of writing).
+std::vector<std::string> LogLinesWithoutTime(const std::string& text);
+
+} // namespace loggertest
