@@ -11,11 +11,6 @@ namespace platform {
 
 namespace {
 
-std::string ErrnoText(const std::string& what, const std::string& path)
-{
-    return what + " \"" + path + "\": " + std::strerror(errno);
-}
-
 bool WriteAll(int fd, std::string_view bytes)
 {
     const char* p = bytes.data();
@@ -117,25 +112,33 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
         ::close(fd);
         return std::nullopt;
     }
+    std::optional<std::string> content = ReadAllFrom(fd);
+    if (!content && error)
+        *error = ErrnoText("Cannot read", path);
+    ::close(fd);
+    return content;
+}
+
+std::optional<std::string> ReadAllFrom(int fd)
+{
     std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
-            break;
+            return content;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (error)
-                *error = ErrnoText("Cannot read", path);
-            ::close(fd);
             return std::nullopt;
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    return content;
+}
+
+std::string ErrnoText(const std::string& what, const std::string& path)
+{
+    return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
 } // namespace platform

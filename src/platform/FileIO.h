@@ -28,4 +28,11 @@ IoResult AppendToFile(const std::string& path, std::string_view bytes);
 // read (error says why when given).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);
 
+// Everything left to read from an open descriptor; nullopt on a read error
+// (errno says which).
+std::optional<std::string> ReadAllFrom(int fd);
+
+// "<what> "<path>": <errno text>", for messages about a failed system call.
+std::string ErrnoText(const std::string& what, const std::string& path);
+
 } // namespace platform

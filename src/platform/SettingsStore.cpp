@@ -21,28 +21,6 @@ namespace {
 // not read into memory.
 constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
 
-std::string ErrnoText(const std::string& what, const std::string& path)
-{
-    return what + " \"" + path + "\": " + std::strerror(errno);
-}
-
-std::optional<std::string> ReadAll(int fd)
-{
-    std::string content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return content;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 std::string HomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -152,7 +130,7 @@ void SettingsStore::Refresh()
     }
     std::optional<RegistryTree> parsed;
     if (S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
-        const auto bytes = ReadAll(fd);
+        const auto bytes = ReadAllFrom(fd);
         if (!bytes) {
             ::close(fd);
             Forget(FileState::Unreadable);
