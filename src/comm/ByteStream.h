@@ -1,0 +1,53 @@
+#pragma once
+// The one byte stream every logger protocol is written against: read with a
+// time-out, write, purge and sleep, each answering with one status type.
+// The REZ 500 protocol runs on a serial port through it and the REZ 128
+// frame layer on the FTDI chip, so both read as straight code: a call
+// blocks the calling thread (the logger session's device thread) until
+// its bytes are there, its time is up or the device is gone. Nothing here
+// lets events run.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/Seams.h"
+
+namespace comm {
+
+enum class IoStatus {
+    Ok,       // the call did what it was asked
+    Timeout,  // nothing (more) arrived within the time-out
+    Gone,     // the device is no longer there (pulled out, port closed)
+    Error,    // the device is there but the call failed
+};
+
+const char* IoStatusText(IoStatus status);
+
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Appends to `out` what has arrived, at most `max` bytes. Waits up to
+    // `timeout` for the first byte and returns as soon as one is there:
+    // Ok with at least one byte appended, Timeout with none.
+    virtual IoStatus Read(std::string& out, std::size_t max, platform::Millis timeout) = 0;
+    // Writes all bytes.
+    virtual IoStatus Write(std::string_view bytes) = 0;
+    // Drops what has arrived and not been read, so that a late answer to an
+    // earlier request is never taken for the next one.
+    virtual IoStatus Purge() = 0;
+    // Pauses the conversation (the pauses some commands need).
+    virtual void Sleep(platform::Millis duration) = 0;
+    // The device is still there.
+    virtual bool Alive() = 0;
+};
+
+// Reads until `complete` finds a whole unit at the start of `buffer` (it
+// returns the unit's length, 0 while none is complete), the time is up, or
+// the device is gone. The unit is moved from `buffer` to `unit`; bytes
+// after it stay in `buffer`. `timeout` bounds the whole call.
+IoStatus ReadUnit(ByteStream& stream, const platform::Clock& clock, std::string& buffer, std::string& unit,
+                  platform::Millis timeout, const std::function<std::size_t(std::string_view)>& complete);
+
+} // namespace comm
