@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "comm/SerialByteStream.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 
@@ -19,6 +20,7 @@ constexpr char kParityLetters[] = "NOEMS";
 constexpr float kDataWaitDefault = 0.1f;
 constexpr float kBytesWaitDefault = 0.25f;
 constexpr std::int32_t kDefaultPollInterval = 100;
+constexpr std::size_t kMaxRead = 64 * 1024;
 
 std::vector<std::string_view> SplitAtComma(std::string_view text)
 {
@@ -45,7 +47,7 @@ bool IsOneOf(double value, std::initializer_list<double> allowed)
 
 clsCommPort::clsCommPort(const platform::TimeServices& time, SerialOpener* opener)
     : time_(time), opener_(opener ? *opener : TermiosOpenerFromEnvironment()),
-      timer_(time.timers->CreateTimer())
+      timer_(time.timers ? time.timers->CreateTimer() : nullptr)
 {
 }
 
@@ -212,7 +214,7 @@ bool clsCommPort::sDSR()
 void clsCommPort::PollInterval(std::int32_t milliseconds)
 {
     pollInterval_ = milliseconds;
-    if (timer_->IsActive()) {
+    if (timer_ && timer_->IsActive()) {
         SetPollTimer(false);
         SetPollTimer(true);
     }
@@ -220,6 +222,8 @@ void clsCommPort::PollInterval(std::int32_t milliseconds)
 
 void clsCommPort::SetPollTimer(bool on)
 {
+    if (!timer_)
+        return;
     if (on && !timer_->IsActive())
         timer_->Start(platform::Millis(pollInterval_), [this] { TimerTick(); });
     else if (!on && timer_->IsActive())
@@ -360,10 +364,17 @@ void clsCommPort::cPurgeInput()
 void clsCommPort::WaitPasses(double timeoutSeconds, const std::function<bool(const std::string&)>& onPass)
 {
     const auto start = time_.clock->Monotonic();
-    const auto limit = std::chrono::duration<double>(timeoutSeconds);
+    const auto limit = std::chrono::duration_cast<platform::MonoTime::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
-        time_.sleeper->Sleep(platform::Millis(pollInterval_));
-        time_.pump->DoEvents();
+        // Output left with cOutput goes out now rather than at the next
+        // tick, and the pass ends as soon as bytes come: a reply is taken
+        // the moment it is there.
+        TimerTick();
+        if (buffer_.empty() && IsOpen()) {
+            const auto left = limit - (time_.clock->Monotonic() - start);
+            const auto pass = std::min<platform::MonoTime::duration>(platform::Millis(pollInterval_), left);
+            AwaitInput(std::chrono::ceil<platform::Millis>(std::max(pass, platform::MonoTime::duration::zero())));
+        }
         // The buffer, not the received count, says whether data came: a
         // caller may have taken the buffer with cInput meanwhile.
         if (onPass(TakeBuffer()))
@@ -378,6 +389,19 @@ void clsCommPort::WaitPasses(double timeoutSeconds, const std::function<bool(con
     // Whatever came with or after the answer is not part of it.
     buffer_.clear();
     receivedCount_ = 0;
+}
+
+void clsCommPort::AwaitInput(platform::Millis timeout)
+{
+    std::string bytes;
+    const IoStatus status = SerialByteStream(*device_, *time_.clock, *time_.sleeper).Read(bytes, kMaxRead, timeout);
+    if (bytes.empty())
+        return;
+    receivedCount_ += static_cast<std::int64_t>(bytes.size());
+    buffer_ += bytes;
+    lastInQueue_ = bytes.size();
+    Raise(OnComm);
+    (void)status;  // a device that went meanwhile shows in IsOpen
 }
 
 std::string clsCommPort::cWaitForData(float TimeOut)

@@ -1,9 +1,11 @@
 #pragma once
-// A serial port that is polled, not read: a periodic tick moves what the
-// driver has received into the object's receive buffer and writes the text
+// A serial port with a receive buffer: a periodic tick (when asked for)
+// moves what the driver has received into the buffer and writes the text
 // left with cOutput; callers read by waiting (cWaitForData, cWaitForBytes,
-// cReadLine, cWaitForReply), which sleep one poll interval at a time and let
-// pending events run, which is when the ticks come. Everything runs on the
+// cReadLine, cWaitForReply). A wait writes pending output at once and
+// blocks the calling thread until bytes arrive, at most one poll interval
+// per pass; it lets no events run, so it belongs on a thread that may
+// block (the logger session's device thread). Everything runs on the
 // thread that owns the object.
 //
 // The line settings live in the object and reach the port at once in
@@ -47,6 +49,7 @@ class clsCommPort {
 public:
     // opener: where port numbers lead; nullptr for the real devices (termios
     // on the paths of REZ_COM_PORTS / /dev/ttyUSBn). It must outlive the port.
+    // Without a timer factory in `time` there is no internal tick.
     explicit clsCommPort(const platform::TimeServices& time, SerialOpener* opener = nullptr);
     ~clsCommPort();
     clsCommPort(const clsCommPort&) = delete;
@@ -148,6 +151,9 @@ private:
     // Sleeps and pumps one poll interval at a time; onPass gets the bytes of
     // each pass (empty when none came) and ends the wait by returning true.
     void WaitPasses(double timeoutSeconds, const std::function<bool(const std::string&)>& onPass);
+    // Blocks until bytes arrive or the time is up; what came goes to the
+    // receive buffer.
+    void AwaitInput(platform::Millis timeout);
     static void Raise(const std::function<void()>& event);
 
     platform::TimeServices time_;

@@ -60,8 +60,21 @@ void FakeTime::SetDoEventsHook(std::function<void()> hook)
     hook_ = std::move(hook);
 }
 
+void FakeTime::SetSleepHook(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    sleepHook_ = std::move(hook);
+}
+
 void FakeTime::Sleep(Millis duration)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = sleepHook_;
+    }
+    if (hook)
+        hook();
     Advance(duration);
 }
 

@@ -32,6 +32,9 @@ public:
     int DoEventsCalls() const;
     // Called at every DoEvents, before time moves (tests let bytes arrive).
     void SetDoEventsHook(std::function<void()> hook);
+    // Called at every Sleep, before time moves (bytes that arrive while a
+    // device wait blocks).
+    void SetSleepHook(std::function<void()> hook);
 
     TimeServices Services();
 
@@ -57,6 +60,7 @@ private:
     Millis step_;
     int doEventsCalls_ = 0;
     std::function<void()> hook_;
+    std::function<void()> sleepHook_;
     int nextId_ = 1;
     std::map<int, TimerEntry> timers_;
 };

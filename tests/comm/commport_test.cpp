@@ -63,7 +63,7 @@ struct PortRig {
     void ArriveAt(int atMs, std::string bytes)
     {
         schedule.emplace_back(atMs, std::move(bytes));
-        time.SetDoEventsHook([this] {
+        time.SetSleepHook([this] {
             for (auto& [at, data] : schedule) {
                 if (!data.empty() && time.Elapsed().count() >= at) {
                     peer->Inject(data);
@@ -261,21 +261,23 @@ TEST(CommPortWait, WaitsRunTheirTimeOutsOnFakeTime)
         {"data, default time-out", [](clsCommPort& p) { return p.cWaitForData(0); }, {}, "", 0.1, 0.13},
         {"bytes, default time-out", [](clsCommPort& p) { return p.cWaitForBytes(10, 0); }, {}, "", 0.25, 0.28},
         {"data: the first chunk only", [](clsCommPort& p) { return p.cWaitForData(2.5); },
-         {{40, "ab"}, {70, "cd"}}, "ab", 0.05, 0.08},
+         {{40, "ab"}, {70, "cd"}}, "ab", 0.04, 0.08},
+        // A pass ends as soon as bytes come: the answer is taken at its
+        // arrival, not at the next poll interval.
         {"bytes: 257 in two chunks", [](clsCommPort& p) { return p.cWaitForBytes(257, 5); },
          {{40, block257.substr(0, 100)}, {70, block257.substr(100)}}, block257, 0.07, 0.11},
         {"bytes: only 100 come", [](clsCommPort& p) { return p.cWaitForBytes(257, 5); },
          {{40, std::string(100, 'x')}}, std::string(100, 'x'), 5.0, 5.03},
         {"bytes: more than asked", [](clsCommPort& p) { return p.cWaitForBytes(2, 5); },
-         {{40, "abcdef"}}, "abcdef", 0.05, 0.08},
+         {{40, "abcdef"}}, "abcdef", 0.04, 0.08},
         {"line over two ticks, the rest dropped", [](clsCommPort& p) { return p.cReadLine(2); },
          {{40, "abc"}, {70, "de\r\nxyz"}}, "abcde", 0.07, 0.11},
-        {"line ended by CR alone", [](clsCommPort& p) { return p.cReadLine(2); }, {{40, "abc\rdef"}}, "abc", 0.05, 0.08},
+        {"line ended by CR alone", [](clsCommPort& p) { return p.cReadLine(2); }, {{40, "abc\rdef"}}, "abc", 0.04, 0.08},
         {"line: none in time", [](clsCommPort& p) { return p.cReadLine(1); }, {{40, "abc"}}, "", 1.0, 1.03},
         {"reply: pieces within a poll interval", [](clsCommPort& p) { return p.cWaitForReply(2.5); },
          {{40, "ab"}, {60, "cd"}, {80, "ef"}}, "abcdef", 0.1, 0.17},
         {"reply: a pause longer than a poll interval ends it", [](clsCommPort& p) { return p.cWaitForReply(2.5); },
-         {{40, "ab"}, {140, "cd"}}, "ab", 0.07, 0.11},
+         {{40, "ab"}, {140, "cd"}}, "ab", 0.065, 0.11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -135,15 +135,15 @@ struct FaultCase {
 TEST(Rez500Download, DamagedOrMissingBlocksAreRetriedElevenTimesThenTheDownloadFails)
 {
     // 1000 records in mode 0: blocks 0 to 7 (7.8 rounds to 8), block 3 faulty.
-    // A healthy block costs about 0.08 s; a missing one 5 s per try.
+    // A healthy block costs a few milliseconds; a missing one 5 s per try.
     const std::vector<FaultCase> cases{
         {"silent x11", {FaultKind::Silent, 'F', 3, 11}, false, 55.0, 56.0, 11},
         {"silent x10", {FaultKind::Silent, 'F', 3, 10}, true, 50.0, 51.5, 11},
         {"256 bytes", {FaultKind::Short, 'F', 3, 11}, false, 55.0, 56.0, 11},
-        {"258 bytes", {FaultKind::Long, 'F', 3, 11}, false, 0.5, 2.0, 11},
-        {"wrong first byte", {FaultKind::WrongFirstByte, 'F', 3, 11}, false, 0.5, 2.0, 11},
+        {"258 bytes", {FaultKind::Long, 'F', 3, 11}, false, 0.0, 2.0, 11},
+        {"wrong first byte", {FaultKind::WrongFirstByte, 'F', 3, 11}, false, 0.0, 2.0, 11},
         {"late once", {FaultKind::Late, 'F', 3, 1}, true, 5.0, 7.5, 3},  // 3 s late: no; 6 s: yes
-        {"in pieces", {FaultKind::Split, 'F', -1, -1}, true, 0.5, 2.0, 1},
+        {"in pieces", {FaultKind::Split, 'F', -1, -1}, true, 0.0, 2.0, 1},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
