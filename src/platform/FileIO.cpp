@@ -49,7 +49,9 @@ void SyncFolder(const std::string& folder)
 
 IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
 {
-    std::string temp = path + ".tmp-XXXXXX";
+    // A short name of its own in the target's folder: a name built from the
+    // target's would pass the file system's length limit for a long target.
+    std::string temp = FolderOf(path) + "/.tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return IoResult::Failure(ErrnoText("Cannot create a file beside", path));
@@ -99,24 +101,34 @@ IoResult AppendToFile(const std::string& path, std::string_view bytes)
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> content = ReadAllFrom(fd);
+    if (!content && error)
+        *error = ErrnoText("Cannot read", path);
+    ::close(fd);
+    return content;
+}
+
+int OpenRegularFile(const std::string& path, std::string* error)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (error)
             *error = ErrnoText("Cannot open", path);
-        return std::nullopt;
+        return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (error)
             *error = "Not a regular file: \"" + path + "\"";
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
-    std::optional<std::string> content = ReadAllFrom(fd);
-    if (!content && error)
-        *error = ErrnoText("Cannot read", path);
-    ::close(fd);
-    return content;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 std::optional<std::string> ReadAllFrom(int fd)

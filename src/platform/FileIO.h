@@ -28,6 +28,11 @@ IoResult AppendToFile(const std::string& path, std::string_view bytes);
 // read (error says why when given).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);
 
+// Opens a regular file for reading without ever blocking on a FIFO or a
+// device; -1 for anything else or on failure (error says why when given).
+// The caller closes the descriptor.
+int OpenRegularFile(const std::string& path, std::string* error = nullptr);
+
 // Everything left to read from an open descriptor; nullopt on a read error
 // (errno says which).
 std::optional<std::string> ReadAllFrom(int fd);

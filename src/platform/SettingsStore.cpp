@@ -121,7 +121,9 @@ void SettingsStore::Refresh()
     }
     if (heldFd_ >= 0 && VersionOf(info) == version_)
         return;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a FIFO in the file's place would otherwise hold the
+    // start-up (and the instance lock) until someone writes into it.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         Forget(errno == ENOENT ? FileState::Missing : FileState::Unreadable);
         if (fd >= 0)
@@ -141,7 +143,27 @@ void SettingsStore::Refresh()
     Forget(parsed ? FileState::Read : FileState::Corrupt);
     if (parsed)
         tree_ = std::move(*parsed);
+    else if (KeepCorruptCopy())
+        ::fstat(fd, &info);  // the new link changed the file's status time
     Hold(fd, info);
+}
+
+// Best effort: the file itself stays until the next write replaces it.
+bool SettingsStore::KeepCorruptCopy()
+{
+    const std::string copy = path_ + ".corrupt";
+    ::unlink(copy.c_str());
+    const bool kept = ::link(path_.c_str(), copy.c_str()) == 0;
+    resetNotice_ = "The settings file \"" + path_ + "\" could not be read; the settings start from their defaults. " +
+                   (kept ? "A copy of it was kept as \"" + copy + "\"." : "No copy of it could be kept.");
+    return kept;
+}
+
+std::string SettingsStore::TakeResetNotice()
+{
+    std::lock_guard guard(mutex_);
+    Refresh();
+    return std::exchange(resetNotice_, std::string());
 }
 
 StoredValue SettingsStore::Read(std::string_view keyPath, std::string_view valueName)
@@ -178,12 +200,6 @@ IoResult SettingsStore::Update(const std::function<bool(RegistryTree&)>& change)
     RegistryTree edited = tree_;
     if (!change(edited) || edited.revision() == tree_.revision())
         return {};
-    if (state_ == FileState::Corrupt) {
-        // Keep what was there for a person to look at; best effort.
-        const std::string copy = path_ + ".corrupt";
-        ::unlink(copy.c_str());
-        ::link(path_.c_str(), copy.c_str());
-    }
     if (IoResult written = WriteFileAtomic(path_, FormatRegistryText(edited)); !written)
         return written;
 

@@ -10,8 +10,9 @@
 //   processes writing at once lose nothing;
 // - every read looks whether the file changed since it was last read (one
 //   stat) and reads it again only then.
-// A file that is not a registry text reads as empty; it stays untouched until
-// the next successful write, which keeps a copy of it as "<file>.corrupt".
+// A file that is not a registry text (or not a regular file) reads as empty;
+// a copy of it is kept as "<file>.corrupt" when it is read, and the file
+// itself stays untouched until the next successful write replaces it.
 //
 // Key paths are relative to HKEY_CURRENT_USER, names joined by "\"
 // ("Software\\ZA-Duravuri\\REZ-128 Varomet"); names match without regard to
@@ -64,6 +65,10 @@ public:
     // call this store.
     IoResult Update(const std::function<bool(RegistryTree&)>& change);
 
+    // Once after the file was found unreadable as a registry text: what
+    // happened and where its copy was kept, for the person; empty otherwise.
+    std::string TakeResetNotice();
+
 private:
     enum class FileState {
         Missing,     // no file yet: empty
@@ -82,6 +87,7 @@ private:
     void Refresh();
     void Forget(FileState state);
     void Hold(int fd, const struct stat& info);
+    bool KeepCorruptCopy();
 
     std::string path_;
     std::mutex mutex_;
@@ -91,6 +97,7 @@ private:
     // Kept open so that the file system cannot give the inode of the version
     // we hold to a newer file, which would hide the change.
     int heldFd_ = -1;
+    std::string resetNotice_;
 };
 
 } // namespace platform

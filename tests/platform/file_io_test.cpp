@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/TestSupport.h"
 
@@ -44,4 +45,25 @@ TEST(FileIO, ReadingAMissingFileOrAFolderFails)
     EXPECT_FALSE(platform::ReadWholeFile(dir.file("missing"), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(platform::ReadWholeFile(dir.path().string()));
+}
+
+TEST(FileIO, AtomicWriteTakesTheLongestNameTheFileSystemAllows)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file(std::string(251, 'n') + ".rez");
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "long")) << platform::WriteFileAtomic(path, "long").error;
+    EXPECT_EQ(platform::ReadWholeFile(path).value(), "long");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(FileIO, ReadingAFifoFailsAtOnce)
+{
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("pipe.rez");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    ::alarm(20);  // a read that waits for a writer ends the test instead of hanging it
+    EXPECT_FALSE(platform::ReadWholeFile(fifo, &error));
+    ::alarm(0);
+    EXPECT_NE(error.find("Not a regular file"), std::string::npos);
 }

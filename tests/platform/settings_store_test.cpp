@@ -297,6 +297,32 @@ TEST_F(Registry, CorruptFileReadsEmptyAndIsReplacedOnlyByAWrite)
     }
 }
 
+TEST_F(Registry, AFifoInPlaceOfTheFileReadsEmptyWithoutWaiting)
+{
+    std::filesystem::create_directories(dir.file("config"));
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ::alarm(20);  // a read that blocks on the FIFO ends the test instead of hanging it
+    EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), RegValue{});
+    RegWrite2("HKCU\\Software\\X\\a", "new");
+    ::alarm(0);
+    EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), Text("new"));
+    EXPECT_TRUE(std::filesystem::is_fifo(file + ".corrupt"));
+}
+
+TEST_F(Registry, AnUnreadableFileIsReportedOnceWithWhereItsCopyIs)
+{
+    std::filesystem::create_directories(dir.file("config"));
+    testsupport::WriteFileBytes(file, "garbage");
+    const std::string notice = store.TakeResetNotice();
+    EXPECT_NE(notice.find("defaults"), std::string::npos);
+    EXPECT_NE(notice.find(file + ".corrupt"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), "garbage");
+    EXPECT_EQ(FileText(), "garbage");  // the file itself waits for the next write
+    EXPECT_EQ(store.TakeResetNotice(), "");
+    RegWrite2("HKCU\\Software\\X\\a", "new");
+    EXPECT_EQ(store.TakeResetNotice(), "");
+}
+
 TEST(RegistryText, NoInputCrashesTheReader)
 {
     const std::string valid = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"

@@ -216,6 +216,7 @@ private:
     void ClampWindowToScreens();
     void ChartForCommandLine();
     void ReportSaveFailure(const std::string& error);
+    void ReportSettingsReset();
     // frmMainMenus.cpp
     void BuildMenus();
     QActionGroup* RadioGroup(std::string_view group);

@@ -135,6 +135,7 @@ std::vector<StartupStep> frmMain::StartupTable()
     });
     step(18, "settings and INI overrides", [this] {
         LoadSet(settings_, options_, platform::DefaultDataFolder());
+        ReportSettingsReset();
         ChkINIoverwriteReg(files_.IniFile.toStdString(), options_);
         ApplyDataFolderLock(options_);
         OptionsToWindow();
@@ -381,6 +382,16 @@ void frmMain::ReportSaveFailure(const std::string& error)
     const QString title = QStringLiteral(" ") + FromStd(Strings()[strMsg::Error]) + QStringLiteral(":");
     platform::ui().MsgBox(QStringLiteral("The settings could not be saved:\n\n") + FromStd(error),
                           platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
+}
+
+void frmMain::ReportSettingsReset()
+{
+    const std::string notice = settings_.store().TakeResetNotice();
+    if (notice.empty())
+        return;
+    std::fprintf(stderr, "varomet: %s\n", notice.c_str());
+    platform::ui().MsgBox(FromStd(notice), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                          QStringLiteral(" ") + appTitle_);
 }
 
 } // namespace shell
