@@ -10,6 +10,8 @@ using namespace std::chrono_literals;
 
 // 38400 baud with a start bit, 8 data bits, parity and 1.5 stop bits.
 constexpr std::chrono::nanoseconds kByteTimeAt38400{11'500'000'000LL / 38'400};
+// Data bytes in one USB packet of the chip (64 bytes less 2 status bytes).
+constexpr std::size_t kPacketData = 62;
 
 bool ValidFlow(std::uint16_t flow)
 {
@@ -40,6 +42,20 @@ bool SimFtdiBackend::IsOpen() const
 {
     std::lock_guard lock(mutex_);
     return handle_ != 0;
+}
+
+void SimFtdiBackend::SetChipLatency(platform::Millis latency)
+{
+    std::lock_guard lock(mutex_);
+    fixedLatencyMs_ = static_cast<int>(latency.count());
+    if (fixedLatencyMs_ > 0)
+        latencyMs_ = fixedLatencyMs_;
+}
+
+int SimFtdiBackend::LatencyMs() const
+{
+    std::lock_guard lock(mutex_);
+    return latencyMs_;
 }
 
 std::chrono::nanoseconds SimFtdiBackend::ByteTime() const
@@ -78,6 +94,13 @@ comm::FtStatusValue SimFtdiBackend::Open(std::string_view description, comm::FtH
     line_ = {};
     readTimeoutMs_ = 0;
     arrivals_.clear();
+    usbLeftover_.clear();
+    pending_.clear();
+    openedAt_ = clock_.Monotonic();
+    lastTick_.reset();
+    // The driver sets the chip's latency as it opens it (as the libftdi
+    // backend does); a test may hold the chip at another value.
+    latencyMs_ = fixedLatencyMs_ > 0 ? fixedLatencyMs_ : comm::kChipLatencyMs;
     return comm::kFtOk;
 }
 
@@ -88,6 +111,8 @@ comm::FtStatusValue SimFtdiBackend::Close(comm::FtHandleValue handle)
         return comm::kFtInvalidHandle;
     handle_ = 0;
     arrivals_.clear();
+    usbLeftover_.clear();
+    pending_.clear();
     return comm::kFtOk;
 }
 
@@ -166,48 +191,101 @@ comm::FtStatusValue SimFtdiBackend::Write(comm::FtHandleValue handle, std::strin
     return comm::kFtOk;
 }
 
-void SimFtdiBackend::MoveDueBytes(std::string& pending, platform::MonoTime now)
+platform::MonoTime SimFtdiBackend::NextTick(platform::MonoTime now) const
 {
-    while (!arrivals_.empty() && arrivals_.front().due <= now) {
-        pending.push_back(arrivals_.front().byte);
+    const std::chrono::nanoseconds period = std::chrono::milliseconds(std::max(latencyMs_, 1));
+    // One short packet a tick: after one was sent, the next tick counts.
+    if (lastTick_ && now <= *lastTick_)
+        now = *lastTick_ + std::chrono::nanoseconds(1);
+    const auto since = now - openedAt_;
+    const auto ticks = (since + period - std::chrono::nanoseconds(1)) / period;
+    return openedAt_ + ticks * period;
+}
+
+std::string SimFtdiBackend::TakeTickBytes(platform::MonoTime tick, bool& lastPacketFull)
+{
+    std::string bytes;
+    while (!arrivals_.empty() && arrivals_.front().due <= tick) {
+        bytes.push_back(arrivals_.front().byte);
         arrivals_.pop_front();
     }
+    lastPacketFull = !bytes.empty() && bytes.size() % kPacketData == 0;
+    return bytes;
+}
+
+int SimFtdiBackend::ReadData(unsigned char* buffer, int size, int usbTimeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    if (Check(handle_) != comm::kFtOk)
+        return comm::kUsbErrorNoDevice;
+    const auto wanted = static_cast<std::size_t>(std::max(size, 0));
+    std::string got = usbLeftover_.substr(0, wanted);
+    usbLeftover_.erase(0, got.size());
+    // One bulk transfer after another, each ending with a short packet,
+    // until the call has what it asked for or a transfer brings no data.
+    while (got.size() < wanted) {
+        platform::MonoTime now = clock_.Monotonic();
+        const platform::MonoTime giveUp = now + platform::Millis(usbTimeoutMs);
+        std::string transfer;
+        bool full = true;
+        while (full) {
+            const platform::MonoTime tick = NextTick(now);
+            if (tick > giveUp) {
+                // The transfer is cancelled: what it had received is lost,
+                // and so is what this call had gathered.
+                lock.unlock();
+                sleeper_.Sleep(std::chrono::ceil<platform::Millis>(giveUp - clock_.Monotonic()));
+                return comm::kUsbErrorTimeout;
+            }
+            if (tick > now) {
+                lock.unlock();
+                sleeper_.Sleep(std::max(platform::Millis(1), std::chrono::ceil<platform::Millis>(tick - now)));
+                lock.lock();
+                if (Check(handle_) != comm::kFtOk)
+                    return comm::kUsbErrorNoDevice;
+            }
+            transfer += TakeTickBytes(tick, full);
+            lastTick_ = tick;
+            now = std::max(tick, clock_.Monotonic());
+        }
+        if (transfer.empty())
+            break;
+        const std::size_t take = std::min(transfer.size(), wanted - got.size());
+        got.append(transfer, 0, take);
+        usbLeftover_.append(transfer, take, std::string::npos);
+    }
+    std::copy(got.begin(), got.end(), buffer);
+    return static_cast<int>(got.size());
 }
 
 comm::FtStatusValue SimFtdiBackend::Read(comm::FtHandleValue handle, std::string& out, std::size_t maxBytes,
                                          const comm::FtReadComplete& complete)
 {
     out.clear();
-    platform::MonoTime deadline;
+    std::uint32_t timeoutMs = 0;
     {
         std::lock_guard lock(mutex_);
         const comm::FtStatusValue status = Check(handle);
         if (status != comm::kFtOk)
             return status;
-        deadline = clock_.Monotonic() + platform::Millis(readTimeoutMs_);
+        timeoutMs = readTimeoutMs_;
     }
-    for (;;) {
-        platform::MonoTime wakeUp;
-        {
-            std::lock_guard lock(mutex_);
-            const comm::FtStatusValue status = Check(handle);
-            if (status != comm::kFtOk)
-                return status;
-            const platform::MonoTime now = clock_.Monotonic();
-            std::string pending;
-            MoveDueBytes(pending, now);
-            const bool done = comm::TakeReadBytes(pending, out, maxBytes, complete);
-            // What this read does not take stays first in line for the next.
-            for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-                arrivals_.push_front({*it, now});
-            if (done || now >= deadline)
-                return comm::kFtOk;
-            wakeUp = arrivals_.empty() ? deadline : std::min(arrivals_.front().due, deadline);
-            wakeUp = std::max(wakeUp, now);
-        }
-        const auto wait = std::chrono::ceil<platform::Millis>(wakeUp - clock_.Monotonic());
-        sleeper_.Sleep(std::max(wait, platform::Millis(1)));
-    }
+    return comm::ReadFromChip(*this, clock_, sleeper_, pending_, timeoutMs, out, maxBytes, complete);
+}
+
+comm::FtStatusValue SimFtdiBackend::Purge(comm::FtHandleValue handle)
+{
+    std::lock_guard lock(mutex_);
+    const comm::FtStatusValue status = Check(handle);
+    if (status != comm::kFtOk)
+        return status;
+    // What has reached the chip goes; what is still on the line comes later.
+    const platform::MonoTime now = clock_.Monotonic();
+    while (!arrivals_.empty() && arrivals_.front().due <= now)
+        arrivals_.pop_front();
+    usbLeftover_.clear();
+    pending_.clear();
+    return comm::kFtOk;
 }
 
 comm::FtStatusValue SimFtdiBackend::ReadEepromStrings(comm::FtHandleValue handle, comm::FtEepromStrings& strings)

@@ -79,9 +79,13 @@ public:
     // arrived or the read time-out has passed, and returns kFtOk with what
     // came (possibly nothing) in either case. With `complete` it also
     // returns as soon as that says a complete unit is in.
+    // A status of kFtIoError means the device is lost (unplugged); the
+    // handle is then of no further use but must still be closed.
     virtual FtStatusValue Read(FtHandleValue handle, std::string& out, std::size_t maxBytes,
                                const FtReadComplete& complete = {}) = 0;
     virtual FtStatusValue Write(FtHandleValue handle, std::string_view bytes, std::uint32_t& written) = 0;
+    // Drops what the chip has received and not yet handed out.
+    virtual FtStatusValue Purge(FtHandleValue handle) = 0;
 
     virtual FtStatusValue ReadEepromStrings(FtHandleValue handle, FtEepromStrings& strings) = 0;
 };

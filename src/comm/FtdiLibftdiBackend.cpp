@@ -1,5 +1,7 @@
 #include "comm/FtdiLibftdiBackend.h"
 
+#include "comm/FtdiChipRead.h"
+
 #include <ftdi.h>
 #include <libusb.h>
 
@@ -71,10 +73,18 @@ FtStatusValue UsbResult(int result)
 
 } // namespace
 
-struct FtdiLibftdiBackend::OpenDevice {
+struct FtdiLibftdiBackend::OpenDevice final : FtdiChip {
     Context context;
     std::uint32_t readTimeoutMs = 0;
+    int latencyMs = 16;   // the chip's default until it is set at open
     std::string pending;  // bytes read from the chip but not yet handed out
+
+    int ReadData(unsigned char* buffer, int size, int usbTimeoutMs) override
+    {
+        context->usb_read_timeout = usbTimeoutMs;
+        return ftdi_read_data(context.get(), buffer, size);
+    }
+    int LatencyMs() const override { return latencyMs; }
 };
 
 FtdiLibftdiBackend::FtdiLibftdiBackend()
@@ -146,6 +156,13 @@ FtStatusValue FtdiLibftdiBackend::Open(std::string_view description, FtHandleVal
 
     auto device = std::make_unique<OpenDevice>();
     device->context = std::move(context);
+    // A shorter latency lets the tail of each reply through sooner; when the
+    // chip refuses, its own period stands and the reads allow for it.
+    unsigned char latency = 0;
+    if (ftdi_set_latency_timer(device->context.get(), kChipLatencyMs) == 0)
+        device->latencyMs = kChipLatencyMs;
+    else if (ftdi_get_latency_timer(device->context.get(), &latency) == 0 && latency > 0)
+        device->latencyMs = latency;
     handle = nextHandle_++;
     if (nextHandle_ == 0)
         nextHandle_ = 1;
@@ -230,30 +247,22 @@ FtStatusValue FtdiLibftdiBackend::Read(FtHandleValue handle, std::string& out, s
     OpenDevice* device = Find(handle);
     if (!device)
         return kFtInvalidHandle;
-    // libftdi hands over whatever the chip has (often part of a reply);
-    // the driver this interface is modelled on waits for the full count or
-    // the time-out, so collect until then.
-    const platform::MonoTime deadline = clock_.Monotonic() + platform::Millis(device->readTimeoutMs);
-    std::array<unsigned char, 512> chunk{};
-    for (;;) {
-        if (TakeReadBytes(device->pending, out, maxBytes, complete))
-            return kFtOk;
-        const auto remaining = std::chrono::duration_cast<platform::Millis>(deadline - clock_.Monotonic());
-        if (remaining <= 0ms)
-            return kFtOk;
-        // The chip answers every latency period even with nothing to send,
-        // so a bulk read returns quickly; the USB time-out only guards
-        // against a device that stopped answering altogether.
-        device->context->usb_read_timeout = static_cast<int>(std::max<long long>(remaining.count(), 1));
-        const std::size_t want = std::min(chunk.size(), maxBytes - out.size());
-        const int got = ftdi_read_data(device->context.get(), chunk.data(), static_cast<int>(want));
-        if (got < 0)
-            return kFtIoError;  // unplugged
-        if (got == 0)
-            sleeper_.Sleep(1ms);
-        else
-            device->pending.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(got));
-    }
+    // libftdi hands over whatever the chip has (often part of a reply); the
+    // driver this interface is modelled on waits for the full count or the
+    // time-out, so collect until then.
+    return ReadFromChip(*device, clock_, sleeper_, device->pending, device->readTimeoutMs, out, maxBytes, complete);
+}
+
+FtStatusValue FtdiLibftdiBackend::Purge(FtHandleValue handle)
+{
+    std::lock_guard lock(mutex_);
+    OpenDevice* device = Find(handle);
+    if (!device)
+        return kFtInvalidHandle;
+    device->pending.clear();
+    // Fails only when the control request does not get through: the device
+    // is gone.
+    return ftdi_tciflush(device->context.get()) < 0 ? kFtIoError : kFtOk;
 }
 
 FtStatusValue FtdiLibftdiBackend::Write(FtHandleValue handle, std::string_view bytes, std::uint32_t& written)
@@ -268,7 +277,7 @@ FtStatusValue FtdiLibftdiBackend::Write(FtHandleValue handle, std::string_view b
     const int result = ftdi_write_data(device->context.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                        static_cast<int>(bytes.size()));
     if (result < 0)
-        return kFtIoError;
+        return LibftdiFailure(result);  // a time-out is "nothing written", as the driver reports it
     written = static_cast<std::uint32_t>(result);
     return kFtOk;
 }

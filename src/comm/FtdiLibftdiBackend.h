@@ -58,6 +58,7 @@ public:
     FtStatusValue Read(FtHandleValue handle, std::string& out, std::size_t maxBytes,
                        const FtReadComplete& complete = {}) override;
     FtStatusValue Write(FtHandleValue handle, std::string_view bytes, std::uint32_t& written) override;
+    FtStatusValue Purge(FtHandleValue handle) override;
     // The texts the chip reports from its EEPROM as its USB strings: three
     // short requests instead of reading the whole EEPROM image, which
     // matters because the connection check asks every second.

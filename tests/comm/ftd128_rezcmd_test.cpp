@@ -229,12 +229,17 @@ TEST_F(Rez128Exchange, RepliesEndAtTheirFrameAndSilenceAtTheTimeOut)
     model->InjectFault(Fault::Silence);
     const auto silentFrom = time.Elapsed();
     EXPECT_EQ(io.REZExchange('A', "").kind, ReplyKind::NoReply);
-    EXPECT_EQ(time.Elapsed() - silentFrom, 100ms) << "the read time-out, on the fake clock";
+    // The chip speaks only at its latency ticks, so the read ends at the
+    // first tick past its time-out.
+    const auto latest = 100ms + 2 * platform::Millis(comm::kChipLatencyMs);
+    EXPECT_GE(time.Elapsed() - silentFrom, 100ms) << "the read time-out, on the fake clock";
+    EXPECT_LE(time.Elapsed() - silentFrom, latest);
 
     model->Start(time.Now(), 2, 1);
     const auto nakFrom = time.Elapsed();
     io.REZCmd('V', "");
-    EXPECT_EQ(time.Elapsed() - nakFrom, 100ms) << "a bare NAK is no frame: the read waits it out";
+    EXPECT_GE(time.Elapsed() - nakFrom, 100ms) << "a bare NAK is no frame: the read waits it out";
+    EXPECT_LE(time.Elapsed() - nakFrom, latest);
 }
 
 struct FaultCase {
