@@ -1,11 +1,13 @@
 #include "chart/ChartLoad.h"
 
 #include <QFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
+#include "data/ChartData.h"
 #include "data/DataError.h"
 #include "data/XlsImport.h"
 #include "platform/ProgramPaths.h"
@@ -91,18 +93,40 @@ QString ReadErrorText(const shell::StringLists& texts, const data::DataError& er
     if (error.list == data::MessageList::strMsg && error.item == shell::strMsg::NewerVersion)
         return FileName(error) + QStringLiteral("\n\n") + WithLineBreaks(texts[shell::strMsg::NewerVersion]) +
                kFourBlanks;
-    if (error.list == data::MessageList::strMsg && error.item == shell::strMsg::TooFewValues)
-        return WithLineBreaks(texts[shell::strMsg::TooFewValues]) + kFourBlanks;
+    if (error.list == data::MessageList::strMsg && error.item == shell::strMsg::TooFewValues) {
+        QString text = WithLineBreaks(texts[shell::strMsg::TooFewValues]);
+        if (!error.detail.empty())
+            text += QStringLiteral("\n\n") + FileAndReason(error);
+        return text + kFourBlanks;
+    }
     return FileAndReason(error) + kFourBlanks;
+}
+
+QString SkippedReadingsText(const data::ChartData& data)
+{
+    if (data.SkippedReadings == 0)
+        return {};
+    QStringList reasons;
+    if (data.SkippedWithoutTime > 0)
+        reasons << QStringLiteral("%1 without a valid date and time").arg(data.SkippedWithoutTime);
+    if (const std::size_t far = data.SkippedReadings - data.SkippedWithoutTime; far > 0)
+        reasons << QStringLiteral("%1 too far in time from the other readings").arg(far);
+    return QStringLiteral("%1 of the %2 readings are not shown: %3.")
+        .arg(data.SkippedReadings)
+        .arg(data.ChartCount())
+        .arg(reasons.join(QStringLiteral(", ")));
 }
 
 QString ImportErrorText(const shell::StringLists& texts, const data::DataError& error)
 {
-    const bool workbookMessage =
-        error.list == data::MessageList::strMsg &&
-        (error.item == data::kMsgNoRezExcelFile || error.item == data::kMsgExcelCannotOpen);
-    if (workbookMessage)
-        return WithLineBreaks(texts.Item(shell::ListId::strMsg, error.item)) + kFourBlanks;
+    // A workbook that cannot be read says why (damaged, password-protected,
+    // a reader that stopped responding): there is no Excel to blame here.
+    if (error.list == data::MessageList::strMsg && error.item == data::kMsgNoRezExcelFile) {
+        QString text = WithLineBreaks(texts.Item(shell::ListId::strMsg, error.item));
+        if (!error.detail.empty())
+            text += QStringLiteral("\n\n") + FromStd(error.detail);
+        return text + kFourBlanks;
+    }
     return FileAndReason(error) + kFourBlanks;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace data {
+struct ChartData;
 struct DataError;
 }
 
@@ -38,11 +39,17 @@ QString LoadMessageTitle(const QString& caption);
 // "File  "<file>"  does not exist!" and four blanks.
 QString MissingFileText(const shell::StringLists& texts, const QString& file);
 // What a file the reader refused shows: the newer-version note after the
-// file's name, the too-few-readings note, or (any other error) the file's
-// name and the reason.
+// file's name, the too-few-readings note (with the file and the reason when
+// there is one), or (any other error) the file's name and the reason.
 QString ReadErrorText(const shell::StringLists& texts, const data::DataError& error);
+// "3 of the 1000 readings are not shown: 2 without a valid date and time,
+// 1 too far in time from the other readings."; empty when every reading
+// has its place.
+QString SkippedReadingsText(const data::ChartData& data);
 // What a failed workbook import or a failed write of an import shows under
-// the title " ERROR": the error's item, or the file and the reason.
+// the title " ERROR": for a workbook of another layout its item and the
+// reason, for anything else (a workbook that cannot be read included) the
+// file and the reason.
 QString ImportErrorText(const shell::StringLists& texts, const data::DataError& error);
 // " " + "ERROR": the title of the import messages.
 QString ImportErrorTitle(const shell::StringLists& texts);

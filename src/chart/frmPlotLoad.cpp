@@ -5,6 +5,8 @@
 // messages and the results in the window.
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -54,6 +56,32 @@ constexpr ProgressRow kProgressRows[2] = {{8, 40}, {88, 120}};
 constexpr int kProgressLeft = 10;
 constexpr int kProgressBarHeight = 30;
 const QColor kProgressColour(0, 0, 95);
+
+// Esc pressed anywhere in the program while a workbook is read stops the
+// read: the chart is not on the screen yet, so its own keys cannot.
+class EscapeWatch final : public QObject {
+public:
+    EscapeWatch()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    bool Pressed() const { return pressed_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            pressed_ = true;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool pressed_ = false;
+};
 
 } // namespace
 
@@ -135,8 +163,15 @@ std::optional<data::ImportedSeries> frmPlot::ReadImport(bool workbook)
     };
     const shell::PublicVars& vars = host_.Options().PublicVar;
     const data::CsvSettings csv{vars.CsvPreSuffix, vars.CsvSeparator};
+    // The workbook is read by a child process: the window keeps answering
+    // while it works, and Esc or a close of the chart ends it.
+    const EscapeWatch escape;
+    const auto keepReading = [this, &escape] {
+        YieldEvents();
+        return !escape.Pressed() && !closePending_ && !unloaded_;
+    };
     data::Result<data::ImportedSeries> series =
-        workbook ? data::ReadXLS(Bytes(chartFile_), env_.region, progress)
+        workbook ? data::ReadXLS(Bytes(chartFile_), env_.region, progress, keepReading)
                  : data::ReadCSV(Bytes(chartFile_), csv, env_.region, progress);
     if (env_.hooks.PicBarPos)
         env_.hooks.PicBarPos(0, 0);
@@ -144,6 +179,8 @@ std::optional<data::ImportedSeries> frmPlot::ReadImport(bool workbook)
     if (!series) {
         // A CSV file that fails leaves the status line empty.
         ShowStateText(workbook ? previousState : QString());
+        if (series.error().cancelled)
+            return std::nullopt;
         const QString text = workbook ? ImportErrorText(texts, series.error())
                                       : FromStd(std::string(data::CsvFormatErrorText));
         platform::ui().MsgBox(text, platform::MsgStyle::Critical, ImportErrorTitle(texts));
@@ -218,6 +255,9 @@ bool frmPlot::ReadREZ()
     if (loaded) {
         data_ = std::move(read.value());
         FillDayLists();
+        if (const QString skipped = SkippedReadingsText(*data_); !skipped.isEmpty())
+            platform::ui().MsgBox(chartFile_ + QStringLiteral("\n\n") + skipped,
+                                  platform::MsgStyle::Information, LoadMessageTitle(MainCaption()));
     } else {
         platform::ui().MsgBox(ReadErrorText(host_.Texts(), read.error()), platform::MsgStyle::Critical,
                               LoadMessageTitle(MainCaption()));

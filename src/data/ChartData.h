@@ -54,8 +54,8 @@ struct ChartData {
     double ChartTime(std::size_t i) const { return vb::TimePart(ReadingTime[i]); }       // to the second
 
     // First and last reading (texts in the regional "Short Date" and "Long
-    // Time" formats). The last reading is the latest one in the slots: the
-    // file's last reading unless the file is out of time order.
+    // Time" formats): the earliest and the latest reading in the slots,
+    // whatever their order in the file.
     vb::OleDate FirstReading = 0;
     vb::OleDate LastReading = 0;
     std::string FirstDateText, FirstTimeText, LastDateText, LastTimeText;
@@ -63,14 +63,16 @@ struct ChartData {
     // Recording interval inferred from the first two readings.
     std::string IntervalUnit = "n";  // "s" (10-second files) or "n" (minutes)
     int IntervalSec = 300;           // 10, 60 or 300
-    vb::OleDate FirstDay = 0;        // 00:00:00 of the first reading's day: slot 0
+    vb::OleDate FirstDay = 0;        // 00:00:00 of the first (earliest) reading's day: slot 0
 
     // The filled slots, ascending; SlotLast is the last of them (the slot of
-    // the last reading). A reading before FirstDay, or too far after it for
-    // a slot number, has no slot and is counted in SkippedReadings.
+    // the last reading). A reading without a valid date and time (counted
+    // also in SkippedWithoutTime), or too far from the other readings for a
+    // slot number, has no slot and is counted in SkippedReadings.
     std::vector<SlotEntry> Slots;
     std::int64_t SlotLast = 0;
     std::size_t SkippedReadings = 0;
+    std::size_t SkippedWithoutTime = 0;
 
     // One entry per day on which a slot holds a reading, ascending.
     std::vector<ChartDay> DayList;

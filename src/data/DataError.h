@@ -19,6 +19,7 @@ struct DataError {
     int item = 1;            // index in the list
     std::string file;        // the file concerned, when there is one
     std::string detail;      // the underlying reason, for logs and details
+    bool cancelled = false;  // the person stopped the operation: nothing to report
 };
 
 // The value of an operation or the error that stopped it.

@@ -1,6 +1,12 @@
 #include "data/ReadRez.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <iterator>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -49,28 +55,106 @@ DataError Failure(int item, const std::string& file, std::string detail = {})
     return DataError{MessageList::strMsg, item, file, std::move(detail)};
 }
 
+std::optional<DataError> CheckCount(std::size_t count, const std::string& file)
+{
+    if (count < 2)
+        return Failure(14, file);
+    if (count > kMaxChartReadings)
+        return Failure(1, file,
+                       "The file holds " + std::to_string(count) + " readings; a chart takes at most " +
+                           std::to_string(kMaxChartReadings) + ".");
+    return std::nullopt;
+}
+
+ChartData StartChart(const RezHeader& header, const std::string& file, std::size_t count)
+{
+    ChartData chart;
+    chart.ChartFile = file;
+    chart.Variant = header.variant;
+    chart.ChartSerial = header.Serial;
+    chart.ChartID = header.DeviceID;
+    chart.ChartTempOffset = header.TempOffset;
+    chart.ChartHumiOffset = header.HumiOffset;
+    chart.ReadingTime.reserve(count);
+    chart.ChartTemp.reserve(count);
+    chart.ChartHumi.reserve(count);
+    return chart;
+}
+
+void AddReading(ChartData& chart, const RezReading& r)
+{
+    chart.ReadingTime.push_back(r.Time);
+    chart.ChartTemp.push_back(r.Temperature);
+    chart.ChartHumi.push_back(r.Humidity);
+}
+
 void ReadReadings(ChartData& chart, const RezFileView& file, const ProgressSink& progress)
 {
     const std::size_t n = file.count();
-    chart.ReadingTime.resize(n);
-    chart.ChartTemp.resize(n);
-    chart.ChartHumi.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const RezReading r = file.Reading(i);
-        chart.ReadingTime[i] = r.Time;
-        chart.ChartTemp[i] = r.Temperature;
-        chart.ChartHumi[i] = r.Humidity;
+        AddReading(chart, file.Reading(i));
         Report(progress, i + 1, n);
     }
 }
 
-// The interval from the first two readings: about 10 s, about a minute, or
-// anything else (taken as 5 minutes).
-void InferInterval(ChartData& chart)
+// Up to size bytes from offset on; fewer only at the end of the file.
+std::optional<std::size_t> ReadAt(int fd, char* buffer, std::size_t size, off_t offset)
 {
-    chart.FirstDay = chart.ChartDate(0);
-    chart.FirstReading = JoinDateTime(chart.FirstDay, chart.ChartTime(0));
-    const std::int64_t d = vb::DateDiff("s", chart.FirstReading, chart.ReadingTime[1]);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// Reads the records a piece at a time, so that memory follows the readings
+// kept, never the file's size; a file that shrank while it was read ends
+// at its last whole record.
+bool ReadRecords(ChartData& chart, int fd, RezLayout layout, std::size_t count, const ProgressSink& progress)
+{
+    constexpr std::size_t kRecordsPerPiece = 4096;
+    std::vector<char> piece(kRecordsPerPiece * layout.recordSize);
+    off_t offset = static_cast<off_t>(layout.FirstReadingOffset());
+    while (chart.ChartCount() < count) {
+        const std::size_t wanted = std::min(kRecordsPerPiece, count - chart.ChartCount());
+        const std::optional<std::size_t> got = ReadAt(fd, piece.data(), wanted * layout.recordSize, offset);
+        if (!got)
+            return false;
+        const std::size_t records = *got / layout.recordSize;
+        for (std::size_t r = 0; r < records; ++r) {
+            AddReading(chart, DecodeRezReading(layout.recordSize, piece.data() + r * layout.recordSize));
+            Report(progress, chart.ChartCount(), count);
+        }
+        if (records < wanted)
+            break;
+        offset += static_cast<off_t>(*got);
+    }
+    return true;
+}
+
+// The interval from the first two readings that have a time: about 10 s,
+// about a minute, or anything else (taken as 5 minutes).
+void InferInterval(ChartData& chart, const std::vector<std::int64_t>& seconds)
+{
+    std::optional<std::int64_t> first, second;
+    for (const std::int64_t s : seconds) {
+        if (s == kNoTime)
+            continue;
+        if (first) {
+            second = s;
+            break;
+        }
+        first = s;
+    }
+    const std::int64_t d = first && second ? *second - *first : 0;
     char unit = 'n';
     if (d >= 5 && d <= 15) {
         chart.IntervalSec = 10;
@@ -81,6 +165,45 @@ void InferInterval(ChartData& chart)
         chart.IntervalSec = 300;
     }
     chart.IntervalUnit.assign(1, unit);
+}
+
+std::int64_t DayStart(std::int64_t second)
+{
+    return FloorDiv(second, kSecondsPerDay) * kSecondsPerDay;
+}
+
+// The second whose day starts slot 0: that of the earliest reading of the
+// stretch that slot numbers can reach and that holds the most readings, so
+// that readings stored newest first all count, and a stray date far before
+// or after the rest costs only its own reading. kNoTime when no reading
+// has a time.
+std::int64_t ChooseFirstSecond(const std::vector<std::int64_t>& seconds, std::int64_t unit)
+{
+    const std::int64_t reach = std::int64_t{std::numeric_limits<std::int32_t>::max()} * unit;
+    std::int64_t low = std::numeric_limits<std::int64_t>::max(), high = kNoTime;
+    for (const std::int64_t s : seconds) {
+        if (s == kNoTime)
+            continue;
+        low = std::min(low, s);
+        high = std::max(high, s);
+    }
+    if (high == kNoTime || high - DayStart(low) <= reach)
+        return high == kNoTime ? kNoTime : low;
+    std::vector<std::int64_t> sorted;
+    std::copy_if(seconds.begin(), seconds.end(), std::back_inserter(sorted),
+                 [](std::int64_t s) { return s != kNoTime; });
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t best = 0, bestCount = 0;
+    for (std::size_t from = 0, to = 0; from < sorted.size(); ++from) {
+        to = std::max(to, from);
+        while (to + 1 < sorted.size() && sorted[to + 1] - DayStart(sorted[from]) <= reach)
+            ++to;
+        if (to - from + 1 > bestCount) {
+            bestCount = to - from + 1;
+            best = from;
+        }
+    }
+    return sorted[best];
 }
 
 // Each window is summed anew in double precision: no rounding drifts along
@@ -116,16 +239,21 @@ void KeepLastPerSlot(std::vector<SlotEntry>& slots)
     }
 }
 
-void FillSlots(ChartData& chart, const std::vector<std::int64_t>& seconds, const ProgressSink& progress)
+void FillSlots(ChartData& chart, const std::vector<std::int64_t>& seconds, std::int64_t firstDay,
+               const ProgressSink& progress)
 {
     const std::int64_t unit = chart.IntervalUnit == "s" ? 1 : 60;
-    const std::int64_t firstDay = static_cast<std::int64_t>(chart.FirstDay) * kSecondsPerDay;
     const std::size_t n = chart.ChartCount();
     chart.Slots.reserve(n);
     bool ordered = true;
     for (std::size_t i = 0; i < n; ++i) {
         Report(progress, i + 1, n);
-        const std::int64_t slot = seconds[i] == kNoTime ? -1 : FloorDiv(seconds[i] - firstDay, unit);
+        if (seconds[i] == kNoTime) {
+            ++chart.SkippedReadings;
+            ++chart.SkippedWithoutTime;
+            continue;
+        }
+        const std::int64_t slot = FloorDiv(seconds[i] - firstDay, unit);
         if (slot < 0 || slot > std::numeric_limits<std::int32_t>::max()) {
             ++chart.SkippedReadings;
             continue;
@@ -154,12 +282,16 @@ void FillDayList(ChartData& chart, const std::vector<std::int64_t>& seconds, con
     }
 }
 
+// The first and last reading of the chart: the earliest and the latest that
+// have a slot, wherever they stand in the file.
 void DescribeEnds(ChartData& chart, const vb::RegionalFormat& region)
 {
-    const std::size_t last = chart.Slots.empty() ? chart.ChartCount() - 1 : chart.Slots.back().reading;
+    const std::size_t first = chart.Slots.front().reading;
+    const std::size_t last = chart.Slots.back().reading;
+    chart.FirstReading = JoinDateTime(chart.ChartDate(first), chart.ChartTime(first));
     chart.LastReading = JoinDateTime(chart.ChartDate(last), chart.ChartTime(last));
-    chart.FirstDateText = vb::FormatDate(chart.ChartDate(0), "Short Date", region);
-    chart.FirstTimeText = vb::FormatDate(chart.ChartTime(0), "Long Time", region);
+    chart.FirstDateText = vb::FormatDate(chart.ChartDate(first), "Short Date", region);
+    chart.FirstTimeText = vb::FormatDate(chart.ChartTime(first), "Long Time", region);
     chart.LastDateText = vb::FormatDate(chart.ChartDate(last), "Short Date", region);
     chart.LastTimeText = vb::FormatDate(chart.ChartTime(last), "Long Time", region);
 }
@@ -176,6 +308,40 @@ std::string_view FirstCharacters(std::string_view utf8, std::size_t count)
     return utf8.substr(0, end);
 }
 
+// The computed parts of a chart whose readings are in place.
+Result<ChartData> FinishChart(ChartData chart, const vb::RegionalFormat& region, const ProgressSink& progress)
+{
+    try {
+        std::vector<std::int64_t> seconds(chart.ChartCount());
+        std::transform(chart.ReadingTime.begin(), chart.ReadingTime.end(), seconds.begin(), WholeSeconds);
+        InferInterval(chart, seconds);
+        const std::int64_t firstSecond = ChooseFirstSecond(seconds, chart.IntervalUnit == "s" ? 1 : 60);
+        if (firstSecond == kNoTime)
+            return Failure(14, chart.ChartFile,
+                           "None of the " + std::to_string(chart.ChartCount()) +
+                               " readings has a valid date and time.");
+        chart.FirstDay = static_cast<vb::OleDate>(FloorDiv(firstSecond, kSecondsPerDay));
+        FillSlots(chart, seconds, DayStart(firstSecond), progress);
+        AverageHumidity(chart);
+        FillDayList(chart, seconds, region);
+        DescribeEnds(chart, region);
+    } catch (const std::bad_alloc&) {
+        return Failure(1, chart.ChartFile, "Not enough memory for the readings");
+    }
+    return chart;
+}
+
+class FileCloser {
+public:
+    explicit FileCloser(int fd) : fd_(fd) {}
+    ~FileCloser() { ::close(fd_); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 std::string DayListText(vb::OleDate day, const vb::RegionalFormat& region)
@@ -190,46 +356,52 @@ Result<ChartData> ReadRezBytes(std::string_view bytes, const std::string& ChartF
     const std::optional<RezFileView> file = RezFileView::Parse(bytes);
     if (!file)
         return Failure(28, ChartFile, "Unknown file header");
-    if (file->count() < 2)
-        return Failure(14, ChartFile);
-    if (file->count() > std::numeric_limits<std::uint32_t>::max())
-        return Failure(1, ChartFile, "Too many readings for one chart");
-
-    ChartData chart;
-    chart.ChartFile = ChartFile;
-    chart.Variant = file->variant();
-    chart.ChartSerial = file->header().Serial;
-    chart.ChartID = file->header().DeviceID;
-    chart.ChartTempOffset = file->header().TempOffset;
-    chart.ChartHumiOffset = file->header().HumiOffset;
+    if (std::optional<DataError> refused = CheckCount(file->count(), ChartFile))
+        return *refused;
     try {
+        ChartData chart = StartChart(file->header(), ChartFile, file->count());
         ReadReadings(chart, *file, progress.reading);
-        std::vector<std::int64_t> seconds(chart.ChartCount());
-        std::transform(chart.ReadingTime.begin(), chart.ReadingTime.end(), seconds.begin(), WholeSeconds);
-        InferInterval(chart);
-        FillSlots(chart, seconds, progress.calculating);
-        AverageHumidity(chart);
-        FillDayList(chart, seconds, region);
-        DescribeEnds(chart, region);
+        return FinishChart(std::move(chart), region, progress.calculating);
     } catch (const std::bad_alloc&) {
         return Failure(1, ChartFile, "Not enough memory for the readings");
     }
-    return chart;
 }
 
 Result<ChartData> ReadREZ(const std::string& ChartFile, const vb::RegionalFormat& region,
                           const ReadRezProgress& progress)
 {
     std::string error;
-    std::optional<std::string> bytes;
-    try {
-        bytes = platform::ReadWholeFile(ChartFile, &error);
-    } catch (const std::bad_alloc&) {
-        return Failure(1, ChartFile, "Not enough memory for the file");
-    }
-    if (!bytes)
+    const int fd = platform::OpenRegularFile(ChartFile, &error);
+    if (fd < 0)
         return Failure(28, ChartFile, error);
-    return ReadRezBytes(*bytes, ChartFile, region, progress);
+    const FileCloser closer(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return Failure(28, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
+
+    // The header is checked before anything else is read.
+    std::string head(LayoutOf(RezVariant::REZ128B).FirstReadingOffset(), '\0');
+    const std::optional<std::size_t> headSize = ReadAt(fd, head.data(), head.size(), 0);
+    if (!headSize)
+        return Failure(28, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
+    head.resize(*headSize);
+    const std::optional<RezVariant> variant = ProbeRezVariant(head);
+    if (!variant)
+        return Failure(28, ChartFile, "Unknown file header");
+    const std::size_t count = RezReadingCount(*variant, static_cast<std::uint64_t>(info.st_size));
+    if (std::optional<DataError> refused = CheckCount(count, ChartFile))
+        return *refused;
+
+    try {
+        ChartData chart = StartChart(DecodeRezHeader(*variant, head), ChartFile, count);
+        if (!ReadRecords(chart, fd, LayoutOf(*variant), count, progress.reading))
+            return Failure(28, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
+        if (chart.ChartCount() < 2)
+            return Failure(14, ChartFile);
+        return FinishChart(std::move(chart), region, progress.calculating);
+    } catch (const std::bad_alloc&) {
+        return Failure(1, ChartFile, "Not enough memory for the readings");
+    }
 }
 
 } // namespace data

@@ -20,11 +20,18 @@ struct ReadRezProgress {
     ProgressSink calculating;
 };
 
-// Reads ChartFile. Errors (the string-table item the chart shows):
+// The most readings one chart takes: 64 times a full logger's memory, and
+// more than five years of 10-second readings. A file whose length stands
+// for more is refused before its readings are read.
+inline constexpr std::size_t kMaxChartReadings = std::size_t{1} << 24;
+
+// Reads ChartFile: the header first, then the readings a piece at a time.
+// Errors (the string-table item the chart shows):
 //   strMsg 28  not a measurement file of a known variant (also a file that
 //              cannot be read; detail says why);
 //   strMsg 14  fewer than two readings;
-//   strMsg 1   not enough memory for the readings.
+//   strMsg 1   more than kMaxChartReadings readings, or not enough memory
+//              for the readings (detail says which).
 // region gives the day names and the "Short Date"/"Long Time" formats.
 Result<ChartData> ReadREZ(const std::string& ChartFile, const vb::RegionalFormat& region,
                           const ReadRezProgress& progress = {});

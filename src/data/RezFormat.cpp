@@ -165,11 +165,15 @@ std::optional<RezFileView> RezFileView::Parse(std::string_view bytes)
 RezReading RezFileView::Reading(std::size_t i) const
 {
     assert(i < count_);
-    const char* record = records_.data() + i * layout_.recordSize;
+    return DecodeRezReading(layout_.recordSize, records_.data() + i * layout_.recordSize);
+}
+
+RezReading DecodeRezReading(std::size_t recordSize, const char* record)
+{
     RezReading reading;
     reading.Time = le::GetDouble(record);
     reading.Temperature = le::GetSingle(record + 8);
-    if (layout_.recordSize == rez::ReadingExSize)
+    if (recordSize == rez::ReadingExSize)
         reading.Humidity = le::GetSingle(record + 12);
     else
         reading.Humidity = static_cast<std::uint8_t>(record[12]);

@@ -88,6 +88,9 @@ std::string BeginRezFile(const RezHeader& header, std::size_t readingCount);
 void AppendRezReading(std::string& file, vb::OleDate time, float temperature, std::uint8_t humidity);
 void AppendRezReadingEx(std::string& file, vb::OleDate time, float temperature, float humidity);
 
+// The reading stored in one record of recordSize (13 or 16) bytes.
+RezReading DecodeRezReading(std::size_t recordSize, const char* record);
+
 // A whole file's bytes seen as a measurement file; does not copy them, so
 // the bytes must outlive it.
 class RezFileView {

@@ -45,8 +45,9 @@ DataError NotARezWorkbook(const std::string& file, std::string detail)
 
 class XlsReader {
 public:
-    XlsReader(const vb::RegionalFormat& region, const ProgressSink& progress, const std::string& fileName)
-        : parser_(region), progress_(progress), fileName_(fileName)
+    XlsReader(const vb::RegionalFormat& region, const ProgressSink& progress, const std::string& fileName,
+              std::function<bool()> keepReading)
+        : parser_(region), progress_(progress), fileName_(fileName), keepReading_(std::move(keepReading))
     {
     }
 
@@ -60,10 +61,17 @@ private:
         if (progress_)
             progress_(progressStep_, kProgressSteps);
     }
+    DataError Failed(const xls::SheetReader& sheet, std::string failure) const
+    {
+        DataError error = CannotOpen(fileName_, std::move(failure));
+        error.cancelled = sheet.Cancelled();
+        return error;
+    }
 
     DateTextParser parser_;
     const ProgressSink& progress_;
     const std::string& fileName_;
+    std::function<bool()> keepReading_;
     vb::OleDate datePart_ = 0;  // kept from row to row
     double timePart_ = 0;
     std::size_t progressStep_ = 0;
@@ -73,13 +81,13 @@ private:
 
 Result<ImportedSeries> XlsReader::Read()
 {
-    xls::SheetReader sheet([this] { ShowProgress(); });
+    xls::SheetReader sheet(keepReading_);
     std::string failure;
     if (!sheet.Open(fileName_, failure))
-        return CannotOpen(fileName_, failure);
+        return Failed(sheet, failure);
     xls::Row row;
     if (!sheet.Next(row, failure))
-        return failure.empty() ? NotARezWorkbook(fileName_, "the first sheet is empty") : CannotOpen(fileName_, failure);
+        return failure.empty() ? NotARezWorkbook(fileName_, "the first sheet is empty") : Failed(sheet, failure);
     if (text::ToLower(CellText(row[A])) != "nummer")
         return NotARezWorkbook(fileName_, "cell A1 does not hold \"nummer\"");
 
@@ -95,7 +103,7 @@ Result<ImportedSeries> XlsReader::Read()
         Progress(excelRow);
     }
     if (!failure.empty())
-        return CannotOpen(fileName_, failure);
+        return Failed(sheet, failure);
     return series;
 }
 
@@ -130,9 +138,9 @@ void XlsReader::Progress(unsigned excelRow)
 } // namespace
 
 Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
-                               const ProgressSink& progress)
+                               const ProgressSink& progress, std::function<bool()> keepReading)
 {
-    XlsReader reader(region, progress, FileName);
+    XlsReader reader(region, progress, FileName, std::move(keepReading));
     return reader.Read();
 }
 

@@ -5,6 +5,7 @@
 // reading number (A), date and time as one text (B), temperature (C) and
 // relative humidity (D); the first row whose A is blank ends the data.
 
+#include <functional>
 #include <string>
 
 #include "data/DataError.h"
@@ -20,10 +21,12 @@ inline constexpr int kMsgExcelCannotOpen = 18;  // "Excel not found or can't be 
 
 // A workbook that is missing, unreadable, damaged or password-protected
 // gives item 18; one whose A1 is not "nummer", or whose date or time in B
-// cannot be read, gives item 16. Numeric cells in C and D are taken as
-// numbers, texts with either decimal separator. progress gets (step, 1000)
-// every 10 rows.
+// cannot be read, gives item 16; the detail says why. Numeric cells in C
+// and D are taken as numbers, texts with either decimal separator.
+// progress gets (step, 1000) every 10 rows. keepReading is asked about
+// every 50 ms while the workbook is read (the caller lets window events run
+// there); when it says no, the read ends with an error marked cancelled.
 Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
-                               const ProgressSink& progress = {});
+                               const ProgressSink& progress = {}, std::function<bool()> keepReading = {});
 
 } // namespace data

@@ -32,7 +32,8 @@ constexpr std::int32_t kNoReadableSheet = 2;
 constexpr unsigned short kColumns = 4;
 constexpr std::uint32_t kMaxCellText = 1u << 20;
 constexpr rlim_t kCpuSeconds = 60;
-constexpr int kPollMilliseconds = 200;
+constexpr int kPollMilliseconds = 50;
+constexpr std::chrono::milliseconds kAskEvery{kPollMilliseconds};
 
 bool IsNumberType(unsigned char type) { return type == FREEXL_CELL_INT || type == FREEXL_CELL_DOUBLE; }
 
@@ -153,6 +154,19 @@ std::string OpenFailureText(std::int32_t status)
     case FREEXL_FILE_NOT_FOUND: return "the file is missing or cannot be read";
     case kPasswordProtected: return "the workbook is password-protected";
     case kNoReadableSheet: return "the workbook has no readable worksheet";
+    case FREEXL_INSUFFICIENT_MEMORY: return "the workbook is too large to be read";
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE: return "not an Excel workbook";
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+    case FREEXL_INVALID_MINI_STREAM:
+        return "the workbook is damaged or cut short (FreeXL error " + std::to_string(status) + ")";
     default: return "not a readable Excel workbook (FreeXL error " + std::to_string(status) + ")";
     }
 }
@@ -161,9 +175,23 @@ std::string OpenFailureText(std::int32_t status)
 
 // ---- the parent -----------------------------------------------------------
 
-SheetReader::SheetReader(std::function<void()> idle, std::chrono::seconds inactivityLimit)
-    : idle_(std::move(idle)), inactivityLimit_(inactivityLimit)
+SheetReader::SheetReader(KeepReading keepReading, std::chrono::seconds inactivityLimit)
+    : keepReading_(std::move(keepReading)), inactivityLimit_(inactivityLimit)
 {
+}
+
+// Asks the caller at most every kAskEvery; a no ends the child.
+bool SheetReader::ShouldStop()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!keepReading_ || now - lastAsked_ < kAskEvery)
+        return false;
+    lastAsked_ = now;
+    if (keepReading_())
+        return false;
+    cancelled_ = true;
+    Stop();
+    return true;
 }
 
 SheetReader::~SheetReader() { Stop(); }
@@ -261,6 +289,10 @@ bool SheetReader::ReadExactly(void* target, std::size_t size, std::string& failu
             failure = "the workbook reader is not running";
             return false;
         }
+        if (ShouldStop()) {
+            failure = "the read was cancelled";
+            return false;
+        }
         pollfd p{fd_, POLLIN, 0};
         const int ready = poll(&p, 1, kPollMilliseconds);
         if (ready < 0 && errno != EINTR) {
@@ -274,8 +306,6 @@ bool SheetReader::ReadExactly(void* target, std::size_t size, std::string& failu
                 Stop();
                 return false;
             }
-            if (idle_)
-                idle_();
             continue;
         }
         buffer_.resize(1 << 16);

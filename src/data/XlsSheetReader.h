@@ -24,11 +24,14 @@ struct Cell {
 
 using Row = std::array<Cell, 4>;  // columns A, B, C, D
 
+// Called about every 50 ms while the reader works, whether or not cells
+// arrive, so that the caller can let window events run; false ends the
+// child and the read.
+using KeepReading = std::function<bool()>;
+
 class SheetReader {
 public:
-    // idle is called about every 200 ms while the reader works, so that the
-    // caller can let window events run.
-    explicit SheetReader(std::function<void()> idle = {},
+    explicit SheetReader(KeepReading keepReading = {},
                          std::chrono::seconds inactivityLimit = std::chrono::seconds(30));
     ~SheetReader();
     SheetReader(const SheetReader&) = delete;
@@ -41,15 +44,20 @@ public:
     // The next row, from row 1 (the spreadsheet's row 1) on; false after the
     // last row, or when the reader failed (then failure is set).
     bool Next(Row& row, std::string& failure);
+    // The read was ended because keepReading said so.
+    bool Cancelled() const { return cancelled_; }
 
 private:
     bool ReadExactly(void* buffer, std::size_t size, std::string& failure);
+    bool ShouldStop();
     bool ReadCell(Cell& cell, std::string& failure);
     std::string ChildFailure();
     void Stop();
 
-    std::function<void()> idle_;
+    KeepReading keepReading_;
     std::chrono::seconds inactivityLimit_;
+    std::chrono::steady_clock::time_point lastAsked_{};
+    bool cancelled_ = false;
     pid_t child_ = -1;
     int fd_ = -1;
     unsigned rows_ = 0;

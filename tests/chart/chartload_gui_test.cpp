@@ -13,6 +13,7 @@
 
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
+#include "../data/biff8_writer_support.h"
 #include "fake_host_support.h"
 #include "platform/ProgramPaths.h"
 
@@ -126,7 +127,37 @@ TEST(ChartLoad, LoadCases)
              testsupport::WriteFileBytes(b.dir.file("Other.xls"), "not a workbook at all");
              return b.dir.file("Other.xls");
          },
-         0, [](ChartBench&) { return QStringList{QStringLiteral(" ERROR | Excel not found or can't be open!    ")}; },
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Other.xls")) +
+                                QStringLiteral("\n\nthe workbook is damaged or cut short (FreeXL error -8)    ")};
+         },
+         Unset},
+        {"truncated workbook",
+         [](ChartBench& b) {
+             const std::string good = testsupport::ReadFileBytes(testsupport::FixturePath("data/readings-gnumeric.xls"));
+             testsupport::WriteFileBytes(b.dir.file("Cut.xls"), good.substr(0, good.size() / 2));
+             return b.dir.file("Cut.xls");
+         },
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Cut.xls")) +
+                                QStringLiteral("\n\nthe workbook is damaged or cut short (FreeXL error -8)    ")};
+         },
+         Unset},
+        {"readings with damaged times",
+         [](ChartBench& b) {
+             std::string bytes = testsupport::ReadFileBytes(charttest::WriteRezFile(b.dir.file("Odd.rez"), kStart, 60, 500));
+             for (std::size_t at : {128u, 128u + 16u * 7u})  // readings 1 and 8 lose their times
+                 bytes.replace(at, 8, "\xff\xff\xff\xff\xff\xff\xff\xff");
+             testsupport::WriteFileBytes(b.dir.file("Odd.rez"), bytes);
+             return b.dir.file("Odd.rez");
+         },
+         1,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Odd.rez")) +
+                                QStringLiteral("\n\n2 of the 500 readings are not shown: 2 without a valid date and time.")};
+         },
          Unset},
         {"file of an unknown kind",
          [](ChartBench& b) {
@@ -154,7 +185,8 @@ TEST(ChartLoad, LoadCases)
         const std::string handed = c.prepare(bench);
         bench.Open(Q(handed));
         EXPECT_EQ(bench.host.ChartCount(), c.charts);
-        EXPECT_EQ(Messages(bench), c.messages(bench));
+        EXPECT_EQ(Messages(bench).join(QStringLiteral(" // ")).toStdString(),
+                  c.messages(bench).join(QStringLiteral(" // ")).toStdString());
         EXPECT_EQ(bench.LastOpenPath(), c.lastOpenPath(bench));
         EXPECT_EQ(bench.ui.Beeps(), c.beeps);
         EXPECT_EQ(bench.ui.PendingAnswers(), 0U);
@@ -165,6 +197,29 @@ TEST(ChartLoad, LoadCases)
             EXPECT_GE(bench.Chart()->Redraws(), 1);
         }
     }
+}
+
+// A workbook whose reader works for a long time (FreeXL counts the days of
+// a date far in the future one by one) keeps the window answering: Esc
+// ends the read at once, and nothing is reported.
+TEST(ChartLoad, EscEndsASlowWorkbookReadWhileTheWindowKeepsAnswering)
+{
+    ChartBench bench;
+    testxls::XlsSheet sheet = testxls::ReadingsSheet({});
+    for (unsigned r = 1; r <= 40; ++r)
+        sheet.cells.push_back(testxls::Date(r, 1, 2.0e9));
+    testsupport::WriteFileBytes(bench.dir.file("Slow.xls"), testxls::Biff8Workbook({sheet}));
+    int yields = 0;
+    bench.host.time.SetDoEventsHook([&] {
+        if (++yields == 5)
+            charttest::PressKey(bench.host.Window(), Qt::Key_Escape);
+    });
+    bench.Open(Q(bench.dir.file("Slow.xls")));
+    bench.host.time.SetDoEventsHook({});
+    EXPECT_GE(yields, 5) << "the window let events run during the read";
+    EXPECT_EQ(bench.host.ChartCount(), 0);
+    EXPECT_EQ(Messages(bench), QStringList());
+    EXPECT_EQ(bench.host.holds.Count(), 0);
 }
 
 TEST(ChartLoad, TheDialogStartsWhereTheLastChosenFileWas)

@@ -1,6 +1,8 @@
 // Rewriting the offsets in a measurement file's header.
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -62,15 +64,22 @@ TEST(OffsetRewrite, RefusesWhatHasNoOffsetsAndLeavesItAlone)
 TEST(OffsetRewrite, FailedWriteLeavesFileAndChartAsTheyWere)
 {
     testsupport::TempDir dir;
-    // The temporary file beside it would need a name longer than a folder
-    // entry may be, so the write fails even for root.
-    const std::string path = dir.file(std::string(250, 'r') + ".rez");
+    const std::string path = dir.file("Cellar.rez");
     const std::string original = reztest::Bytes(reztest::DownloadFileHex());
     testsupport::WriteFileBytes(path, original);
 
     auto chart = data::ReadREZ(path, vb::RegionalFormat::German());
     ASSERT_TRUE(chart);
+    // A file size limit fails the write even for root (EFBIG instead of the
+    // signal).
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{16, old.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
     const data::OffsetRewriteResult result = data::UpdateOffset(chart.value(), 5, 5);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
     EXPECT_EQ(result.status, OffsetRewriteStatus::WriteFailed);
     EXPECT_FALSE(result.detail.empty());
     EXPECT_EQ(chart->ChartTempOffset, -15);

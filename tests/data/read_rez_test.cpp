@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/ImportFields.h"
 #include "data/ReadRez.h"
 #include "data/SaveData.h"
 #include "rez_files_support.h"
@@ -178,26 +181,30 @@ TEST(ReadRez, ReadingsOutOfTimeOrderKeepTheSlotsSortedAndComplete)
 {
     const std::vector<Reading> readings{
         {At(2023, 3, 1, 10, 0), 1}, {At(2023, 3, 1, 10, 1), 2},
-        {At(2023, 2, 28, 23, 0), 3},  // before the first day: no slot
-        {At(2023, 3, 1, 9, 0), 4},    // earlier, but on the first day
+        {At(2023, 2, 28, 23, 0), 3},  // the earliest: its day starts the slots
+        {At(2023, 3, 1, 9, 0), 4},
         {At(2023, 3, 2, 8, 0), 5},
         {At(2023, 3, 1, 10, 3), 6},   // the file's last reading is not its latest
     };
     const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings));
+    constexpr std::int64_t kDay = 1440;
     const std::vector<std::pair<std::int64_t, std::uint32_t>> slots{
-        {540, 3}, {600, 0}, {601, 1}, {603, 5}, {1440 + 480, 4}};
+        {1380, 2}, {kDay + 540, 3}, {kDay + 600, 0}, {kDay + 601, 1}, {kDay + 603, 5}, {2 * kDay + 480, 4}};
     EXPECT_EQ(SlotPairs(chart), slots);
-    EXPECT_EQ(chart.SkippedReadings, 1u);
-    EXPECT_EQ(chart.SlotLast, 1440 + 480);
+    EXPECT_EQ(chart.SkippedReadings, 0u);
+    EXPECT_EQ(chart.FirstDay, vb::DateSerial(2023, 2, 28));
+    EXPECT_EQ(chart.FirstReading, At(2023, 2, 28, 23, 0));
+    EXPECT_EQ(chart.FirstDateText, "28.02.2023");
+    EXPECT_EQ(chart.SlotLast, 2 * kDay + 480);
     EXPECT_EQ(chart.LastReading, At(2023, 3, 2, 8, 0));
     EXPECT_EQ(chart.LastDateText, "02.03.2023");
-    ASSERT_EQ(chart.DayList.size(), 2u);
+    ASSERT_EQ(chart.DayList.size(), 3u);
 
-    const auto view = chart.SlotsBetween(541, 603);
+    const auto view = chart.SlotsBetween(kDay + 541, kDay + 603);
     ASSERT_EQ(view.size(), 3u);
-    EXPECT_EQ(view.front().slot, 600);
-    EXPECT_EQ(view.back().slot, 603);
-    EXPECT_TRUE(chart.SlotsBetween(604, 1000).empty());
+    EXPECT_EQ(view.front().slot, kDay + 600);
+    EXPECT_EQ(view.back().slot, kDay + 603);
+    EXPECT_TRUE(chart.SlotsBetween(kDay + 604, kDay + 1000).empty());
     EXPECT_TRUE(chart.SlotsBetween(10, 5).empty());
 }
 
@@ -228,12 +235,52 @@ TEST(ReadRez, AbsurdTimesAndValuesInAnImportAreSkippedNotFollowed)
     EXPECT_EQ(fine.SkippedReadings, 7u);
     EXPECT_EQ(fine.LastReading, At(2023, 3, 1, 0, 5));
 
-    // A first reading without a time puts the first day at day 0.
-    std::vector<Reading> noStart = readings;
-    std::swap(noStart[0], noStart[2]);
+    // A first reading without a time neither starts the chart nor sets
+    // its interval: the first readings that have a time do.
+    std::vector<Reading> noStart = seconds;
+    noStart.insert(noStart.begin(), Reading{nan});
     const ChartData odd = Load(MakeRezFile(RezVariant::REZ128B, noStart));
-    EXPECT_EQ(odd.FirstDay, 0.0);
-    EXPECT_EQ(odd.Slots.size(), 3u);
+    EXPECT_EQ(odd.FirstDay, vb::DateSerial(2023, 3, 1));
+    EXPECT_EQ(odd.FirstReading, At(2023, 3, 1, 0, 0));
+    EXPECT_EQ(odd.IntervalUnit, "s");
+    EXPECT_EQ(odd.SkippedReadings, 8u);
+    EXPECT_EQ(odd.SkippedWithoutTime, 7u);
+}
+
+TEST(ReadRez, TheEndsAreTheEarliestAndLatestReadingWhateverTheOrder)
+{
+    // Before 1900 a day count's fraction runs backwards: join day and time.
+    const auto Year100 = [](int minute) { return data::JoinDateTime(vb::DateSerial(100, 1, 1), minute / 1440.0); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<Reading> readings;
+        vb::OleDate first, last;
+        std::size_t skipped, withoutTime;
+    } cases[] = {
+        {"newest first", Evenly(At(2023, 3, 1, 12, 0), -60, 5), At(2023, 3, 1, 11, 56), At(2023, 3, 1, 12, 0), 0, 0},
+        {"a stray year 9999 among year-100 readings",
+         {{Year100(0)}, {Year100(1)}, {At(9999, 12, 31, 0, 0)}, {Year100(2)}}, Year100(0), Year100(2), 1, 0},
+        {"a stray year 100 before the rest",
+         {{At(2023, 3, 1, 0, 0)}, {At(2023, 3, 1, 0, 0, 10)}, {At(100, 1, 1, 0, 0)}, {At(2023, 3, 1, 0, 0, 20)}},
+         At(2023, 3, 1, 0, 0), At(2023, 3, 1, 0, 0, 20), 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, c.readings));
+        const auto stamp = [](vb::OleDate d) { return vb::FormatDate(d, "yyyy-mm-dd hh:nn:ss", vb::RegionalFormat::German()); };
+        EXPECT_EQ(stamp(chart.FirstReading), stamp(c.first));
+        EXPECT_EQ(stamp(chart.LastReading), stamp(c.last));
+        EXPECT_EQ(chart.SkippedReadings, c.skipped);
+        EXPECT_EQ(chart.SkippedWithoutTime, c.withoutTime);
+    }
+
+    // No reading with a time: refused with the reason, not an empty chart of 1899.
+    const auto none = data::ReadRezBytes(MakeRezFile(RezVariant::REZ128B, {{nan}, {nan}, {nan}}), "x.rez",
+                                         vb::RegionalFormat::German());
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().item, 14);
+    EXPECT_NE(none.error().detail.find("valid date and time"), std::string::npos);
 }
 
 // A day count of a moment given in seconds from 30 Dec 1899 00:00: before
@@ -326,3 +373,72 @@ TEST(ReadRez, FullMemoryDownloadRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+// Bytes this process has read through read(2) and pread(2) so far.
+long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A file of the given length that starts with head; the rest is a hole.
+std::string SparseFile(const testsupport::TempDir& dir, const std::string& head, std::uint64_t length)
+{
+    const std::string path = dir.file("big.rez");
+    testsupport::WriteFileBytes(path, head);
+    std::filesystem::resize_file(path, length);
+    return path;
+}
+
+} // namespace
+
+TEST(ReadRezLimits, AHugeFileIsRefusedFromItsHeaderAndLengthAlone)
+{
+    const std::string header = reztest::Bytes(reztest::DownloadFileHex()).substr(0, 104);
+    const struct {
+        const char* name;
+        std::string head;
+        std::uint64_t length;
+        int item;
+    } cases[] = {
+        {"no header", std::string(200, 'x'), std::uint64_t{2} << 30, 28},
+        {"more readings than a chart takes", header, 104 + 13 * (data::kMaxChartReadings + 1), 1},
+        {"a header and 2 GB", header, std::uint64_t{2} << 30, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string path = SparseFile(dir, c.head, c.length);
+        const long long before = BytesReadSoFar();
+        const auto result = data::ReadREZ(path, vb::RegionalFormat::German());
+        EXPECT_LT(BytesReadSoFar() - before, 64 * 1024);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().item, c.item);
+        if (c.item == 1)
+            EXPECT_NE(result.error().detail.find(std::to_string(data::kMaxChartReadings)), std::string::npos);
+    }
+}
+
+TEST(ReadRezLimits, AFileReadInPiecesGivesWhatItsBytesGive)
+{
+    // More readings than one piece holds, a partial record at the end.
+    std::string bytes = MakeRezFile(RezVariant::REZ128B, Evenly(At(2023, 3, 1, 0, 0), 10, 10000));
+    bytes += "tail";
+    testsupport::TempDir dir;
+    const std::string path = dir.file("pieces.rez");
+    testsupport::WriteFileBytes(path, bytes);
+    const auto fromFile = data::ReadREZ(path, vb::RegionalFormat::German());
+    ASSERT_TRUE(fromFile) << fromFile.error().detail;
+    const ChartData fromBytes = Load(bytes);
+    EXPECT_EQ(fromFile->ChartCount(), 10000u);
+    EXPECT_EQ(fromFile->ReadingTime, fromBytes.ReadingTime);
+    EXPECT_EQ(fromFile->ChartHumi, fromBytes.ChartHumi);
+    EXPECT_EQ(fromFile->ChartID, fromBytes.ChartID);
+}

@@ -180,22 +180,48 @@ TEST(XlsSandbox, AWorkbookThatBreaksTheLibraryIsAnErrorValue)
     EXPECT_EQ(result.error().item, data::kMsgExcelCannotOpen);
 }
 
-TEST(XlsSandbox, AReaderThatStopsRespondingIsEnded)
+// FreeXL counts a date cell's days one by one: a date far in the future
+// keeps it busy for seconds per cell.
+std::string SlowWorkbook(const TempDir& dir)
 {
-    // FreeXL counts a date cell's days one by one: a date far in the future
-    // keeps it busy for seconds per cell.
     XlsSheet sheet = ReadingsSheet({});
     for (unsigned r = 1; r <= 20; ++r)
         sheet.cells.push_back(Date(r, 1, 2.0e9));
-    TempDir dir;
     const std::string path = dir.file("slow.xls");
     testsupport::WriteFileBytes(path, Biff8Workbook({sheet}));
-    int idleCalls = 0;
-    data::xls::SheetReader reader([&] { ++idleCalls; }, std::chrono::seconds(1));
+    return path;
+}
+
+TEST(XlsSandbox, AReaderThatStopsRespondingIsEndedWhileTheCallerKeepsWorking)
+{
+    TempDir dir;
+    int asked = 0;
+    data::xls::SheetReader reader(
+        [&] {
+            ++asked;
+            return true;
+        },
+        std::chrono::seconds(1));
     std::string failure;
-    EXPECT_FALSE(reader.Open(path, failure));
+    EXPECT_FALSE(reader.Open(SlowWorkbook(dir), failure));
     EXPECT_EQ(failure, "the workbook reader stopped responding");
-    EXPECT_GE(idleCalls, 4);
+    EXPECT_FALSE(reader.Cancelled());
+    EXPECT_GE(asked, 10);  // about every 50 ms of the second
+}
+
+TEST(XlsSandbox, TheCallerCanEndTheReadAndItIsMarkedCancelled)
+{
+    TempDir dir;
+    int asked = 0;
+    const auto result = data::ReadXLS(SlowWorkbook(dir), vb::RegionalFormat::German(), {}, [&] { return ++asked < 3; });
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().cancelled);
+    EXPECT_EQ(asked, 3);
+
+    // Failures of the workbook itself are no cancellation.
+    const auto damaged = data::ReadXLS(dir.file("absent.xls"), vb::RegionalFormat::German(), {}, [] { return true; });
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_FALSE(damaged.error().cancelled);
 }
 
 // A workbook written by Gnumeric (ssconvert, from the cell table
