@@ -1,0 +1,293 @@
+#include "shell/ReadoutScheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "shell/ControlTexts.h"
+#include "shell/MainOptions.h"
+#include "shell/ShellSettings.h"
+
+namespace shell {
+
+namespace {
+
+using namespace menu;
+
+// The stop begins this many seconds before the target, so that the logger
+// has been read out when the target comes.
+constexpr std::int64_t kLeadSeconds = 5;
+
+constexpr char kNotSaved[] =
+    "The scheduled read-out of the REZ 128 could not save its readings, so the logger was not "
+    "started again: it still holds them. Download them by hand, then start the logger.";
+constexpr char kPulled[] =
+    "The REZ 128 was disconnected during the scheduled read-out: its readings were not downloaded "
+    "and it was not started again. It still holds them.";
+constexpr char kNotRestarted[] =
+    "The REZ 128 was not started again after the scheduled read-out: no REZ 128 is connected. "
+    "Its readings have been saved.";
+
+// The date and time to the second, as one number.
+std::int64_t WholeSeconds(vb::OleDate date)
+{
+    return std::llround(date * 86400.0);
+}
+
+// Sets a flag for the life of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+vb::OleDate NextReadoutDate(ReadoutPeriod period, int hour, vb::OleDate now)
+{
+    const double time = vb::TimeSerial(std::clamp(hour, 0, 23), 0, 0);
+    const vb::OleDate today = vb::DatePart(now);
+    const auto passed = [now](vb::OleDate moment) { return WholeSeconds(now) >= WholeSeconds(moment); };
+    vb::OleDate next = today + time;
+    switch (period) {
+    case ReadoutPeriod::TodayOnly:
+        break;
+    case ReadoutPeriod::Daily:
+        if (passed(next))
+            next = today + 1 + time;
+        break;
+    case ReadoutPeriod::Weekly: {
+        const int weekday = vb::Weekday(today, vb::vbMonday);  // Monday = 1
+        if (weekday != 1)
+            next = today + (8 - weekday) + time;
+        else if (passed(next))
+            next = today + 7 + time;
+        break;
+    }
+    case ReadoutPeriod::Monthly: {
+        const vb::DateParts day = vb::SplitDate(today);
+        next = vb::DateSerial(day.year, day.month, 1) + time;
+        if (passed(next))
+            next = vb::DateSerial(day.year, day.month + 1, 1) + time;
+        break;
+    }
+    }
+    return next;
+}
+
+ReadoutPeriod PeriodOf(const MenuModel& menus)
+{
+    // Only one is ever ticked; were there more, the last would stand.
+    if (menus.Checked(mnTimer, 13))
+        return ReadoutPeriod::Monthly;
+    if (menus.Checked(mnTimer, 12))
+        return ReadoutPeriod::Weekly;
+    if (menus.Checked(mnTimer, 11))
+        return ReadoutPeriod::Daily;
+    return ReadoutPeriod::TodayOnly;
+}
+
+int HourOf(const MenuModel& menus)
+{
+    const int hour = menus.FirstChecked(mnHour);
+    return hour == kNoIndex ? 0 : std::clamp(hour, 0, 23);
+}
+
+std::string TimerTip(const std::string& enabledCaption, vb::OleDate next, const vb::RegionalFormat& region)
+{
+    std::string caption;
+    for (char c : enabledCaption)
+        if (c != '&')
+            caption += c;
+    return " " + caption + ":  " + vb::FormatDate(next, "Long Date", region) + "  " +
+           vb::FormatDate(next, "Short Time", region) + " ";
+}
+
+// ------------------------------------------------------------ scheduler
+
+ReadoutScheduler::ReadoutScheduler(const MenuModel& menus, ShellSettings& settings, const platform::Clock& clock,
+                                   const vb::RegionalFormat& region, SchedulerWindow window)
+    : menus_(menus), settings_(settings), clock_(clock), region_(region), window_(std::move(window))
+{
+}
+
+ReadoutScheduler::~ReadoutScheduler() = default;
+
+bool ReadoutScheduler::Enabled() const
+{
+    return menus_.Checked(mnTimer, 0) && window_.StartupDone && window_.StartupDone();
+}
+
+vb::OleDate ReadoutScheduler::Target() const
+{
+    return timerDate_ + vb::TimeSerial(HourOf(menus_), 0, 0);
+}
+
+std::int64_t ReadoutScheduler::SecondsSince(vb::OleDate moment) const
+{
+    return WholeSeconds(clock_.Now()) - WholeSeconds(moment);
+}
+
+void ReadoutScheduler::ChkTimer()
+{
+    if (inCheck_ || !Enabled())
+        return;
+    const std::int64_t second = WholeSeconds(clock_.Now());
+    if (second == lastCheck_)
+        return;
+    lastCheck_ = second;
+    const FlagScope checking(inCheck_);
+    switch (phase_) {
+    case Phase::Waiting: CheckWaiting(); break;
+    case Phase::Stopping: CheckStopping(); break;
+    case Phase::Downloading: break;  // its result comes by itself
+    case Phase::RestartPending: CheckRestart(); break;
+    }
+}
+
+void ReadoutScheduler::SetTimerNext()
+{
+    StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), clock_.Now()));
+    ChkTimer();
+}
+
+void ReadoutScheduler::ArmCatchUp()
+{
+    // No stored date reads as the zero date: long passed.
+    timerDate_ = settings_.GetTimerDate(region_).value_or(0.0);
+    if (!Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
+        return;
+    catchUp_ = Target();
+    catchUpArmed_ = clock_.Monotonic();
+}
+
+void ReadoutScheduler::StoreNext(vb::OleDate next)
+{
+    timerDate_ = vb::DatePart(next);
+    // The date in memory holds even when the settings cannot take it, so
+    // that a failed write never makes the logger be read out again.
+    if (const platform::IoResult saved = settings_.SaveTimerDate(timerDate_); !saved)
+        std::fprintf(stderr, "varomet: the next read-out date was not stored: %s\n", saved.error.c_str());
+    if (window_.ShowNext)
+        window_.ShowNext(next);
+}
+
+// ------------------------------------------------------------ the phases
+
+void ReadoutScheduler::CheckWaiting()
+{
+    if (catchUp_) {
+        CheckCatchUp();
+        return;
+    }
+    if (SecondsSince(Target()) < -kLeadSeconds)
+        return;
+    // No recording REZ 128, or one that is busy: the test repeats every
+    // second while the target has passed.
+    if (logger_ && logger_->Rez128Connected() && logger_->Recording() && !logger_->Busy())
+        BeginReadout(Target());
+}
+
+// The start-up's detection reports the logger a moment after start-up; the
+// missed read-out waits for it, but not for a logger plugged in later.
+void ReadoutScheduler::CheckCatchUp()
+{
+    if (logger_ && logger_->Rez128Connected() && !logger_->Busy()) {
+        if (!logger_->Recording() || BeginReadout(*catchUp_))
+            catchUp_.reset();
+        return;
+    }
+    if (clock_.Monotonic() - catchUpArmed_ >= kCatchUpWait)
+        catchUp_.reset();
+}
+
+bool ReadoutScheduler::BeginReadout(vb::OleDate target)
+{
+    if (!logger_->PostStop())
+        return false;
+    keptTarget_ = target;
+    ++readout_;
+    phase_ = Phase::Stopping;
+    stopPosted_ = clock_.Monotonic();
+    return true;
+}
+
+void ReadoutScheduler::CheckStopping()
+{
+    if (!logger_ || !logger_->Rez128Connected()) {
+        ReadoutFailed(kPulled);
+        return;
+    }
+    const bool confirmed = !logger_->Busy() && !logger_->Recording();
+    // An unconfirmed stop does not hold the read-out up for long.
+    if (!confirmed && clock_.Monotonic() - stopPosted_ < kStopWait)
+        return;
+    PostDownload();
+}
+
+void ReadoutScheduler::PostDownload()
+{
+    if (logger_->Busy())
+        return;  // the stop still runs: the next second tries again
+    phase_ = Phase::Downloading;
+    const std::weak_ptr<bool> alive = alive_;
+    const std::uint64_t readout = readout_;
+    const bool posted = logger_->PostDownload([this, alive, readout](bool saved) {
+        if (alive.lock())
+            DownloadDone(readout, saved);
+    });
+    if (!posted && phase_ == Phase::Downloading)
+        phase_ = Phase::Stopping;
+}
+
+void ReadoutScheduler::DownloadDone(std::uint64_t readout, bool saved)
+{
+    if (readout != readout_ || phase_ != Phase::Downloading)
+        return;
+    if (!saved) {
+        // Starting the logger would erase the only copy of its readings.
+        ReadoutFailed(kNotSaved);
+        return;
+    }
+    phase_ = Phase::RestartPending;
+}
+
+void ReadoutScheduler::CheckRestart()
+{
+    if (SecondsSince(*keptTarget_) < 0)
+        return;
+    std::string problem;
+    if (!logger_ || !logger_->Rez128Connected()) {
+        problem = kNotRestarted;
+    } else if (logger_->Busy()) {
+        return;
+    } else if (!logger_->Recording() && !logger_->PostStart()) {
+        return;
+    }
+    // A logger that records again was started by hand meanwhile: starting
+    // it once more would erase what it has recorded since.
+    phase_ = Phase::Waiting;
+    keptTarget_.reset();
+    SetTimerNext();
+    if (!problem.empty() && window_.Tell)
+        window_.Tell(problem);
+}
+
+void ReadoutScheduler::ReadoutFailed(const std::string& why)
+{
+    // The next read-out is the one after the target of this one, not this
+    // one again: the logger has not been restarted.
+    const vb::OleDate after = std::max(clock_.Now(), keptTarget_.value_or(0.0));
+    phase_ = Phase::Waiting;
+    keptTarget_.reset();
+    StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), after));
+    if (window_.Tell)
+        window_.Tell(why);
+}
+
+} // namespace shell

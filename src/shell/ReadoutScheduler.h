@@ -1,0 +1,152 @@
+#pragma once
+// The read-out scheduler: lets an unattended PC read a REZ 128 out at a
+// chosen full hour, daily, weekly (Mondays) or monthly (the 1st). Shortly
+// before that moment it stops the recording logger, waits for the stop to
+// show (at most 10 s), downloads and saves the readings, and once the moment
+// has come it starts the logger again and computes the next read-out date.
+//
+// The scheduler is logic only. The window steps it once a second (ChkTimer,
+// from its scheduler tick) and it reaches the logger through
+// SchedulerLogger, whose commands run elsewhere and report back later: the
+// window thread never waits for the logger.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Dates.h"
+#include "platform/Seams.h"
+
+namespace shell {
+
+class MenuModel;
+class ShellSettings;
+
+// The period ticked in the Timer menu; TodayOnly when none is ticked.
+enum class ReadoutPeriod { TodayOnly, Daily, Weekly, Monthly };
+
+// The next read-out date at hour:00, as seen at now: today's hour while it
+// lies ahead, else the next day (daily), the next Monday (weekly: today
+// when it is a Monday before the hour) or the next 1st (monthly). A moment
+// exactly at the hour counts as passed. Dates are naive local time.
+vb::OleDate NextReadoutDate(ReadoutPeriod period, int hour, vb::OleDate now);
+
+// The period and hour ticked in the Timer menu.
+ReadoutPeriod PeriodOf(const MenuModel& menus);
+int HourOf(const MenuModel& menus);
+
+// The tool tip of the scheduler's clock face: " Timer enabled:  <long
+// date>  <short time> " (the caption of "Timer &enabled" without "&").
+std::string TimerTip(const std::string& enabledCaption, vb::OleDate next, const vb::RegionalFormat& region);
+
+// What the scheduler needs of the logger session. Commands are posted and
+// run on the session's own thread; the state getters give the state last
+// reported to the window thread.
+class SchedulerLogger {
+public:
+    virtual ~SchedulerLogger() = default;
+    // A REZ 128 is connected and its status has been read.
+    virtual bool Rez128Connected() const = 0;
+    // The connected REZ 128 records (its Stop button would be enabled).
+    virtual bool Recording() const = 0;
+    // A command runs on the logger; no other can be posted now.
+    virtual bool Busy() const = 0;
+    // Each returns false when the command was not posted (no REZ 128, or
+    // another command runs). After a stop has run, Recording() is false once
+    // the logger confirms it.
+    virtual bool PostStop() = 0;
+    // done(saved) arrives on the window thread once the download has ended;
+    // saved is true only when the readings were written to a file.
+    virtual bool PostDownload(std::function<void(bool saved)> done) = 0;
+    // Starts recording without asking the person first.
+    virtual bool PostStart() = 0;
+};
+
+// What the scheduler tells the window.
+struct SchedulerWindow {
+    std::function<bool()> StartupDone;
+    // A new next read-out date (the clock face's tool tip).
+    std::function<void(vb::OleDate next)> ShowNext;
+    // A read-out that could not end as planned; the person must know.
+    std::function<void(const std::string& message)> Tell;
+};
+
+class ReadoutScheduler {
+public:
+    enum class Phase {
+        Waiting,         // for the next read-out
+        Stopping,        // stop posted, waiting for the logger to confirm it
+        Downloading,     // download posted, waiting for its result
+        RestartPending,  // read out and saved, the restart waits for the target
+    };
+
+    ReadoutScheduler(const MenuModel& menus, ShellSettings& settings, const platform::Clock& clock,
+                     const vb::RegionalFormat& region, SchedulerWindow window);
+    ~ReadoutScheduler();
+    ReadoutScheduler(const ReadoutScheduler&) = delete;
+    ReadoutScheduler& operator=(const ReadoutScheduler&) = delete;
+
+    // The logger session (null: none, nothing is ever read out).
+    void SetLogger(SchedulerLogger* logger) { logger_ = logger; }
+
+    // One scheduler test: at most once per second, and only while "Timer
+    // enabled" is ticked after start-up (unticking freezes the phase).
+    void ChkTimer();
+    // Computes and stores the next read-out date, then tests once. A read-out
+    // under way keeps the target it was started for.
+    void SetTimerNext();
+    // Start-up: reads the stored read-out date. One that passed while the
+    // program was not running is read out as soon as the first detection shows a recording
+    // REZ 128 (and given up when it shows none within kCatchUpWait), and
+    // the logger is restarted right after that read-out.
+    void ArmCatchUp();
+
+    Phase CurrentPhase() const { return phase_; }
+    // True while a read-out is under way or its restart pending.
+    bool Busy() const { return phase_ != Phase::Waiting; }
+    // True from the end of a scheduled download until the restart.
+    bool TimerReadout() const { return phase_ == Phase::RestartPending; }
+    // The next read-out date (day only); the zero date when none was stored.
+    vb::OleDate TimerDate() const { return timerDate_; }
+    // The read-out target the current read-out was started for.
+    std::optional<vb::OleDate> KeptTarget() const { return keptTarget_; }
+
+    static constexpr platform::Millis kStopWait{10'000};
+    static constexpr platform::Millis kCatchUpWait{30'000};
+
+private:
+    bool Enabled() const;
+    vb::OleDate Target() const;
+    std::int64_t SecondsSince(vb::OleDate moment) const;
+    void CheckWaiting();
+    void CheckCatchUp();
+    void CheckStopping();
+    void CheckRestart();
+    bool BeginReadout(vb::OleDate target);
+    void PostDownload();
+    void DownloadDone(std::uint64_t readout, bool saved);
+    void ReadoutFailed(const std::string& why);
+    void StoreNext(vb::OleDate next);
+
+    const MenuModel& menus_;
+    ShellSettings& settings_;
+    const platform::Clock& clock_;
+    const vb::RegionalFormat& region_;
+    SchedulerWindow window_;
+    SchedulerLogger* logger_ = nullptr;
+
+    Phase phase_ = Phase::Waiting;
+    vb::OleDate timerDate_ = 0;
+    std::optional<vb::OleDate> keptTarget_;
+    std::optional<vb::OleDate> catchUp_;
+    platform::MonoTime catchUpArmed_{};
+    platform::MonoTime stopPosted_{};
+    std::int64_t lastCheck_ = INT64_MIN;
+    std::uint64_t readout_ = 0;   // numbers the read-outs; a late result of an old one is ignored
+    bool inCheck_ = false;        // a test that lets events run is not entered again
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace shell

@@ -1,0 +1,70 @@
+#pragma once
+// A logger session for the read-out scheduler's tests: its state is set by
+// the test, and a download ends when the test says so.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Seams.h"
+#include "shell/ReadoutScheduler.h"
+#include "shell/ShellSettings.h"
+
+namespace schedulertest {
+
+// A logger session whose commands take effect when the test says so.
+class FakeLogger final : public shell::SchedulerLogger {
+public:
+    explicit FakeLogger(const platform::Clock& clock) : clock_(clock) {}
+
+    bool Rez128Connected() const override { return connected; }
+    bool Recording() const override { return recording; }
+    bool Busy() const override { return busy; }
+    bool PostStop() override
+    {
+        if (!Idle())
+            return false;
+        Log("stop");
+        recording = !stopShows;
+        return true;
+    }
+    bool PostDownload(std::function<void(bool)> done) override
+    {
+        if (!Idle())
+            return false;
+        Log("download");
+        busy = true;
+        pending_ = std::move(done);
+        return true;
+    }
+    bool PostStart() override
+    {
+        if (!Idle())
+            return false;
+        Log("start");
+        recording = true;
+        return true;
+    }
+    // The download ends; saved says whether its files were written.
+    void FinishDownload(bool saved)
+    {
+        ASSERT_TRUE(pending_) << "no download runs";
+        busy = false;
+        std::exchange(pending_, {})(saved);
+    }
+
+    bool connected = true, recording = true, busy = false;
+    bool stopShows = true;  // the status shows the stop at once
+    std::vector<std::string> log;  // "<what> <time>"
+
+private:
+    bool Idle() const { return connected && !busy; }
+    void Log(const char* what) { log.push_back(std::string(what) + " " + shell::IsoDateTimeText(clock_.Now()).substr(11)); }
+    const platform::Clock& clock_;
+    std::function<void(bool)> pending_;
+};
+
+} // namespace schedulertest

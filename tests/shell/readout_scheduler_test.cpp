@@ -1,0 +1,349 @@
+// The read-out scheduler on fake time against a fake logger session: the
+// next-date rule, and the stop, download and restart around the target with
+// the failures that must not restart (and so erase) the logger.
+
+#include <gtest/gtest.h>
+
+#include "platform/FakeTime.h"
+#include "platform/SettingsStore.h"
+#include "shell/MainOptions.h"
+#include "shell/ReadoutScheduler.h"
+#include "shell/ShellSettings.h"
+#include "shell/fake_scheduler_logger_support.h"
+#include "support/TestSupport.h"
+
+using namespace shell;
+using namespace std::chrono_literals;
+
+namespace {
+
+vb::OleDate At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return vb::DateSerial(year, month, day) + vb::TimeSerial(hour, minute, second);
+}
+
+std::string Text(vb::OleDate date)
+{
+    return IsoDateTimeText(date);
+}
+
+using schedulertest::FakeLogger;
+
+// ------------------------------------------------------------ next date
+
+struct NextCase {
+    const char* what;
+    ReadoutPeriod period;
+    int hour;
+    vb::OleDate now;
+    vb::OleDate next;
+};
+
+TEST(NextReadoutDateTest, FollowsThePeriodFromTheMomentSeen)
+{
+    using P = ReadoutPeriod;
+    // 1 July 2024 is a Monday.
+    const NextCase cases[] = {
+        {"daily, before the hour", P::Daily, 12, At(2024, 7, 3, 11, 0), At(2024, 7, 3, 12)},
+        {"daily, a second before", P::Daily, 12, At(2024, 7, 3, 11, 59, 59), At(2024, 7, 3, 12)},
+        {"daily, exactly at the hour", P::Daily, 12, At(2024, 7, 3, 12), At(2024, 7, 4, 12)},
+        {"daily, hour 0 at midnight", P::Daily, 0, At(2024, 7, 3), At(2024, 7, 4)},
+        {"daily, hour 23 at year end", P::Daily, 23, At(2024, 12, 31, 23, 30), At(2025, 1, 1, 23)},
+        {"daily, into a leap day", P::Daily, 23, At(2024, 2, 28, 23), At(2024, 2, 29, 23)},
+        {"weekly, on a Wednesday", P::Weekly, 12, At(2024, 7, 3, 10), At(2024, 7, 8, 12)},
+        {"weekly, Monday before", P::Weekly, 12, At(2024, 7, 1, 11), At(2024, 7, 1, 12)},
+        {"weekly, Monday at the hour", P::Weekly, 12, At(2024, 7, 1, 12), At(2024, 7, 8, 12)},
+        {"weekly, Sunday night", P::Weekly, 0, At(2024, 7, 7, 23, 59, 59), At(2024, 7, 8)},
+        {"weekly, across the year end", P::Weekly, 12, At(2024, 12, 31, 9), At(2025, 1, 6, 12)},
+        {"monthly, the 1st before", P::Monthly, 12, At(2024, 7, 1, 11), At(2024, 7, 1, 12)},
+        {"monthly, the 1st at the hour", P::Monthly, 12, At(2024, 7, 1, 12), At(2024, 8, 1, 12)},
+        {"monthly, mid-month", P::Monthly, 12, At(2024, 7, 15, 8), At(2024, 8, 1, 12)},
+        {"monthly, December", P::Monthly, 0, At(2024, 12, 1, 0, 0, 1), At(2025, 1, 1)},
+        {"monthly, on a leap day", P::Monthly, 23, At(2024, 2, 29, 10), At(2024, 3, 1, 23)},
+        // Clocks go forward at 02:00 on 31 March 2024: the hour that does not
+        // exist still names a moment, which has passed once the clock shows 03:00.
+        {"daily, spring-forward day", P::Daily, 2, At(2024, 3, 31, 1, 30), At(2024, 3, 31, 2)},
+        {"daily, after the jump", P::Daily, 2, At(2024, 3, 31, 3), At(2024, 4, 1, 2)},
+        {"no period, passed", P::TodayOnly, 12, At(2024, 7, 3, 13), At(2024, 7, 3, 12)},
+    };
+    for (const NextCase& c : cases)
+        EXPECT_EQ(Text(NextReadoutDate(c.period, c.hour, c.now)), Text(c.next)) << c.what;
+}
+
+// ------------------------------------------------------------ the sequence
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SchedulerTest()
+    {
+        options.menus.SetChecked(menu::mnTimer, 0, true);
+        Choose(11, 12);  // daily at 12:00
+        scheduler.SetLogger(&logger);
+    }
+    void Choose(int period, int hour)
+    {
+        for (int item : {11, 12, 13})
+            options.menus.SetChecked(menu::mnTimer, item, item == period);
+        options.menus.UncheckAll(menu::mnHour);
+        options.menus.SetChecked(menu::mnHour, hour, true);
+    }
+    SchedulerWindow Window()
+    {
+        SchedulerWindow window;
+        window.StartupDone = [this] { return startupDone; };
+        window.ShowNext = [this](vb::OleDate next) { shown.push_back(Text(next)); };
+        window.Tell = [this](const std::string& message) { told.push_back(message); };
+        return window;
+    }
+    // The window's tick: one test a second.
+    void RunUntil(vb::OleDate until)
+    {
+        while (time.Now() < until - 0.5 / 86400) {
+            time.Advance(1s);
+            scheduler.ChkTimer();
+        }
+    }
+    std::string Stored() { return settings.Get(setting::TimerDate); }
+
+    testsupport::TempDir dir;
+    platform::SettingsStore store{dir.file("registry")};
+    ShellSettings settings{store};
+    MainOptions options;
+    platform::FakeTime time{At(2024, 7, 1, 11, 59)};
+    vb::RegionalFormat region = vb::RegionalFormat::English();
+    bool startupDone = true;
+    std::vector<std::string> shown, told;
+    FakeLogger logger{time};
+    ReadoutScheduler scheduler{options.menus, settings, time, region, Window()};
+};
+
+TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
+{
+    scheduler.SetTimerNext();
+    EXPECT_EQ(Stored(), "2024-07-01");
+    EXPECT_EQ(shown.back(), "2024-07-01T12:00:00");
+
+    RunUntil(At(2024, 7, 1, 11, 59, 54));
+    EXPECT_TRUE(logger.log.empty()) << "not before five seconds ahead";
+    RunUntil(At(2024, 7, 1, 11, 59, 56));
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56"}));
+    logger.FinishDownload(true);
+    EXPECT_TRUE(scheduler.TimerReadout());
+
+    RunUntil(At(2024, 7, 1, 11, 59, 59));
+    EXPECT_EQ(logger.log.size(), 2U) << "no restart before the target";
+    RunUntil(At(2024, 7, 1, 12));
+    EXPECT_EQ(logger.log.back(), "start 12:00:00");
+    EXPECT_FALSE(scheduler.TimerReadout());
+    EXPECT_EQ(Stored(), "2024-07-02");
+
+    // The next day the same again.
+    RunUntil(At(2024, 7, 2, 11, 59, 57));
+    logger.FinishDownload(true);
+    RunUntil(At(2024, 7, 2, 12));
+    const std::vector<std::string> day{"stop 11:59:55", "download 11:59:56", "start 12:00:00"};
+    std::vector<std::string> twoDays = day;
+    twoDays.insert(twoDays.end(), day.begin(), day.end());
+    EXPECT_EQ(logger.log, twoDays);
+    EXPECT_EQ(Stored(), "2024-07-03");
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(SchedulerTest, AStopThatDoesNotShowHoldsTheDownloadTenSecondsAtMost)
+{
+    logger.stopShows = false;
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 12, 0, 4));
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55"}));
+    RunUntil(At(2024, 7, 1, 12, 0, 5));
+    EXPECT_EQ(logger.log.back(), "download 12:00:05");
+}
+
+TEST_F(SchedulerTest, NothingHappensWithoutARecordingIdleLogger)
+{
+    scheduler.SetTimerNext();
+    logger.recording = false;
+    RunUntil(At(2024, 7, 1, 12, 0, 30));
+    logger.recording = true;
+    logger.busy = true;  // a command of the person's runs
+    RunUntil(At(2024, 7, 1, 12, 1));
+    EXPECT_TRUE(logger.log.empty());
+    logger.busy = false;  // the passed target still stands
+    RunUntil(At(2024, 7, 1, 12, 1, 1));
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 12:01:01"}));
+}
+
+// A read-out that ends without saved readings never restarts the logger
+// (that would erase them); the person is told, and the next read-out is the
+// one after this target.
+TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FakeLogger&)> fault;  // at 11:59:56, the stop under way
+        std::string log;
+    };
+    const Case cases[] = {
+        {"the save fails", [](FakeLogger& l) { l.FinishDownload(false); }, "stop 11:59:55,download 11:59:56"},
+        {"the logger is pulled during the wait",
+         [](FakeLogger& l) { l.connected = false; }, "stop 11:59:55"},
+        {"the logger is pulled during the download",
+         [](FakeLogger& l) {
+             l.connected = false;
+             l.FinishDownload(false);
+         },
+         "stop 11:59:55,download 11:59:56"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLogger fresh(time);
+        fresh.stopShows = std::string(c.what).find("wait") == std::string::npos;
+        scheduler.SetLogger(&fresh);
+        time.SetNow(At(2024, 7, 1, 11, 59));
+        scheduler.SetTimerNext();
+        told.clear();
+        RunUntil(At(2024, 7, 1, 11, 59, 56));
+        c.fault(fresh);
+        RunUntil(At(2024, 7, 1, 12, 5));
+        std::string log;
+        for (const std::string& entry : fresh.log)
+            log += (log.empty() ? "" : ",") + entry;
+        EXPECT_EQ(log, c.log) << "no start";
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_NE(told[0].find("still holds"), std::string::npos) << told[0];
+        EXPECT_EQ(Stored(), "2024-07-02");
+        EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+    }
+}
+
+TEST_F(SchedulerTest, UntickingFreezesTheReadoutWhereItIs)
+{
+    logger.stopShows = false;
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 56));
+    options.menus.SetChecked(menu::mnTimer, 0, false);
+    RunUntil(At(2024, 7, 1, 12, 30));
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55"})) << "frozen while stopping";
+
+    logger.recording = false;  // the stop has shown meanwhile
+    options.menus.SetChecked(menu::mnTimer, 0, true);
+    RunUntil(At(2024, 7, 1, 12, 30, 1));
+    EXPECT_EQ(logger.log.back(), "download 12:30:01");
+    options.menus.SetChecked(menu::mnTimer, 0, false);
+    logger.FinishDownload(true);  // a result still arrives
+    RunUntil(At(2024, 7, 1, 13));
+    EXPECT_EQ(logger.log.size(), 2U) << "frozen before the restart";
+    EXPECT_TRUE(scheduler.TimerReadout());
+
+    options.menus.SetChecked(menu::mnTimer, 0, true);
+    RunUntil(At(2024, 7, 1, 13, 0, 1));
+    EXPECT_EQ(logger.log.back(), "start 13:00:01");
+    EXPECT_EQ(Stored(), "2024-07-02");
+}
+
+// While a read-out is under way nothing starts a second one, and choosing
+// another hour moves the next read-out but not the restart of this one.
+TEST_F(SchedulerTest, AReadoutKeepsItsTargetAndRunsOnce)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 56));
+    for (int i = 0; i < 3; ++i) {
+        time.Advance(400ms);
+        scheduler.SetTimerNext();  // the person changes the period
+        scheduler.ChkTimer();
+    }
+    Choose(11, 15);
+    scheduler.SetTimerNext();
+    EXPECT_EQ(Stored(), "2024-07-01");
+    EXPECT_EQ(shown.back(), "2024-07-01T15:00:00");
+    logger.FinishDownload(true);
+    RunUntil(At(2024, 7, 1, 12));
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56", "start 12:00:00"}));
+    RunUntil(At(2024, 7, 1, 14, 59, 55));
+    EXPECT_EQ(logger.log.back(), "stop 14:59:55") << "the new hour's read-out";
+}
+
+TEST_F(SchedulerTest, ALoggerStartedByHandMeanwhileIsNotStartedAgain)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 57));
+    logger.FinishDownload(true);
+    logger.recording = true;  // the person has started it
+    RunUntil(At(2024, 7, 1, 12, 0, 5));
+    EXPECT_EQ(logger.log.size(), 2U);
+    EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+    EXPECT_EQ(Stored(), "2024-07-02");
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(SchedulerTest, ALoggerGoneAtTheRestartIsReported)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 57));
+    logger.FinishDownload(true);
+    logger.connected = false;
+    RunUntil(At(2024, 7, 1, 12, 0, 5));
+    EXPECT_EQ(logger.log.size(), 2U);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find("no REZ 128 is connected"), std::string::npos);
+    EXPECT_EQ(Stored(), "2024-07-02");
+}
+
+// At start-up a read-out date that passed while the program was not running
+// is caught up once the first detection shows a recording logger, and the
+// logger is started again right after, not at the next date.
+TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
+{
+    struct Case {
+        const char* what;
+        int appearsAfter;  // seconds after start-up
+        bool recording;
+        bool readOut;
+    };
+    const Case cases[] = {
+        {"found recording at once", 0, true, true},
+        {"found recording after a while", 20, true, true},
+        {"found stopped", 0, false, false},
+        {"found too late", 40, true, false},
+    };
+    Choose(12, 12);  // weekly
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLogger fresh(time);
+        fresh.connected = false;
+        fresh.recording = c.recording;
+        ReadoutScheduler restarted(options.menus, settings, time, region, Window());
+        restarted.SetLogger(&fresh);
+        ASSERT_TRUE(settings.Save(setting::TimerDate, "2024-06-24"));  // last Monday
+        time.SetNow(At(2024, 7, 1, 9));
+
+        restarted.ArmCatchUp();
+        restarted.ChkTimer();
+        restarted.SetTimerNext();
+        EXPECT_EQ(Stored(), "2024-07-01");
+        for (int second = 1; second <= 60; ++second) {
+            time.Advance(1s);
+            fresh.connected = second >= c.appearsAfter;
+            if (second == std::max(c.appearsAfter, 1) + 2 && c.readOut)
+                fresh.FinishDownload(true);
+            restarted.ChkTimer();
+        }
+        if (c.readOut) {
+            ASSERT_EQ(fresh.log.size(), 3U);
+            EXPECT_EQ(fresh.log[2].substr(0, 5), "start");
+            EXPECT_EQ(Stored(), "2024-07-01") << "the regular read-out stays";
+        } else {
+            EXPECT_TRUE(fresh.log.empty());
+        }
+        // Later on, only the regular read-out.
+        fresh.recording = true;
+        time.SetNow(At(2024, 7, 1, 11, 59, 50));
+        for (int second = 0; second < 5; ++second) {
+            time.Advance(1s);
+            restarted.ChkTimer();
+        }
+        EXPECT_EQ(fresh.log.back(), "stop 11:59:55");
+    }
+}
+
+} // namespace
