@@ -3,9 +3,9 @@
 // MainHost: the settings (for "LastOpenPath"), the regional formats, and
 // hooks into parts of the main window that MainHost does not offer (the
 // logger side bar's progress bar, status label, Download button and the
-// connected logger's offsets) and into the chart commands that other parts
-// of the chart build (image export, printing, the offset rewrite). A hook
-// that is not set does nothing.
+// connected logger's offsets) and into the offset rewrite, which is built
+// elsewhere. A hook that is not set does nothing. The settings also keep
+// "LastSavePath" for the image export.
 
 #include <QString>
 #include <cstdint>
@@ -37,16 +37,13 @@ struct ChartWindowHooks {
     // the Start button's enabled state.
     std::function<void(bool state)> EnableDownload;
 
-    // Chart commands built elsewhere, given the chart they act on.
-    std::function<void(frmPlot&)> SaveImage;
-    std::function<void(frmPlot&)> CopyImage;
-    std::function<void(frmPlot&)> ChartPrint;
+    // The offset rewrite, built elsewhere, given the chart it acts on.
     std::function<void(frmPlot&)> UpdateOffset;
 };
 
 struct ChartWindowEnvironment {
-    // Where "LastOpenPath" is kept; null: the open dialog starts in the
-    // current folder and nothing is kept.
+    // Where "LastOpenPath" and "LastSavePath" are kept; null: the dialogs
+    // start in the current folder and nothing is kept.
     shell::ShellSettings* settings = nullptr;
     // Day names, "Short Date" and "Long Time" of the day lists and the
     // drawing, and the number signs of the drawing.

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -29,6 +30,7 @@ ChartWindowPicture::ChartWindowPicture(QWidget* parent)
     setObjectName(QStringLiteral("Pic"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 
     sWait_->setObjectName(QStringLiteral("sWait"));
     sWait_->setAutoFillBackground(true);
@@ -80,6 +82,31 @@ void ChartWindowPicture::resizeEvent(QResizeEvent* event)
         painter.drawImage(0, 0, image_);
     }
     image_ = std::move(resized);
+}
+
+void ChartWindowPicture::mousePressEvent(QMouseEvent* event)
+{
+    if (MouseDown)
+        MouseDown(*event);
+}
+
+void ChartWindowPicture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (MouseMove)
+        MouseMove(*event);
+}
+
+void ChartWindowPicture::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (MouseUp)
+        MouseUp(*event);
+}
+
+void ChartWindowPicture::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (MouseLeft)
+        MouseLeft();
 }
 
 } // namespace chart

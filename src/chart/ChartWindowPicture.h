@@ -37,8 +37,17 @@ public:
     std::function<void(QPainter&)> PaintOverlay;
     std::function<void()> HideOverlay;
 
+    // The mouse over the picture (it is followed without a button pressed
+    // too); MouseLeft when it leaves the picture.
+    std::function<void(QMouseEvent&)> MouseDown, MouseMove, MouseUp;
+    std::function<void()> MouseLeft;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

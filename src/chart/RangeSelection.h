@@ -40,6 +40,12 @@ public:
     // drag at x on the day under it (none over an empty column).
     void Press(MouseButton button, double xTwips, const ReadOutTables& readOut);
     bool Dragging() const { return selStartX_ > 0; }
+    // Forgets a drag without choosing days (released outside the plot).
+    void Cancel()
+    {
+        selStartX_ = 0;
+        selStartDay_.reset();
+    }
     // The band while the mouse moves to x: from the press to the mouse, only
     // to the right of the press (a mouse left of it leaves the band as it was:
     // nullopt).

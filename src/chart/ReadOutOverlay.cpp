@@ -83,4 +83,27 @@ void DrawDragBand(QPainter& painter, int left, int width, int plotTop, int plotB
     painter.restore();
 }
 
+QRect ReadOutOverlayArea(const ReadOutOverlayState& state)
+{
+    QRect area;
+    if (state.BoxVisible) {
+        area |= state.Box.adjusted(0, 0, kShadowOffset, kShadowOffset);
+        area |= QRect(state.LineX, state.PlotTop, 1, state.PlotBottom - state.PlotTop + 1);
+    }
+    if (state.BandVisible && state.BandWidth > 0)
+        area |= QRect(state.BandLeft, state.PlotTop, state.BandWidth, state.PlotBottom - state.PlotTop);
+    // Room for the pen's half pixel on each side.
+    return area.isNull() ? area : area.adjusted(-1, -1, 1, 1);
+}
+
+void PaintReadOutOverlay(QPainter& painter, const ReadOutOverlayState& state, const ReadOutBoxStyle& style)
+{
+    if (state.BandVisible)
+        DrawDragBand(painter, state.BandLeft, state.BandWidth, state.PlotTop, state.PlotBottom, style);
+    if (!state.BoxVisible)
+        return;
+    DrawCursorLine(painter, state.LineX, state.PlotTop, state.PlotBottom, style);
+    DrawReadOutBox(painter, state.Box, state.Text, style);
+}
+
 } // namespace chart

@@ -22,6 +22,7 @@
 #include "chart/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "platform/ProgramPaths.h"
+#include "platform/qt/PrintDialog.h"
 #include "platform/qt/Ui.h"
 #include "platform/qt/WindowServices.h"
 #include "shell/ControlTexts.h"
@@ -80,10 +81,11 @@ void frmPlot::EndBusy()
 // ------------------------------------------------------------- construction
 
 frmPlot::frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environment, QWidget* parent)
-    : QWidget(parent), host_(host), env_(environment)
+    : QWidget(parent), host_(host), env_(environment), prtDlg_(std::make_unique<clsPrintDialog>())
 {
     BuildControls();
     ConnectViewControls();
+    ConnectMouse();
     for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(Frame_),
                             static_cast<QWidget*>(FrameDate_), static_cast<QWidget*>(FrameIntervall_),
                             static_cast<QWidget*>(Pic_)})
@@ -412,24 +414,6 @@ void frmPlot::UpdateOffset()
 {
     if (env_.hooks.UpdateOffset)
         env_.hooks.UpdateOffset(*this);
-}
-
-void frmPlot::SaveImage()
-{
-    if (env_.hooks.SaveImage)
-        env_.hooks.SaveImage(*this);
-}
-
-void frmPlot::CopyImage()
-{
-    if (env_.hooks.CopyImage)
-        env_.hooks.CopyImage(*this);
-}
-
-void frmPlot::ChartPrint()
-{
-    if (env_.hooks.ChartPrint)
-        env_.hooks.ChartPrint(*this);
 }
 
 void frmPlot::Relabel()

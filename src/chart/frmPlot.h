@@ -25,13 +25,17 @@
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindowEnvironment.h"
 #include "chart/ChartWindowInputs.h"
+#include "chart/RangeSelection.h"
 #include "chart/ReadOut.h"
+#include "chart/ReadOutOverlay.h"
 #include "data/ChartData.h"
 #include "platform/Seams.h"
 #include "shell/FrameChartSeam.h"
 #include "shell/HoldCount.h"
 
 class QCheckBox;
+class QMouseEvent;
+class clsPrintDialog;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -101,6 +105,16 @@ public:
     void coStart_Change();
     void coEnd_Change();
     void hs_Change();
+
+    // --- the mouse on the picture: read-out and range selection ----------------
+    // Positions are pixels of the picture; shiftOnly: Shift and no other
+    // modifier key.
+    void Pic_MouseDown(MouseButton button, QPoint position);
+    void Pic_MouseMove(QPoint position);
+    void Pic_MouseUp(MouseButton button, bool shiftOnly, QPoint position);
+    // What lies over the picture now, and the text last composed for the box.
+    const ReadOutOverlayState& Overlay() const { return overlay_; }
+    const std::string& ReadOutText() const { return readOutText_; }
 
     // --- the main window's commands ---------------------------------------------
     void SetSE() override;
@@ -186,6 +200,18 @@ private:
     void DrawPicture();
     void ConnectViewControls();
     void SetTemp(TempUnit unit, bool MnuSet);
+    // frmPlotMouse.cpp
+    void ConnectMouse();
+    bool InsidePlot(QPoint position) const;
+    void HideReadOut();
+    void ShowOverlay(const ReadOutOverlayState& next);
+    // frmPlotExport.cpp: image export, clipboard and printing
+    class ExportScope;
+    bool MayExport();
+    QImage DrawExportImage(QSize size);
+    bool PrintChart();
+    void ShowNote(const std::string& text);
+    void ShowError(const QString& text);
 
     shell::MainHost& host_;
     ChartWindowEnvironment env_;
@@ -236,6 +262,14 @@ private:
     TempUnit unit_ = TempUnit::Celsius;
     std::string unitText_ = "°C";
     ViewMemory viewMemory_;
+
+    // The read-out and the range being dragged.
+    RangeSelection selection_;
+    ReadOutOverlayState overlay_;
+    ReadOutBoxStyle overlayStyle_;
+    std::string readOutText_;
+
+    std::unique_ptr<clsPrintDialog> prtDlg_;
 };
 
 } // namespace chart

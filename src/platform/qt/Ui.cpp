@@ -123,9 +123,12 @@ QString QtUi::FolderName(const QString& title, const QString& folder)
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
-bool QtUi::PrintDialog(QPrinter& printer)
+bool QtUi::PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange)
 {
-    QPrintDialog dialog(&printer, DialogParent());
+    QPrintDialog dialog(&printer, owner ? owner : DialogParent());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRange);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -196,11 +199,14 @@ QString ScriptedUi::FolderName(const QString& title, const QString& folder)
     return NextText(Kind::Folder, QString(), title, folder);
 }
 
-bool ScriptedUi::PrintDialog(QPrinter&)
+bool ScriptedUi::PrintDialog(QPrinter& printer, QWidget*, bool)
 {
     questions_.push_back({Kind::Print, {}, {}, 0, {}});
     const auto a = Next();
-    return a && std::holds_alternative<bool>(*a) && std::get<bool>(*a);
+    const bool accepted = a && std::holds_alternative<bool>(*a) && std::get<bool>(*a);
+    if (accepted && PrinterChoice)
+        PrinterChoice(printer);
+    return accepted;
 }
 
 bool ScriptedUi::OpenUrl(const QString& url)

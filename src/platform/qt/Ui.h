@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -45,8 +46,10 @@ public:
     // OpenFileName/SaveFileName, for answerers that need nothing finer.
     virtual QString FileDialog(const FileDialogPlan& plan, QWidget* owner);
     virtual QString FolderName(const QString& title, const QString& folder) = 0;
-    // Print dialog on the given printer; true when the user chose to print.
-    virtual bool PrintDialog(QPrinter& printer) = 0;
+    // Print dialog on the given printer, over owner (may be null), offering
+    // a page range only when pageRange is set; true when the user chose to
+    // print. The dialog writes the choices into the printer.
+    virtual bool PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange) = 0;
     // Opens a link in the desktop's handler; true when it was handed over.
     virtual bool OpenUrl(const QString& url) = 0;
     virtual void Beep() = 0;
@@ -66,7 +69,7 @@ public:
     QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
     QString FileDialog(const FileDialogPlan& plan, QWidget* owner) override;
     QString FolderName(const QString& title, const QString& folder) override;
-    bool PrintDialog(QPrinter& printer) override;
+    bool PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange) override;
     bool OpenUrl(const QString& url) override;
     void Beep() override;
 };
@@ -90,6 +93,10 @@ public:
     void AnswerText(const QString& text) { answers_.emplace_back(text); }
     void AnswerBool(bool value) { answers_.emplace_back(value); }
 
+    // What the person chooses in the print dialog when it is accepted (the
+    // printer, a PDF file, the orientation); run on the dialog's printer.
+    std::function<void(QPrinter&)> PrinterChoice;
+
     const std::vector<Question>& Questions() const { return questions_; }
     // The plans of the FileDialog calls, in order (each also recorded as an
     // OpenFile or SaveFile question: text = the name filters joined by ";;",
@@ -105,7 +112,7 @@ public:
     QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
     QString FileDialog(const FileDialogPlan& plan, QWidget* owner) override;
     QString FolderName(const QString& title, const QString& folder) override;
-    bool PrintDialog(QPrinter& printer) override;
+    bool PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange) override;
     bool OpenUrl(const QString& url) override;
     void Beep() override;
 

@@ -1,0 +1,200 @@
+// The chart as an image (saved as PNG or BMP, or copied to the clipboard)
+// and on paper. Each draws the current view once more on a target of its
+// own, in the image size of the image-size menu or on the printer's page,
+// with the chart's own file and offsets. The screen picture, its read-out
+// and the chart's drawing state stay as they were.
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+
+#include "chart/ChartExport.h"
+#include "chart/ChartWindowPicture.h"
+#include "chart/PainterTargets.h"
+#include "chart/frmPlot.h"
+#include "data/ChartData.h"
+#include "platform/Seams.h"
+#include "platform/SmallServices.h"
+#include "platform/qt/FileDialog.h"
+#include "platform/qt/PrintDialog.h"
+#include "platform/qt/Ui.h"
+#include "shell/MainHost.h"
+#include "shell/MainOptions.h"
+#include "shell/ShellSettings.h"
+#include "shell/StringTables.h"
+
+namespace chart {
+
+namespace {
+
+const QString kImageFilter = QStringLiteral("PNG (Portable Network Graphics)|*.png|BMP (Microsoft Bitmap)|*.bmp");
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+// An export or a print from start to end: the chart counts as drawing (a
+// redraw asked for meanwhile waits and runs afterwards; a close waits too),
+// and the screen's read-out is off.
+class frmPlot::ExportScope {
+public:
+    explicit ExportScope(frmPlot& chart) : chart_(chart), busy_(chart)
+    {
+        chart_.drawing_ = true;
+        chart_.HideReadOut();
+    }
+    ~ExportScope()
+    {
+        chart_.drawing_ = false;
+        chart_.ShowWait(false);
+        if (chart_.redrawPending_)
+            chart_.SetSE();
+    }
+    ExportScope(const ExportScope&) = delete;
+    ExportScope& operator=(const ExportScope&) = delete;
+
+private:
+    frmPlot& chart_;
+    BusyScope busy_;
+};
+
+bool frmPlot::MayExport()
+{
+    if (!chartReady_ || !data_ || closePending_)
+        return false;
+    if (drawing_ || renderer_.Drawing()) {
+        platform::ui().Beep();
+        return false;
+    }
+    return true;
+}
+
+QImage frmPlot::DrawExportImage(QSize size)
+{
+    QImage image = BlankChartImage(size);
+    if (image.isNull() || image.size() != size)
+        return {};
+    DrawResult result = DrawResult::Skipped;
+    {
+        ImageTarget target(image);
+        result = renderer_.Draw(target, Inputs(PictureSetup(size.width(), size.height())));
+    }
+    if (result != DrawResult::Drawn && result != DrawResult::Empty)
+        return {};
+    return image;
+}
+
+void frmPlot::ShowNote(const std::string& text)
+{
+    platform::ui().MsgBox(Q(text + "    "), platform::MsgStyle::Information, Q(" " + captions_.MsgNote + ":"));
+}
+
+void frmPlot::ShowError(const QString& text)
+{
+    platform::ui().MsgBox(text, platform::MsgStyle::Critical, Q(" " + captions_.MsgError + ":"));
+}
+
+// ------------------------------------------------------------------- images
+
+void frmPlot::CopyImage()
+{
+    if (!MayExport())
+        return;
+    QImage image;
+    {
+        const ExportScope scope(*this);
+        image = DrawExportImage(ExportImageSize(host_.Options().menus));
+    }
+    if (image.isNull()) {
+        ShowError(QStringLiteral("The chart could not be drawn as an image of this size; the clipboard is unchanged."));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
+    ShowNote(host_.Texts()[shell::strMsg::ChartCopied]);
+}
+
+void frmPlot::SaveImage()
+{
+    if (!MayExport())
+        return;
+    const QSize size = ExportImageSize(host_.Options().menus);
+    const QString folder = env_.settings ? Q(env_.settings->Get(shell::setting::LastSavePath)) : QString();
+    const QString path = mFileDialog::FileDialog(this, 1, folder + Q(DefaultImageName(*data_)),
+                                                 Q(captions_.MsgSaveTitle), kImageFilter)
+                             .trimmed();
+    if (path.isEmpty())
+        return;
+
+    const QFileInfo file(path);
+    std::optional<QString> failure;
+    if (const std::optional<ImageFormat> format = ImageFormatOf(path)) {
+        const ExportScope scope(*this);
+        failure = WriteChartImage(DrawExportImage(size), path, *format);
+    } else {
+        failure = QStringLiteral("Charts are saved as .png or .bmp files.");
+    }
+    if (failure) {
+        ShowError(QStringLiteral("The chart was not saved as:\n\n%1\n\n%2").arg(file.fileName(), *failure));
+        return;
+    }
+    if (env_.settings)
+        env_.settings->Save(shell::setting::LastSavePath, (file.absolutePath() + QLatin1Char('/')).toStdString());
+    const std::string& saved = host_.Texts()[shell::strMsg::ChartSaved];
+    ShowNote(MsgCL(saved + "__" + file.fileName().toStdString() + "\r\n"));
+}
+
+// ----------------------------------------------------------------- printing
+
+void frmPlot::ChartPrint()
+{
+    if (!MayExport())
+        return;
+    prtDlg_->PD_NoPageNums = true;
+    prtDlg_->ShowPrinter(this, Q(PrintFileName(*data_)));
+    if (prtDlg_->Cancelled())
+        return;
+    bool printed = false;
+    {
+        const ExportScope scope(*this);
+        EnableButtons(false);
+        printed = PrintChart();
+        EnableButtons(true);
+    }
+    const shell::StringLists& texts = host_.Texts();
+    if (printed)
+        ShowNote(texts[shell::strMsg::Printed]);
+    else
+        ShowError(Q(texts[shell::strMsg::NotPrinted] + "    "));
+}
+
+bool frmPlot::PrintChart()
+{
+    QPrinter& printer = prtDlg_->Printer();
+    printer.setDocName(Q(PrintDocumentName(*data_)));
+    // Whatever the dialog chose: a chart is wider than high.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setFullPage(false);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PrinterTarget target(painter);
+    const platform::Clock* clock = host_.Time().clock;
+    FooterInfo footer{mPcName::PcName(), mUserName::UserName(), clock ? clock->Now() : platform::SystemClock().Now()};
+    const DrawSetup setup = PrinterSetup(target.ScaleWidth(), target.ScaleHeight(),
+                                         ChartOptionsFrom(host_.Options()).PrintFooter, std::move(footer));
+    const DrawResult result = renderer_.Draw(target, Inputs(setup));
+    if (result != DrawResult::Drawn && result != DrawResult::Empty) {
+        // Stopped (Esc) or refused: no half chart goes to the printer.
+        printer.abort();
+        painter.end();
+        return false;
+    }
+    return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+} // namespace chart

@@ -1,0 +1,251 @@
+// The chart as an image file, on the clipboard and on paper (a PDF file),
+// from a real chart window: sizes from the image-size menu, the offered
+// name, files that are whole or not there, failures reported as failures,
+// and a screen chart left as it was.
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "chart/ChartExport.h"
+#include "chart/ChartWindowPicture.h"
+#include "chart/frmPlot.h"
+#include "fake_host_support.h"
+#include "shell/ControlTexts.h"
+
+namespace {
+
+using charttest::ChartBench;
+using platform::ScriptedUi;
+namespace menu = shell::menu;
+
+const vb::OleDate kStart = vb::DateSerial(2026, 3, 2);
+
+chart::frmPlot* OpenChart(ChartBench& bench, const std::string& deviceId = "Cellar")
+{
+    bench.Open(QString::fromStdString(
+        charttest::WriteRezFile(bench.dir.file("Cellar.rez"), kStart + 0.25, 60, 2 * 1440, deviceId)));
+    return bench.Chart();
+}
+
+void TickImageSize(ChartBench& bench, int index)
+{
+    bench.host.options.menus.UncheckAll(menu::mnRes);
+    bench.host.options.menus.SetChecked(menu::mnRes, index, true);
+}
+
+QStringList FilesIn(const std::string& folder)
+{
+    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
+}
+
+const ScriptedUi::Question& LastMessage(const ScriptedUi& ui)
+{
+    return ui.Questions().back();
+}
+
+TEST(ChartImageSize, FromTheTickedMenuCaption)
+{
+    struct Case {
+        std::string caption;
+        QSize size;
+    };
+    for (const Case& c : std::vector<Case>{{"1920 * 1080", {1920, 1080}},
+                                           {"800*480", {800, 480}},
+                                           {"1024", {1280, 720}},        // no "*"
+                                           {"0 * 600", {1280, 720}},      // no usable width
+                                           {"99999 * 600", {1280, 720}},  // beyond any image
+                                           {"", {1280, 720}}})
+        EXPECT_EQ(chart::ImageSizeOfCaption(c.caption), c.size) << c.caption;
+
+    shell::MenuModel menus;
+    menus.UncheckAll(menu::mnRes);
+    EXPECT_EQ(chart::ExportImageSize(menus), QSize(1280, 720));  // none ticked
+    menus.SetChecked(menu::mnRes, 3, true);
+    EXPECT_EQ(chart::ExportImageSize(menus), QSize(1024, 768));
+}
+
+TEST(ChartImageSize, MessageLayout)
+{
+    EXPECT_EQ(chart::MsgCL("Saved as:__chart.png"), "Saved as:  \r\nchart.png  ");
+    EXPECT_EQ(chart::MsgCL("one_line"), "one_line  ");
+}
+
+TEST(ChartExport, PngAndBmpOfOneChartHaveTheSamePixelsAtTheMenuSizeAndLeaveNothingElse)
+{
+    ChartBench bench;
+    TickImageSize(bench, 7);  // "1920 * 1080"
+    chart::frmPlot* chart = OpenChart(bench);
+    ASSERT_NE(chart, nullptr);
+    const QImage screen = chart->Pic()->Image();
+    const std::size_t columns = chart->ReadOut().Columns();
+    const int redraws = chart->Redraws();
+
+    const std::string folder = bench.dir.file("images");
+    QDir().mkpath(QString::fromStdString(folder));
+    const QString png = QString::fromStdString(folder + "/chart.PNG");  // capitals count too
+    const QString bmp = QString::fromStdString(folder + "/chart.bmp");
+    for (const QString& path : {png, bmp}) {
+        bench.ui.AnswerText(path);
+        bench.ui.AnswerMsg(platform::MsgResult::Ok);
+        chart->SaveImage();
+        EXPECT_EQ(LastMessage(bench.ui).style, platform::MsgStyle::Information);
+        EXPECT_EQ(LastMessage(bench.ui).title, QStringLiteral(" NOTE:"));
+        EXPECT_TRUE(LastMessage(bench.ui).text.startsWith(QStringLiteral("Chart has been saved as:  \r\n  \r\nchart.")))
+            << LastMessage(bench.ui).text.toStdString();
+    }
+    EXPECT_EQ(bench.ui.Unanswered(), 0);
+
+    // The first dialog offered the device ID and the last reading, in the
+    // folder of no earlier save; the second the folder of the first.
+    const std::vector<platform::FileDialogPlan>& plans = bench.ui.FileDialogPlans();
+    ASSERT_EQ(plans.size(), 2u);
+    // (The name field holds the name without its type, which follows the
+    // chosen filter.)
+    EXPECT_EQ(plans[0].fileName, QStringLiteral("Cellar (20260304-0559) "));
+    EXPECT_EQ(plans[0].defaultSuffix, QStringLiteral("png"));
+    EXPECT_EQ(plans[1].folder, QString::fromStdString(folder + "/"));
+    EXPECT_EQ(bench.settings.Get(shell::setting::LastSavePath), folder + "/");
+
+    const QImage fromPng(png, "png");
+    const QImage fromBmp(bmp, "bmp");
+    ASSERT_FALSE(fromPng.isNull());
+    ASSERT_FALSE(fromBmp.isNull());
+    EXPECT_EQ(fromPng.size(), QSize(1920, 1080));
+    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), fromBmp.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(FilesIn(folder), (QStringList{"chart.bmp", "chart.PNG"}));
+
+    // The copy is the same image, at the same size.
+    bench.ui.AnswerMsg(platform::MsgResult::Ok);
+    chart->CopyImage();
+    EXPECT_EQ(LastMessage(bench.ui).text, QStringLiteral("Chart has been copied to the clipboard.    "));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              fromBmp.convertToFormat(QImage::Format_RGB32));
+
+    // The screen chart and its read-out are as they were, not drawn again.
+    EXPECT_EQ(chart->Pic()->Image(), screen);
+    EXPECT_EQ(chart->ReadOut().Columns(), columns);
+    EXPECT_EQ(chart->Redraws(), redraws);
+}
+
+TEST(ChartExport, AFolderThatCannotBeWrittenIsReportedAndNothingIsLeft)
+{
+    ChartBench bench;
+    chart::frmPlot* chart = OpenChart(bench, "A/B:C");  // an ID no file name can hold
+    ASSERT_NE(chart, nullptr);
+    const std::string blocker = bench.dir.file("not-a-folder");
+    testsupport::WriteFileBytes(blocker, "x");
+    const std::string before = bench.settings.Get(shell::setting::LastSavePath, "<unset>");
+
+    for (const char* name : {"/chart.png", "/chart.bmp"}) {
+        bench.ui.AnswerText(QString::fromStdString(blocker + name));
+        bench.ui.AnswerMsg(platform::MsgResult::Ok);
+        chart->SaveImage();
+        EXPECT_EQ(LastMessage(bench.ui).style, platform::MsgStyle::Critical) << name;
+        EXPECT_EQ(LastMessage(bench.ui).title, QStringLiteral(" ERROR:"));
+        EXPECT_TRUE(LastMessage(bench.ui).text.contains(QStringLiteral("not saved"))) << name;
+    }
+    EXPECT_EQ(bench.ui.FileDialogPlans().front().fileName, QStringLiteral("ABC (20260304-0559) "));
+    // A name of another kind is not written either, and said so.
+    bench.ui.AnswerText(QString::fromStdString(bench.dir.file("chart.jpg")));
+    bench.ui.AnswerMsg(platform::MsgResult::Ok);
+    chart->SaveImage();
+    EXPECT_EQ(LastMessage(bench.ui).style, platform::MsgStyle::Critical);
+
+    EXPECT_EQ(bench.settings.Get(shell::setting::LastSavePath, "<unset>"), before);
+    EXPECT_EQ(FilesIn(bench.dir.file("")).filter(QRegularExpression(QStringLiteral("chart|\\.tmp|~"))),
+              QStringList());
+    EXPECT_EQ(bench.ui.Unanswered(), 0);
+
+    // Cancelling the dialog writes nothing and says nothing.
+    const std::size_t questions = bench.ui.Questions().size();
+    bench.ui.AnswerText(QString());
+    chart->SaveImage();
+    EXPECT_EQ(bench.ui.Questions().size(), questions + 1);
+}
+
+// The pages of a PDF file and the size of its first page (points).
+struct PdfFacts {
+    int pages = 0;
+    double width = 0, height = 0;
+};
+PdfFacts ReadPdf(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    PdfFacts facts;
+    facts.pages = static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)")).match(text);
+    if (box.hasMatch()) {
+        facts.width = box.captured(1).toDouble();
+        facts.height = box.captured(2).toDouble();
+    }
+    return facts;
+}
+
+TEST(ChartPrint, OneLandscapePageWhateverTheDialogChoseAndTheScreenUnchanged)
+{
+    for (const bool footer : {true, false}) {
+        SCOPED_TRACE(footer ? "footer" : "no footer");
+        ChartBench bench;
+        bench.host.options.menus.SetChecked(menu::mnFile, 23, footer);
+        chart::frmPlot* chart = OpenChart(bench);
+        ASSERT_NE(chart, nullptr);
+        const QImage screen = chart->Pic()->Image();
+        const std::string pdf = bench.dir.file("chart.pdf");
+        QString docName;
+        bench.ui.PrinterChoice = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            printer.setPageOrientation(QPageLayout::Portrait);
+        };
+        bench.ui.AnswerBool(true);
+        bench.ui.AnswerMsg(platform::MsgResult::Ok);
+        chart->ChartPrint();
+        ASSERT_EQ(bench.ui.Unanswered(), 0);
+        EXPECT_EQ(LastMessage(bench.ui).text, QStringLiteral("The chart successful printed!    "));
+        EXPECT_EQ(LastMessage(bench.ui).title, QStringLiteral(" NOTE:"));
+
+        const PdfFacts facts = ReadPdf(pdf);
+        EXPECT_EQ(facts.pages, 1);
+        EXPECT_GT(facts.width, facts.height);
+        EXPECT_EQ(chart->Pic()->Image(), screen);
+        EXPECT_TRUE(chart->findChild<QWidget*>(QStringLiteral("coStart"))->isEnabled());
+    }
+}
+
+TEST(ChartPrint, APrinterThatFailsIsReportedAndACancelSaysNothing)
+{
+    ChartBench bench;
+    chart::frmPlot* chart = OpenChart(bench);
+    ASSERT_NE(chart, nullptr);
+    const std::string blocker = bench.dir.file("not-a-folder");
+    testsupport::WriteFileBytes(blocker, "x");
+    bench.ui.PrinterChoice = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(blocker + "/chart.pdf"));
+    };
+    bench.ui.AnswerBool(true);
+    bench.ui.AnswerMsg(platform::MsgResult::Ok);
+    chart->ChartPrint();
+    EXPECT_EQ(LastMessage(bench.ui).text, QStringLiteral("Chart was not printed!    "));
+    EXPECT_EQ(LastMessage(bench.ui).style, platform::MsgStyle::Critical);
+    EXPECT_EQ(LastMessage(bench.ui).title, QStringLiteral(" ERROR:"));
+
+    const std::size_t questions = bench.ui.Questions().size();
+    bench.ui.AnswerBool(false);
+    chart->ChartPrint();
+    EXPECT_EQ(bench.ui.Questions().size(), questions + 1);  // the dialog only
+    EXPECT_TRUE(chart->findChild<QWidget*>(QStringLiteral("coStart"))->isEnabled());
+    EXPECT_EQ(bench.ui.Unanswered(), 0);
+}
+
+} // namespace
