@@ -35,6 +35,9 @@ protected:
             started << program + u' ' + arguments.join(u' ');
             return true;
         };
+        desktop.isProgram = [this](const QString& path) { return programs.contains(path); };
+        desktop.inWorldWritableFolder = [this](const QString& path) { return openToAll.contains(path); };
+        desktop.systemTool = [](const QString& name) { return QStringLiteral("/usr/bin/") + name; };
     }
 
     AssociationOutcome Run(const QString& program = kProgram, const QString& extension = QStringLiteral(".rez"),
@@ -56,6 +59,8 @@ protected:
     QString claimedBy;
     QStringList askedFor;
     QStringList started;
+    QStringList programs{kProgram};  // the program files that are there
+    QStringList openToAll;           // programs in a folder anyone may write into
 };
 
 const QString kEntry = QStringLiteral("applications/varomet.desktop");
@@ -68,8 +73,8 @@ TEST_F(Association, FirstRunWritesTypeEntryAndIconAndRefreshesTheCaches)
     EXPECT_TRUE(outcome.ran);
     EXPECT_TRUE(outcome.failures.isEmpty()) << outcome.failures.join(u'\n').toStdString();
     EXPECT_EQ(outcome.written, QStringList({Home(kIcon), Home(kPackage), Home(kEntry)}));
-    EXPECT_EQ(started, QStringList({"update-mime-database " + Home("mime"),
-                                    "update-desktop-database " + Home("applications")}));
+    EXPECT_EQ(started, QStringList({"/usr/bin/update-mime-database " + Home("mime"),
+                                    "/usr/bin/update-desktop-database " + Home("applications")}));
 
     const QString entry = Read(kEntry);
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
@@ -97,13 +102,39 @@ TEST_F(Association, SecondRunWithTheSameProgramWritesNothing)
     EXPECT_EQ(std::filesystem::last_write_time(dir.path() / kEntry.toStdString()), before);
 }
 
-TEST_F(Association, AMovedProgramRewritesOnlyTheDesktopEntry)
+TEST_F(Association, AnotherProgramTakesTheEntryOnlyWhenTheNamedOneIsGone)
 {
     Run();
-    const AssociationOutcome moved = Run(QStringLiteral("/home/u/new place/varomet"));
+    const QString other = QStringLiteral("/home/u/new place/varomet");
+    programs << other;
+    EXPECT_TRUE(Run(other).written.isEmpty()) << "the installed program keeps its entry";
+    EXPECT_TRUE(Read(kEntry).contains("\nExec=\"/opt/varomet/varomet\" %f\n"));
+
+    programs.removeAll(kProgram);
+    const AssociationOutcome moved = Run(other);
     EXPECT_EQ(moved.written, QStringList({Home(kEntry)}));
-    EXPECT_EQ(started, QStringList({"update-desktop-database " + Home("applications")}));
+    EXPECT_EQ(started, QStringList({"/usr/bin/update-desktop-database " + Home("applications")}));
     EXPECT_TRUE(Read(kEntry).contains("\nExec=\"/home/u/new place/varomet\" %f\n"));
+}
+
+TEST_F(Association, AProgramInAFolderAnyoneMayWriteIsNeverAssociated)
+{
+    const QString build = QStringLiteral("/tmp/build/varomet");
+    programs << build;
+    openToAll << build;
+    const AssociationOutcome outcome = Run(build);
+    EXPECT_TRUE(outcome.written.isEmpty());
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_TRUE(outcome.failures[0].contains("anyone may write"));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(QFile::exists(Home(kEntry)));
+}
+
+TEST_F(Association, MissingDatabaseToolsAreNotSearchedForElsewhere)
+{
+    desktop.systemTool = [](const QString&) { return QString(); };
+    EXPECT_EQ(Run().written.size(), 3);
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST_F(Association, ExtensionIsTrimmedLowerCasedAndDotted)
@@ -133,7 +164,7 @@ TEST_F(Association, AnotherProgramsTypeKeepsTheExtension)
     EXPECT_FALSE(QFile::exists(Home(kPackage)));
     // The program is still offered for those files.
     EXPECT_TRUE(Read(kEntry).contains("\nMimeType=application/x-other-rez;\n"));
-    EXPECT_EQ(started, QStringList({"update-desktop-database " + Home("applications")}));
+    EXPECT_EQ(started, QStringList({"/usr/bin/update-desktop-database " + Home("applications")}));
 }
 
 TEST_F(Association, EmptyTypeNameIsNamedAfterTheExtension)
@@ -207,6 +238,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, DesktopExecArgument,
                                            ExecCase{R"(/a\b)", R"("/a\\\\b")"},
                                            ExecCase{"/100%/varomet", R"("/100%%/varomet")"},
                                            ExecCase{"/Ärger/varomet", R"("/Ärger/varomet")"}));
+
+TEST(DesktopEntryProgram, ReadsBackWhatTheEntryWrote)
+{
+    for (const char* path : {"/opt/varomet/varomet", R"(/home/u/my "odd" $dir\100%/varomet)", "/Ärger/varomet"}) {
+        const QString program = QString::fromUtf8(path);
+        const QByteArray entry = "[Desktop Entry]\nExec=" + platform::DesktopExecArgument(program).toUtf8() + " %f\n";
+        EXPECT_EQ(platform::DesktopEntryProgram(entry), program) << path;
+    }
+    EXPECT_EQ(platform::DesktopEntryProgram("[Desktop Entry]\nExec=/usr/bin/other %f\n"), "/usr/bin/other");
+    EXPECT_EQ(platform::DesktopEntryProgram("[Desktop Entry]\nName=x\n"), "");
+}
+
+TEST(SystemDesktopIntegration, KnowsFoldersAnyoneMayWriteAndFindsToolsOnlyInSystemFolders)
+{
+    const platform::DesktopIntegration desktop = platform::SystemDesktopIntegration();
+    EXPECT_TRUE(desktop.inWorldWritableFolder(QStringLiteral("/tmp/gone/build/varomet")));
+    EXPECT_FALSE(desktop.inWorldWritableFolder(QStringLiteral("/usr/bin/varomet")));
+    const QString tool = desktop.systemTool(QStringLiteral("sh"));
+    EXPECT_TRUE(tool == "/usr/bin/sh" || tool == "/bin/sh") << tool.toStdString();
+    EXPECT_EQ(desktop.systemTool(QStringLiteral("no-such-tool-here")), QString());
+}
 
 TEST(ExtShortCut, EmptyArgumentsAreRefusedBeforeAnythingIsWritten)
 {

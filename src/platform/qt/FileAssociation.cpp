@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -94,6 +96,37 @@ bool WriteWhenDifferent(const QString& path, const QByteArray& bytes, Associatio
     return true;
 }
 
+// The desktop entry stays while the program it names is there.
+bool EntryStillHolds(const DesktopIntegration& desktop, const QString& entryPath)
+{
+    const std::optional<std::string> entry = ReadWholeFile(QFile::encodeName(entryPath).toStdString());
+    if (!entry || !desktop.isProgram)
+        return false;
+    const QString program = DesktopEntryProgram(QByteArray::fromStdString(*entry));
+    return !program.isEmpty() && desktop.isProgram(program);
+}
+
+void StartTool(const DesktopIntegration& desktop, const QString& name, const QString& folder)
+{
+    const QString tool = desktop.systemTool ? desktop.systemTool(name) : QString();
+    if (!tool.isEmpty() && desktop.startDetached)
+        desktop.startDetached(tool, {folder});
+}
+
+bool WorldWritableFolderOn(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    for (;;) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IWOTH) != 0)
+            return true;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return false;
+        folder = parent;
+    }
+}
+
 } // namespace
 
 QString MimeTypeForTypeName(const QString& typeName)
@@ -127,6 +160,33 @@ QString DesktopExecArgument(const QString& path)
     return DesktopValue(u'"' + quoted + u'"').replace(u'%', QLatin1String("%%"));
 }
 
+QString DesktopEntryProgram(const QByteArray& entry)
+{
+    for (const QByteArray& rawLine : entry.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (!line.startsWith(QLatin1String("Exec=")))
+            continue;
+        // Undo the string value's escaping, then the quoting of the argument.
+        QString value;
+        const QString raw = line.mid(5).trimmed();
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == u'\\' && i + 1 < raw.size() && raw[i + 1] == u'\\')
+                ++i;
+            value += raw[i];
+        }
+        QString program;
+        if (!value.startsWith(u'"'))
+            return value.section(u' ', 0, 0).replace(QLatin1String("%%"), QLatin1String("%"));
+        for (qsizetype i = 1; i < value.size() && value[i] != u'"'; ++i) {
+            if (value[i] == u'\\' && i + 1 < value.size())
+                ++i;
+            program += value[i];
+        }
+        return program.replace(QLatin1String("%%"), QLatin1String("%"));
+    }
+    return {};
+}
+
 AssociationOutcome AssociateExtension(const DesktopIntegration& desktop, const QString& programPath,
                                       const QString& extension, const QString& typeName,
                                       const QString& iconText)
@@ -154,6 +214,11 @@ AssociationOutcome AssociateExtension(const DesktopIntegration& desktop, const Q
         outcome.failures << QStringLiteral("no data folder (neither XDG_DATA_HOME nor HOME is set)");
         return outcome;
     }
+    if (desktop.inWorldWritableFolder && desktop.inWorldWritableFolder(a.program)) {
+        outcome.failures << a.program + QStringLiteral(": lies in a folder anyone may write into; "
+                                                       "no file type is associated with it");
+        return outcome;
+    }
     WriteWhenDifferent(home + QStringLiteral("/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
                        PlatformResource(QStringLiteral("icons/varomet.svg")), outcome);
     const bool mimeChanged =
@@ -161,15 +226,14 @@ AssociationOutcome AssociateExtension(const DesktopIntegration& desktop, const Q
         WriteWhenDifferent(home + QStringLiteral("/mime/packages/") + kAppId + u'-' + a.extension.mid(1) +
                                QStringLiteral(".xml"),
                            MimePackage(a), outcome);
-    const bool entryChanged = WriteWhenDifferent(
-        home + QStringLiteral("/applications/") + kAppId + QStringLiteral(".desktop"), DesktopEntry(a), outcome);
+    const QString entryPath = home + QStringLiteral("/applications/") + kAppId + QStringLiteral(".desktop");
+    const bool entryChanged =
+        !EntryStillHolds(desktop, entryPath) && WriteWhenDifferent(entryPath, DesktopEntry(a), outcome);
 
-    if (desktop.startDetached) {
-        if (mimeChanged)
-            desktop.startDetached(QStringLiteral("update-mime-database"), {home + QStringLiteral("/mime")});
-        if (entryChanged)
-            desktop.startDetached(QStringLiteral("update-desktop-database"), {home + QStringLiteral("/applications")});
-    }
+    if (mimeChanged)
+        StartTool(desktop, QStringLiteral("update-mime-database"), home + QStringLiteral("/mime"));
+    if (entryChanged)
+        StartTool(desktop, QStringLiteral("update-desktop-database"), home + QStringLiteral("/applications"));
     return outcome;
 }
 
@@ -184,6 +248,19 @@ DesktopIntegration SystemDesktopIntegration()
     };
     desktop.startDetached = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
+    };
+    desktop.isProgram = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    desktop.inWorldWritableFolder = WorldWritableFolderOn;
+    desktop.systemTool = [](const QString& name) {
+        for (const QString folder : {QStringLiteral("/usr/bin/"), QStringLiteral("/bin/")}) {
+            const QFileInfo tool(folder + name);
+            if (tool.isFile() && tool.isExecutable())
+                return tool.filePath();
+        }
+        return QString();
     };
     return desktop;
 }

@@ -5,12 +5,17 @@
 // default ~/.local/share): a MIME type for the extension
 // (mime/packages/varomet-rez.xml), a desktop entry that opens files of that
 // type with the running executable (applications/varomet.desktop) and the
-// icon (icons/hicolor/scalable/apps/varomet.svg). Each is written only when
-// its content differs from what is there, atomically; after a change the
-// desktop's caches are refreshed by update-mime-database and
-// update-desktop-database, started without waiting (a missing tool is fine).
-// Nothing needs root, and nothing is written into the user's choice of
-// default programs.
+// icon (icons/hicolor/scalable/apps/varomet.svg). The type and the icon are
+// written only when their content differs from what is there, atomically.
+// The desktop entry is written only when it is missing or names a program
+// file that is no longer there: a build tree started once does not take
+// the files over from the installed program. A program in a folder that
+// anyone may write into (below /tmp, say) is never associated, since once
+// it is gone anyone could put another program in its place. After a change
+// the desktop's caches are refreshed by update-mime-database and
+// update-desktop-database from the system's own folders, started without
+// waiting (a missing tool is fine). Nothing needs root, and nothing is
+// written into the user's choice of default programs.
 
 #include <QString>
 #include <QStringList>
@@ -27,10 +32,17 @@ struct DesktopIntegration {
     std::function<QString(const QString& extension)> mimeTypeOfExtension;
     // Starts a program without waiting for it; false when it could not start.
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    // A program file is there (a regular, executable file).
+    std::function<bool(const QString& path)> isProgram;
+    // Some folder on the path to the file may be written by anyone.
+    std::function<bool(const QString& path)> inWorldWritableFolder;
+    // The absolute path of a system tool in /usr/bin or /bin; empty when it
+    // is not installed there.
+    std::function<QString(const QString& name)> systemTool;
 };
 
 // The real machine: XDG_DATA_HOME (through QStandardPaths), Qt's MIME
-// database, QProcess::startDetached.
+// database, QProcess::startDetached, the file system.
 DesktopIntegration SystemDesktopIntegration();
 
 struct AssociationOutcome {
@@ -61,6 +73,9 @@ QString MimeTypeForTypeName(const QString& typeName);
 // path as one argument of a desktop entry's Exec line: in double quotes, with
 // the quoting and escaping the desktop entry format asks for.
 QString DesktopExecArgument(const QString& path);
+// The program an existing desktop entry starts: its Exec line's first
+// argument with the quoting and escaping undone; empty when it has none.
+QString DesktopEntryProgram(const QByteArray& entry);
 
 } // namespace platform
 
