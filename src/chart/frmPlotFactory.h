@@ -4,6 +4,9 @@
 // chart asks), so that several files dropped at once never race for one
 // shared "next file".
 
+#include <QRect>
+#include <QSize>
+
 #include "chart/ChartWindowEnvironment.h"
 #include "shell/FrameChartSeam.h"
 
@@ -27,5 +30,15 @@ public:
 private:
     ChartWindowEnvironment environment_;
 };
+
+// Where a new chart window opens in an area of the given size, with
+// earlierCharts windows already in it: cascaded from the top-left corner,
+// its preferred size cut to what is left of the area, never below minimum
+// (itself cut to the area). When the cascade would leave too little room,
+// it starts again at the corner.
+QRect NewChartGeometry(QSize preferred, QSize minimum, QSize area, int earlierCharts);
+// Places a chart window that has just been shown in its area so that all of
+// it can be seen (also done by every chart the factory makes).
+void FitIntoArea(QMdiSubWindow& window);
 
 } // namespace chart
