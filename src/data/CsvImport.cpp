@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "data/ImportFields.h"
@@ -375,6 +376,51 @@ void CsvReader::AddReading()
     }
 }
 
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: decoded
+// to UTF-8 (a lone surrogate becomes U+FFFD); nullopt without the mark.
+std::optional<std::string> DecodeUtf16(std::string_view bytes)
+{
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF"))
+        return std::nullopt;
+    const auto unit = [&](std::size_t at) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+        return little ? a | (b << 8) : (a << 8) | b;
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        char32_t c = unit(at);
+        if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+            at += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
 } // namespace
 
 Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& settings,
@@ -382,6 +428,13 @@ Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& s
                                     const std::string& fileName)
 {
     CsvReader reader(settings, region, progress, fileName);
+    if (const std::optional<std::string> utf16 = DecodeUtf16(bytes))
+        return reader.Read(*utf16);
+    // No text of ours holds a zero byte: UTF-16 without its mark, or no
+    // text at all, is refused rather than read as an empty series.
+    if (bytes.find('\0') != std::string_view::npos)
+        return DataError{MessageList::strMsg, 1, fileName,
+                         "The file holds zero bytes: it is no text file (UTF-16 without a byte-order mark?)"};
     // Plain UTF-8 (and ASCII) is read in place; anything else is decoded.
     const bool hasBom = bytes.starts_with("\xEF\xBB\xBF");
     if (!hasBom && text::IsValidUtf8(bytes))

@@ -27,7 +27,9 @@ struct CsvSettings {
 // " " + strMsg item 1 ("ERROR"), the item that the DataError names.
 inline constexpr std::string_view CsvFormatErrorText = "    CSV-Format Fehler!    ";
 
-// Reads the file (Windows-1252 or UTF-8, with CR LF, LF or CR line ends).
+// Reads the file (Windows-1252, UTF-8, or UTF-16 with its byte-order mark;
+// CR LF, LF or CR line ends); a file with zero bytes in it otherwise is
+// refused.
 // Success may hold no reading at all (a file without a data line). Any
 // unreadable file, date or time ends the import with the format error;
 // detail says where. progress gets (step, 1000) every 25 readings, the step

@@ -43,6 +43,38 @@ QString AbsoluteArgument(const QString& argument)
     return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
 }
 
+namespace {
+
+// Waits until the running instance has taken value from "OpenFile"; when it
+// has not by deadline, takes it back in one locked step (unless it is taken
+// in that very moment), so that no later start opens it unasked.
+HandOverResult AwaitTaking(platform::SettingsStore& store, std::string_view keyPath, const std::string& value,
+                           const platform::Clock& clock, platform::Sleeper& sleeper,
+                           platform::MonoTime deadline, platform::Millis pause)
+{
+    for (;;) {
+        const platform::StoredValue current = store.Read(keyPath, kOpenFile);
+        if (TextOf(&current) != value)
+            return {};
+        if (clock.Monotonic() >= deadline)
+            break;
+        sleeper.Sleep(pause);
+    }
+    bool takenBack = false;
+    const platform::IoResult result = store.Update([&](platform::RegistryTree& tree) {
+        if (TextOf(tree.Find(keyPath, kOpenFile)) != value)
+            return false;
+        tree.Delete(keyPath, kOpenFile);
+        takenBack = true;
+        return true;
+    });
+    if (!result)
+        return {HandOverResult::Kind::WriteFailed, result.error};
+    return takenBack ? HandOverResult{HandOverResult::Kind::NotTaken, {}} : HandOverResult{};
+}
+
+} // namespace
+
 HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view keyPath, const QString& path,
                             const platform::Clock& clock, platform::Sleeper& sleeper,
                             platform::Millis maxWait, platform::Millis pause)
@@ -60,7 +92,7 @@ HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view key
         if (!result)
             return {HandOverResult::Kind::WriteFailed, result.error};
         if (written)
-            return {};
+            return AwaitTaking(store, keyPath, value, clock, sleeper, clock.Monotonic() + maxWait, pause);
         if (clock.Monotonic() >= deadline)
             return {HandOverResult::Kind::GaveUp, {}};
         sleeper.Sleep(pause);

@@ -6,7 +6,9 @@
 // (reads and deletes it in one locked step) and opens a chart on it. When
 // "OpenFile" still holds an earlier hand-over, the second process waits a
 // little for the running instance to take it instead of overwriting it, so
-// two files handed over in quick succession both open.
+// two files handed over in quick succession both open. A hand-over that the
+// running instance does not take within the wait (a lock holder that hangs,
+// or is not this program) is taken back: no later start opens it unasked.
 
 #include <QString>
 #include <optional>
@@ -29,8 +31,9 @@ QString AbsoluteArgument(const QString& argument);
 
 struct HandOverResult {
     enum class Kind {
-        HandedOver,   // "OpenFile" now holds the path
+        HandedOver,   // the running instance took the path from "OpenFile"
         GaveUp,       // "OpenFile" stayed taken for the whole wait
+        NotTaken,     // the path was not taken within the wait and was taken back
         WriteFailed,  // the settings could not be written (error says why)
     };
     Kind kind = Kind::HandedOver;
@@ -41,6 +44,8 @@ struct HandOverResult {
 // or missing: the look and the write are one step under the store's lock.
 // While it is taken, pauses (never inside the locked step, the running
 // instance needs the lock to take it) and tries again, for at most maxWait.
+// Then waits, again for at most maxWait, until the running instance has
+// taken it, and takes it back when it has not.
 HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view keyPath, const QString& path,
                             const platform::Clock& clock, platform::Sleeper& sleeper,
                             platform::Millis maxWait, platform::Millis pause);

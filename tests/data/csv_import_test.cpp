@@ -51,6 +51,19 @@ struct LayoutCase {
     std::vector<Reading> expected;
 };
 
+// ASCII text as UTF-16 after the given mark.
+std::string Utf16(std::string mark, std::string_view ascii, bool bigEndian)
+{
+    for (const char c : ascii) {
+        if (bigEndian)
+            mark += '\0';
+        mark += c;
+        if (!bigEndian)
+            mark += '\0';
+    }
+    return mark;
+}
+
 std::vector<LayoutCase> LayoutCases()
 {
     const Reading r1{At(2023, 2, 1, 14, 30, 0), 21.5F, 45.0F};
@@ -105,6 +118,9 @@ std::vector<LayoutCase> LayoutCases()
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "1\xC2\xA6" "01.02.2023\xC2\xA6" "14:30:00\xC2\xA6" "21,5\xC2\xA6" "45\n",
          CsvSettings{"", "\xC2\xA6"}, {r1}},
         {"Windows-1252", "1\xA6" "01.02.2023\xA6" "14:30:00\xA6" "21,5\xA6" "45\r\n", CsvSettings{"", "\xC2\xA6"}, {r1}},
+        // A spreadsheet's "Unicode text": UTF-16 with its byte-order mark.
+        {"UTF-16 little-endian", Utf16("\xFF\xFE", "1;01.02.2023;14:30:00;21,5;45\r\n", false), kPlainSemicolon, {r1}},
+        {"UTF-16 big-endian", Utf16("\xFE\xFF", "1;01.02.2023;14:30:00;21,5;45\r\n", true), kPlainSemicolon, {r1}},
         {"empty file", "", kQuoteComma, {}},
         {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", kQuoteComma, {}},
     };
@@ -204,6 +220,15 @@ TEST(CsvImport, UnreadableDatesAndTimesEndTheImportWithTheFormatError)
         EXPECT_EQ(result.error().file, "x.csv");
         EXPECT_THAT(result.error().detail, ::testing::StartsWith("line "));
     }
+}
+
+TEST(CsvImport, ZeroBytesWithoutAByteOrderMarkAreTheFormatError)
+{
+    const auto result = data::ReadCsvBytes(Utf16("", "1;01.02.2023;14:30:00;21,5;45\r\n", false), kPlainSemicolon,
+                                           vb::RegionalFormat::German(), {}, "u.csv");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, 1);
+    EXPECT_THAT(result.error().detail, ::testing::HasSubstr("UTF-16"));
 }
 
 TEST(CsvImport, AFileThatCannotBeReadIsTheFormatError)

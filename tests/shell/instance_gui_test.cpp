@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "shell/frame_test_support.h"
+#include "shell/InstanceHandOver.h"
 #include "shell/InstanceLock.h"
 #include "shell/ShellSettings.h"
 
@@ -78,10 +79,28 @@ TEST(SecondInstanceTest, HandsOverARelativePathAsAnAbsoluteOneAndEnds)
     ASSERT_TRUE(running.Held());
     InFolder work(frame.dir.path() / "work");
 
+    // The running instance looks while the second start waits.
+    platform::SettingsStore runningStore(frame.store.path());
+    QString taken;
+    frame.time.SetSleepHook([&] {
+        if (auto file = TakeOpenFile(runningStore, SettingsKeyPath()))
+            taken = *file;
+    });
     EXPECT_EQ(frame.Load({"sub/a.rez"}), 0);
-    EXPECT_EQ(frametest::StoredText(frame.store, "OpenFile"), frame.dir.file("work/sub/a.rez"));
+    frame.time.SetSleepHook({});
+    EXPECT_EQ(taken.toStdString(), frame.dir.file("work/sub/a.rez"));
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(frame.ui.Beeps(), 0);
+}
+
+TEST(SecondInstanceTest, ALockHolderThatDoesNotTakeTheFileGetsNothingLeftBehind)
+{
+    frametest::Frame frame;
+    frametest::MakeFile(frame.dir.path(), "a.rez", "REZ128A: ");
+    RunningInstance hung(frame.lockPath);
+    ASSERT_TRUE(hung.Held());
+    EXPECT_EQ(frame.Load({frame.dir.file("a.rez")}), 1);
+    EXPECT_FALSE(frametest::StoredText(frame.store, "OpenFile")) << "the next plain start opens nothing";
 }
 
 TEST(SecondInstanceTest, WithoutAFileWithContentItBeepsAndEndsWritingNothing)

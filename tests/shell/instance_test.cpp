@@ -83,26 +83,30 @@ TEST(InstanceLockTest, AnUnusableFolderIsAFailureNotAnotherInstance)
     EXPECT_FALSE(lock.Error().empty());
 }
 
-// A pause of the second start during which the running instance (another
-// store object on the same file) takes what was handed over.
+// Pauses of the second start during which the running instance (another
+// store object on the same file) takes what was handed over, at every
+// pausesPerLook-th pause.
 class RunningInstanceTakes final : public platform::Sleeper {
 public:
-    RunningInstanceTakes(platform::FakeTime& time, const std::string& storePath, int pausesBeforeTaking)
-        : time_(time), store_(storePath), pausesLeft_(pausesBeforeTaking)
+    RunningInstanceTakes(platform::FakeTime& time, const std::string& storePath, int pausesPerLook)
+        : time_(time), store_(storePath), pausesPerLook_(pausesPerLook), pausesLeft_(pausesPerLook)
     {
     }
     void Sleep(platform::Millis duration) override
     {
         time_.Sleep(duration);
-        if (--pausesLeft_ == 0)
-            if (auto taken = TakeOpenFile(store_, SettingsKeyPath()))
-                taken_ << *taken;
+        if (--pausesLeft_ > 0)
+            return;
+        pausesLeft_ = pausesPerLook_;
+        if (auto taken = TakeOpenFile(store_, SettingsKeyPath()))
+            taken_ << *taken;
     }
     QStringList taken_;
 
 private:
     platform::FakeTime& time_;
     platform::SettingsStore store_;
+    int pausesPerLook_;
     int pausesLeft_;
 };
 
@@ -114,13 +118,25 @@ TEST(HandOverTest, ASecondHandOverWaitsUntilTheFirstIsTaken)
     RunningInstanceTakes running(time, dir.file("registry"), 3);
     const std::string key = SettingsKeyPath();
 
-    EXPECT_EQ(HandOverFile(second, key, "/data/first.rez", time, running, 5s, 100ms).kind,
-              HandOverResult::Kind::HandedOver);
+    // An earlier hand-over not yet taken.
+    ASSERT_TRUE(second.Write(key, "OpenFile", std::string("/data/first.rez")));
     EXPECT_EQ(HandOverFile(second, key, "/data/second.rez", time, running, 5s, 100ms).kind,
               HandOverResult::Kind::HandedOver);
-    EXPECT_EQ(running.taken_, QStringList{"/data/first.rez"});
-    EXPECT_EQ(frametest::StoredText(second, "OpenFile"), "/data/second.rez");
-    EXPECT_EQ(time.Elapsed(), 300ms);
+    EXPECT_EQ(running.taken_, (QStringList{"/data/first.rez", "/data/second.rez"}));
+    EXPECT_FALSE(frametest::StoredText(second, "OpenFile"));
+    EXPECT_EQ(time.Elapsed(), 600ms);
+}
+
+TEST(HandOverTest, AHandOverNobodyTakesIsTakenBack)
+{
+    testsupport::TempDir dir;
+    platform::SettingsStore store(dir.file("registry"));
+    platform::FakeTime time;
+    const HandOverResult result = HandOverFile(store, SettingsKeyPath(), "/data/first.rez", time, time, 5s, 100ms);
+    EXPECT_EQ(result.kind, HandOverResult::Kind::NotTaken);
+    EXPECT_FALSE(frametest::StoredText(store, "OpenFile")) << "no later start opens it";
+    EXPECT_GE(time.Elapsed(), 5s);
+    EXPECT_LT(time.Elapsed(), 5200ms);
 }
 
 TEST(HandOverTest, GivesUpAfterTheWaitWithoutOverwriting)
@@ -129,8 +145,7 @@ TEST(HandOverTest, GivesUpAfterTheWaitWithoutOverwriting)
     platform::SettingsStore store(dir.file("registry"));
     platform::FakeTime time;
     const std::string key = SettingsKeyPath();
-    ASSERT_TRUE(HandOverFile(store, key, "/data/first.rez", time, time, 5s, 100ms).kind ==
-                HandOverResult::Kind::HandedOver);
+    ASSERT_TRUE(store.Write(key, "OpenFile", std::string("/data/first.rez")));
     const HandOverResult result = HandOverFile(store, key, "/data/second.rez", time, time, 5s, 100ms);
     EXPECT_EQ(result.kind, HandOverResult::Kind::GaveUp);
     EXPECT_EQ(frametest::StoredText(store, "OpenFile"), "/data/first.rez");

@@ -241,6 +241,13 @@ std::optional<int> frmMain::HandOverToRunningInstance()
                      "\"%s\" was not handed over. Try again in a moment.\n",
                      QFile::encodeName(path).constData());
         return 1;
+    case HandOverResult::Kind::NotTaken:
+        std::fprintf(stderr,
+                     "varomet: the running program did not take \"%s\" within %lld seconds; the hand-over "
+                     "was taken back. The program holding the lock may not be responding.\n",
+                     QFile::encodeName(path).constData(),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kHandOverWait).count()));
+        return 1;
     case HandOverResult::Kind::WriteFailed:
         std::fprintf(stderr, "varomet: \"%s\" cannot be handed to the running program: %s\n",
                      QFile::encodeName(path).constData(), result.error.c_str());
