@@ -84,7 +84,7 @@ std::optional<ImageFormat> ImageFormatOf(const QString& path)
 std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format)
 {
     if (image.isNull())
-        return QStringLiteral("There is not enough memory for an image of this size.");
+        return QStringLiteral("The chart could not be drawn into an image of this size.");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
