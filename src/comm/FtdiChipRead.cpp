@@ -32,7 +32,11 @@ FtStatusValue ReadFromChip(FtdiChip& chip, const platform::Clock& clock, platfor
 {
     out.clear();
     const platform::MonoTime deadline = clock.Monotonic() + platform::Millis(readTimeoutMs);
-    std::array<unsigned char, 512> chunk{};
+    // One byte a call: ftdi_read_data then returns with the first USB
+    // transfer that brings data (the rest waits in libftdi's own buffer and
+    // comes out with the next calls at once) instead of asking on until an
+    // empty packet, a latency period after the last byte.
+    std::array<unsigned char, 1> chunk{};
     for (;;) {
         if (TakeReadBytes(pending, out, maxBytes, complete))
             return kFtOk;
@@ -40,6 +44,7 @@ FtStatusValue ReadFromChip(FtdiChip& chip, const platform::Clock& clock, platfor
         if (remaining <= 0ms)
             return kFtOk;
         const std::size_t want = std::min(chunk.size(), maxBytes - out.size());
+        const platform::MonoTime asked = clock.Monotonic();
         const int got = chip.ReadData(chunk.data(), static_cast<int>(want),
                                       UsbReadTimeoutMs(remaining.count(), chip.LatencyMs()));
         if (got < 0) {
@@ -49,9 +54,10 @@ FtStatusValue ReadFromChip(FtdiChip& chip, const platform::Clock& clock, platfor
             pending.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(got));
             continue;
         }
-        // Nothing yet: the chip has just sent an empty packet (or the USB
-        // time-out ran out); look again shortly.
-        sleeper.Sleep(1ms);
+        // Nothing yet. An empty answer normally took the chip a latency
+        // period; one that came at once is not asked again at once.
+        if (clock.Monotonic() - asked < 1ms)
+            sleeper.Sleep(1ms);
     }
 }
 

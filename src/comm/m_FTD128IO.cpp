@@ -112,6 +112,65 @@ std::size_t CompleteFrameLength(std::string_view received)
     return end == std::string_view::npos ? 0 : end + 1;
 }
 
+std::size_t CompleteReplyLength(std::string_view received)
+{
+    if (received.size() == 1 && (received.front() == kACK || received.front() == kNAK))
+        return 1;
+    return CompleteFrameLength(received);
+}
+
+namespace {
+
+// Reads one reply into `received`; the status of the last read.
+comm::IoStatus ReadReply(comm::ByteStream& stream, const platform::Clock& clock, std::string& received,
+                         platform::Millis quiet)
+{
+    constexpr platform::Millis kLongest{1000};
+    const platform::MonoTime cap = clock.Monotonic() + quiet + kLongest;
+    platform::MonoTime deadline = clock.Monotonic() + quiet;
+    for (;;) {
+        if (CompleteReplyLength(received) > 0)
+            return comm::IoStatus::Ok;
+        const platform::MonoTime now = clock.Monotonic();
+        const auto left = std::chrono::ceil<platform::Millis>(std::min(deadline, cap) - now);
+        if (left.count() <= 0)
+            return comm::IoStatus::Timeout;
+        const std::size_t before = received.size();
+        const comm::IoStatus status = stream.Read(received, kMaxTransfer * 2 + 4, left);
+        if (status == comm::IoStatus::Gone || status == comm::IoStatus::Error)
+            return status;
+        if (received.size() > before)
+            deadline = clock.Monotonic() + quiet;  // the reply is still coming
+    }
+}
+
+} // namespace
+
+Rez128Reply Exchange(comm::ByteStream& stream, const platform::Clock& clock, char letter,
+                     std::string_view parameter, platform::Millis quiet)
+{
+    Rez128Reply failed;
+    const auto fail = [&failed](ReplyKind kind, comm::IoStatus io) {
+        failed.kind = kind;
+        failed.io = io;
+        return failed;
+    };
+    if (const comm::IoStatus status = stream.Purge(); status != comm::IoStatus::Ok)
+        return fail(ReplyKind::WriteFailed, status);
+    if (const comm::IoStatus status = stream.Write(STX() + letter + EscapeStr(parameter) + ETX());
+        status != comm::IoStatus::Ok)
+        return fail(ReplyKind::WriteFailed, status);
+    std::string received;
+    const comm::IoStatus status = ReadReply(stream, clock, received, quiet);
+    if (status == comm::IoStatus::Gone || status == comm::IoStatus::Error)
+        return fail(ReplyKind::ReadFailed, status);
+    // Bytes after a complete reply belong to nothing we asked for.
+    const std::size_t length = CompleteReplyLength(received);
+    Rez128Reply reply = ParseReply(letter, std::string_view(received).substr(0, length > 0 ? length : received.size()));
+    reply.io = status;
+    return reply;
+}
+
 Rez128Reply ParseReply(char letter, std::string_view raw)
 {
     Rez128Reply reply;

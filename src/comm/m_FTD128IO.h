@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "comm/ByteStream.h"
 #include "comm/FtdiDevice.h"
 #include "platform/Dates.h"
 
@@ -66,6 +67,8 @@ struct Rez128Reply {
     ReplyKind kind = ReplyKind::NoReply;
     std::string payload;  // Frame only
     std::string raw;      // the bytes as received
+    // Over a byte stream: how its last call ended (Gone for a pulled logger).
+    comm::IoStatus io = comm::IoStatus::Ok;
     bool IsFrame() const { return kind == ReplyKind::Frame; }
     // What the classic call returns: the payload of a frame, the raw bytes
     // of anything else, "" when nothing came.
@@ -79,6 +82,19 @@ Rez128Reply ParseReply(char letter, std::string_view raw);
 // For reads: the length of the complete frame at the start of `received`
 // (STX through the first ETX), 0 while none is complete.
 std::size_t CompleteFrameLength(std::string_view received);
+
+// For a read over a byte stream: the length of the complete reply at the
+// start of `received`: a frame through its first ETX, or a lone ACK or NAK;
+// 0 while none is complete.
+std::size_t CompleteReplyLength(std::string_view received);
+
+// One command over a byte stream: what arrived before is dropped, the frame
+// goes out, and the reply is read until it is complete or `quiet` passes
+// without a new byte (a second at most in all, so a babbling line cannot
+// hold the caller). A reply that is no valid frame for the letter is
+// NotAFrame, never a payload.
+Rez128Reply Exchange(comm::ByteStream& stream, const platform::Clock& clock, char letter,
+                     std::string_view parameter, platform::Millis quiet);
 
 // The logger's 7-byte clock: year (16-bit little-endian), month - 1, day,
 // hour, minute, second.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <variant>
 
 #include "comm/FtdiChipRead.h"
 #include "comm/m_FTD128IO.h"
@@ -28,17 +29,21 @@ public:
 
     int ReadData(unsigned char* buffer, int size, int usbTimeoutMs) override
     {
-        usbTimeouts.push_back(usbTimeoutMs);
-        time_.Advance(platform::Millis(LatencyMs()));
-        if (script_.empty())
-            return 0;
-        const auto next = script_.front();
-        script_.pop_front();
-        if (const int* code = std::get_if<int>(&next))
-            return *code;
-        const std::string& bytes = std::get<std::string>(next);
-        const int n = std::min(size, static_cast<int>(bytes.size()));
-        std::copy_n(bytes.begin(), n, buffer);
+        if (leftover_.empty()) {
+            usbTimeouts.push_back(usbTimeoutMs);
+            time_.Advance(platform::Millis(LatencyMs()));
+            if (script_.empty())
+                return 0;
+            const auto next = script_.front();
+            script_.pop_front();
+            if (const int* code = std::get_if<int>(&next))
+                return *code;
+            leftover_ = std::get<std::string>(next);
+        }
+        // What the caller did not ask for waits in libftdi's buffer.
+        const int n = std::min(size, static_cast<int>(leftover_.size()));
+        std::copy_n(leftover_.begin(), n, buffer);
+        leftover_.erase(0, static_cast<std::size_t>(n));
         return n;
     }
     int LatencyMs() const override { return 16; }
@@ -48,6 +53,7 @@ public:
 private:
     platform::FakeTime& time_;
     std::deque<std::variant<int, std::string>> script_;
+    std::string leftover_;
 };
 
 TEST(FtdiChipRead, UsbTimeOutsAreNothingYetAndOnlyALostDeviceIsUnplugged)
