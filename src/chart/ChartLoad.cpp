@@ -11,6 +11,7 @@
 #include "data/DataError.h"
 #include "data/XlsImport.h"
 #include "platform/ProgramPaths.h"
+#include "platform/qt/FileNames.h"
 #include "shell/StringTables.h"
 
 namespace chart {
@@ -33,7 +34,7 @@ QString WithLineBreaks(const std::string& item)
 
 QString FileName(const data::DataError& error)
 {
-    return QFile::decodeName(QByteArray::fromStdString(error.file));
+    return platform::FileNameForDisplay(platform::FileNameFromBytes(QByteArray::fromStdString(error.file)));
 }
 
 // The file, a blank line and the reason: for errors the string tables have

@@ -23,6 +23,7 @@
 #include "chart/ChartWindowPicture.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/PrintDialog.h"
+#include "platform/qt/FileNames.h"
 #include "platform/qt/Ui.h"
 #include "platform/qt/WindowServices.h"
 #include "shell/ControlTexts.h"
@@ -137,7 +138,7 @@ bool frmPlot::Form_Load(const QString& handedOver)
         // opens without asking.
         const QString own = QDir::currentPath() + QLatin1Char('/') +
                             QString::fromUtf8(mExeName::ProgramBaseName) + QStringLiteral(".rez");
-        if (mExists::Exists(QFile::encodeName(own).toStdString()) >= 0)
+        if (mExists::Exists(platform::FileNameBytes(own).toStdString()) >= 0)
             chartFile_ = own;
     }
     if (chartFile_.isEmpty()) {
@@ -155,7 +156,7 @@ bool frmPlot::Form_Load(const QString& handedOver)
     if ((kind == ChartFileKind::Csv || kind == ChartFileKind::Xls) && !ConvertImport(kind == ChartFileKind::Xls))
         return false;
 
-    if (mExists::Exists(QFile::encodeName(chartFile_).toStdString()) < 0) {
+    if (mExists::Exists(platform::FileNameBytes(chartFile_).toStdString()) < 0) {
         platform::ui().MsgBox(MissingFileText(host_.Texts(), chartFile_), platform::MsgStyle::Critical,
                               LoadMessageTitle(MainCaption()));
         return false;
@@ -253,7 +254,7 @@ void frmPlot::Form_QueryUnload()
     renderer_.ChartInactive = true;
     update();
     if (!tempRezFile_.isEmpty())
-        DeleteTempImport(QFile::encodeName(tempRezFile_).toStdString());
+        DeleteTempImport(platform::FileNameBytes(tempRezFile_).toStdString());
     // The chart menus stay on only for the charts that remain.
     const bool inArea = subWindow_ && subWindow_->mdiArea();
     EnableChartMenus(host_.ChartCount() - (inArea ? 1 : 0) > 0);

@@ -22,6 +22,7 @@
 #include "data/XlsImport.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/FileDialog.h"
+#include "platform/qt/FileNames.h"
 #include "platform/qt/Ui.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
@@ -34,12 +35,12 @@ namespace {
 
 std::string Bytes(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    return platform::FileNameBytes(path).toStdString();
 }
 
 QString FromBytes(const std::string& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return platform::FileNameFromBytes(QByteArray::fromStdString(path));
 }
 
 QString FromStd(const std::string& text)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include "platform/qt/FileNames.h"
 #include "shell/InstanceHandOver.h"
 #include "shell/MainHost.h"
 
@@ -28,8 +29,11 @@ QStringList DroppedPaths(const QMimeData* data)
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls()) {
+        // The path's own bytes: toLocalFile() would decode them as UTF-8 and
+        // lose those of a name that is not.
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << platform::FileNameFromBytes(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     }
     return paths;
 }

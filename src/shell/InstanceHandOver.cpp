@@ -1,10 +1,16 @@
 #include "shell/InstanceHandOver.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/Numbers.h"
 #include "platform/RegistryTree.h"
+#include "platform/Text.h"
+#include "platform/qt/FileNames.h"
 
 namespace shell {
 
@@ -13,14 +19,17 @@ namespace {
 constexpr char kOpenFile[] = "OpenFile";
 constexpr char kReload[] = "Reload";
 
-// The value as text: a text value as it is, a number as its decimal text;
-// empty for a missing value and for bytes.
+// The value as text: a text value as it is, a number as its decimal text,
+// bytes as they are (a file name that is not UTF-8); empty for a missing
+// value.
 std::string TextOf(const platform::StoredValue* value)
 {
     if (!value)
         return {};
     if (const auto* text = std::get_if<std::string>(&value->data))
         return *text;
+    if (const auto* bytes = std::get_if<platform::RegBytes>(&value->data))
+        return std::string(bytes->begin(), bytes->end());
     if (const auto* number = std::get_if<std::int32_t>(&value->data))
         return std::to_string(*number);
     return {};
@@ -28,19 +37,38 @@ std::string TextOf(const platform::StoredValue* value)
 
 } // namespace
 
-bool IsOpenableFile(const QString& path)
+QString WhyNotOpenable(const QString& path)
 {
     if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0;
+        return QStringLiteral("no file is named");
+    // stat, never open: opening a FIFO would wait for a writer.
+    struct stat info {};
+    if (::stat(platform::FileNameBytes(path).constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is no regular file");
+    if (info.st_size == 0)
+        return QStringLiteral("it is empty");
+    return {};
+}
+
+bool IsOpenableFile(const QString& path)
+{
+    return WhyNotOpenable(path).isEmpty();
 }
 
 QString AbsoluteArgument(const QString& argument)
 {
     if (argument.isEmpty())
         return {};
-    return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
+    if (argument.startsWith(u'/'))
+        return QDir::cleanPath(argument);
+    // The working folder as bytes too, so that no part of the name is lost.
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    return QDir::cleanPath(platform::FileNameFromBytes(QByteArray::fromStdString(here)) + u'/' + argument);
 }
 
 namespace {
@@ -79,14 +107,18 @@ HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view key
                             const platform::Clock& clock, platform::Sleeper& sleeper,
                             platform::Millis maxWait, platform::Millis pause)
 {
-    const std::string value = path.toStdString();
+    const QByteArray bytes = platform::FileNameBytes(path);
+    const std::string value = bytes.toStdString();
+    // A name that is not UTF-8 goes over as bytes: a text value would lose them.
+    const platform::RegValue stored =
+        text::IsValidUtf8(value) ? platform::RegValue(value) : platform::RegValue(platform::RegBytes(bytes.begin(), bytes.end()));
     const auto deadline = clock.Monotonic() + maxWait;
     for (;;) {
         bool written = false;
         const platform::IoResult result = store.Update([&](platform::RegistryTree& tree) {
             if (!TextOf(tree.Find(keyPath, kOpenFile)).empty())
                 return false;  // an earlier hand-over is not taken yet
-            written = tree.Write(keyPath, kOpenFile, platform::RegValue(value));
+            written = tree.Write(keyPath, kOpenFile, stored);
             return written;
         });
         if (!result)
@@ -119,7 +151,7 @@ std::optional<QString> TakeOpenFile(platform::SettingsStore& store, std::string_
     }
     if (taken.empty())
         return std::nullopt;
-    return QString::fromStdString(taken);
+    return platform::FileNameFromBytes(QByteArray::fromStdString(taken));
 }
 
 bool TakeReload(platform::SettingsStore& store, std::string_view keyPath)

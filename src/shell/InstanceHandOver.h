@@ -20,9 +20,16 @@
 
 namespace shell {
 
+// File names here are those of platform/qt/FileNames.h: bytes that are not
+// UTF-8 are kept.
+
 // A file a chart can be opened on: a regular file (not a folder) longer than
 // 0 bytes.
 bool IsOpenableFile(const QString& path);
+// Why path is no such file ("it is empty", "it is a folder", "it is no
+// regular file", the system's reason when it cannot be looked at); empty
+// when it is one. Never opens it.
+QString WhyNotOpenable(const QString& path);
 
 // The argument as an absolute, cleaned path, relative paths taken from the
 // current working folder (the running instance has another one). Empty stays

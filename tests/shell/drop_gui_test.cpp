@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "platform/qt/FileNames.h"
+
 #include "shell/FrameDrop.h"
 #include "shell/ShellSettings.h"
 #include "shell/frame_test_support.h"
@@ -106,6 +108,18 @@ TEST(DropOnWindowTest, ChartsOpenOneByOneAfterTheDropEventReturned)
     QCoreApplication::processEvents();
     EXPECT_EQ(frame.charts.requested, (QStringList{f("a.rez"), f("c.Csv")}));
     EXPECT_EQ(frame->ChartCount(), 2);
+}
+
+TEST(DropOnWindowTest, ANameThatIsNotUtf8KeepsItsBytes)
+{
+    testsupport::TempDir dir;
+    const std::string file = frametest::MakeFile(dir.path(), "K\xFC" "che.rez", "REZ128A: ");
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("file://") + QString::fromLatin1(QByteArray(file.c_str()).toPercentEncoding("/")))});
+    const QStringList paths = DroppedPaths(&data);
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(platform::FileNameBytes(paths.front()).toStdString(), file);
+    EXPECT_EQ(JudgeDrop(paths).files, paths);
 }
 
 TEST(DropOnWindowTest, EveryDropTargetTellsWhetherTheDragCanBeDropped)

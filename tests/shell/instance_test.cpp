@@ -11,6 +11,7 @@
 #include "shell/frame_test_support.h"
 #include "platform/FakeTime.h"
 #include "platform/SettingsStore.h"
+#include "platform/qt/FileNames.h"
 #include "shell/InstanceHandOver.h"
 #include "shell/InstanceLock.h"
 #include "shell/ShellSettings.h"
@@ -153,6 +154,19 @@ TEST(HandOverTest, GivesUpAfterTheWaitWithoutOverwriting)
     EXPECT_LT(time.Elapsed(), 5200ms);
 }
 
+TEST(HandOverTest, ANameThatIsNotUtf8ArrivesWithItsBytes)
+{
+    testsupport::TempDir dir;
+    platform::SettingsStore second(dir.file("registry"));
+    platform::FakeTime time;
+    RunningInstanceTakes running(time, dir.file("registry"), 1);
+    const QString name = platform::FileNameFromBytes("/data/K\xFC" "che.rez");
+    EXPECT_EQ(HandOverFile(second, SettingsKeyPath(), name, time, running, 5s, 100ms).kind,
+              HandOverResult::Kind::HandedOver);
+    ASSERT_EQ(running.taken_.size(), 1);
+    EXPECT_EQ(platform::FileNameBytes(running.taken_.front()), QByteArray("/data/K\xFC" "che.rez"));
+}
+
 TEST(HandOverTest, AFailedWriteIsReported)
 {
     testsupport::TempDir dir;
@@ -201,6 +215,8 @@ TEST(HandOverTest, OnlyRegularFilesWithContentOpen)
     EXPECT_FALSE(IsOpenableFile(QString::fromStdString(dir.file("folder.rez"))));
     EXPECT_FALSE(IsOpenableFile(QString::fromStdString(dir.file("missing.rez"))));
     EXPECT_FALSE(IsOpenableFile(QString()));
+    EXPECT_EQ(WhyNotOpenable(QString::fromStdString(empty)), "it is empty");
+    EXPECT_EQ(WhyNotOpenable(QString::fromStdString(full)), "");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/SmallServices.h"
 #include "platform/qt/AppFolders.h"
 #include "platform/qt/FileAssociation.h"
+#include "platform/qt/FileNames.h"
 #include "platform/qt/Ui.h"
 #include "platform/qt/WindowServices.h"
 #include "shell/FrameUserMap.h"
@@ -94,7 +95,7 @@ std::vector<StartupStep> frmMain::StartupTable()
         appTitle_ = windowTitle();
         progVersion_ = FromStd(mProgVer::ProgVer());
         appSection_ = QString(appTitle_).remove(QStringLiteral("/500"));
-        plotFile_ = QFile::decodeName(QByteArray::fromStdString(mGetCMD::GetCMD(1)));
+        plotFile_ = platform::FileNameFromBytes(QByteArray::fromStdString(mGetCMD::GetCMD(1)));
     });
     step(3, "side-bar width", [this] { MeasureSideBar(); });
     step(4, "application manifest (none is written here)", [] { mManifest::WriteManifest(false); });
@@ -226,8 +227,8 @@ std::optional<int> frmMain::HandOverToRunningInstance()
         if (plotFile_.isEmpty())
             std::fprintf(stderr, "varomet: the program is already running.\n");
         else
-            std::fprintf(stderr, "varomet: the program is already running; \"%s\" is no file with content to open.\n",
-                         QFile::encodeName(plotFile_).constData());
+            std::fprintf(stderr, "varomet: the program is already running; \"%s\" cannot be opened: %s.\n",
+                         platform::FileNameBytes(plotFile_).constData(), WhyNotOpenable(plotFile_).toUtf8().constData());
         return 1;
     }
     const HandOverResult result =
@@ -239,18 +240,18 @@ std::optional<int> frmMain::HandOverToRunningInstance()
         std::fprintf(stderr,
                      "varomet: the running program has not yet taken the file handed to it before; "
                      "\"%s\" was not handed over. Try again in a moment.\n",
-                     QFile::encodeName(path).constData());
+                     platform::FileNameBytes(path).constData());
         return 1;
     case HandOverResult::Kind::NotTaken:
         std::fprintf(stderr,
                      "varomet: the running program did not take \"%s\" within %lld seconds; the hand-over "
                      "was taken back. The program holding the lock may not be responding.\n",
-                     QFile::encodeName(path).constData(),
+                     platform::FileNameBytes(path).constData(),
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kHandOverWait).count()));
         return 1;
     case HandOverResult::Kind::WriteFailed:
         std::fprintf(stderr, "varomet: \"%s\" cannot be handed to the running program: %s\n",
-                     QFile::encodeName(path).constData(), result.error.c_str());
+                     platform::FileNameBytes(path).constData(), result.error.c_str());
         return 1;
     }
     return 1;
@@ -345,10 +346,21 @@ void frmMain::SettleDataFolder()
 
 void frmMain::ChartForCommandLine()
 {
-    if (IsOpenableFile(plotFile_))
+    if (IsOpenableFile(plotFile_)) {
         OpenChart(AbsoluteArgument(plotFile_), ChartOpenPolicy::Ask);
-    else
-        plotFile_.clear();
+        return;
+    }
+    if (!plotFile_.isEmpty()) {
+        // A name given and nothing opened: say why rather than start empty.
+        const QString why = WhyNotOpenable(plotFile_);
+        std::fprintf(stderr, "varomet: \"%s\" cannot be opened: %s.\n", platform::FileNameBytes(plotFile_).constData(),
+                     why.toUtf8().constData());
+        platform::ui().MsgBox(platform::FileNameForDisplay(AbsoluteArgument(plotFile_)) +
+                                  QStringLiteral("\n\ncannot be opened: ") + why + QStringLiteral(".    "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              QStringLiteral(" ") + appTitle_);
+    }
+    plotFile_.clear();
 }
 
 // ------------------------------------------------------------ shut-down
