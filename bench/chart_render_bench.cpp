@@ -1,15 +1,18 @@
 // Drawing a chart (frame, axes, curves, averages, labels) into a 1920x1080
 // picture (budget: a full redraw of 30 days of 10-second readings under
-// 50 ms). The cost must follow the readings and hours of the view, never the
-// seconds it spans.
+// 8 ms, a year of 1-minute readings with the dew point curve under 25 ms).
+// The cost must follow the readings and hours of the view, never the
+// seconds it spans. The readings carry a real sensor's jitter (about
+// +-0.3 degrees, +-1 %RH), so neighbouring readings rarely share a pixel.
 //
 //   month/10s:  30 days of 10-second readings (259,200), whole file shown
 //   year/1min:  one year of 1-minute readings (525,600), whole file shown
 //   week/10s:   one week out of the 30-day 10-second file
 //   frame only / curves only: the two halves of a drawing
 //
-// Argument 0: the options as the program starts (no dew point curve);
-// argument 1: with the dew point curve (a dew point for every reading).
+// First argument 0: the options as the program starts (no dew point curve);
+// 1: with the dew point curve (a dew point for every reading). Second
+// argument 0: points (as the program starts), 1: "use lines".
 //
 // Set REZ_CHART_BENCH_PNG=<folder> to write each drawing as a PNG there.
 
@@ -18,11 +21,11 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <memory>
 
 #include "chart/ChartRenderer.h"
 #include "chart/PainterTargets.h"
 #include "tests/chart/chart_fixture_support.h"
+#include "tests/chart/sensor_jitter_support.h"
 
 namespace {
 
@@ -30,20 +33,23 @@ using namespace charttest;
 
 void EnsureGuiApplication()
 {
-    static std::unique_ptr<QGuiApplication> app;
-    if (app)
+    // Made once and never destroyed: destroying it among the program's
+    // exit handlers, after Qt's own, crashes.
+    static QGuiApplication* app = nullptr;
+    if (app != nullptr)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "chart_render_bench";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = new QGuiApplication(argc, argv);
 }
 
 const data::ChartData& MonthOf10s()
 {
-    static const data::ChartData data = MakeChart(Series(
-        At(2026, 1, 1), 10, 30 * 8640, [](std::size_t i) { return RoomClimate(static_cast<double>(i) / 360.0); }));
+    static const data::ChartData data = MakeChart(Series(At(2026, 1, 1), 10, 30 * 8640, [](std::size_t i) {
+        return WithSensorJitter(RoomClimate(static_cast<double>(i) / 360.0), i);
+    }));
     return data;
 }
 
@@ -51,7 +57,7 @@ const data::ChartData& YearOf1Min()
 {
     static const data::ChartData data = MakeChart(Series(At(2025, 1, 1), 60, 365 * 1440, [](std::size_t i) {
         const auto [t, h] = RoomClimate(static_cast<double>(i) / 60.0);
-        return std::pair(t + static_cast<float>(10 * std::sin(i / 83000.0)), h);
+        return WithSensorJitter({t + static_cast<float>(10 * std::sin(i / 83000.0)), h}, i);
     }));
     return data;
 }
@@ -64,6 +70,7 @@ void Render(benchmark::State& state, const data::ChartData& data, vb::OleDate fi
     EnsureGuiApplication();
     chart::ChartInputs in = InputsFor(data, first, last, 1920, 1080);
     in.Options.ShowDewPoint = state.range(0) != 0;
+    in.Options.UseLines = state.range(1) != 0;
     QImage image(1920, 1080, QImage::Format_RGB32);
     chart::ChartRenderer renderer;
     chart::ReadOutTables readOut;
@@ -85,7 +92,8 @@ void Render(benchmark::State& state, const data::ChartData& data, vb::OleDate fi
     }
     state.counters["readings"] = static_cast<double>(renderer.LastSummary().DrawnCount);
     if (const QByteArray folder = qgetenv("REZ_CHART_BENCH_PNG"); !folder.isEmpty())
-        image.save(QString::fromLocal8Bit(folder) + "/" + pngName);
+        image.save(QString::fromLocal8Bit(folder) + "/" + (in.Options.UseLines ? "lines-" : "") +
+                   (in.Options.ShowDewPoint ? "dew-" : "") + pngName);
 }
 
 void MonthOf10sWhole(benchmark::State& state)
@@ -132,22 +140,22 @@ void YearOf1MinCurvesOnly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(MonthOf10sWhole)->Name("chart_render/month/10s")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(MonthOf10sFrameOnly)
-    ->Name("chart_render/month/10s/frame_only")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(MonthOf10sWhole)
+    ->Name("chart_render/month/10s")
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(MonthOf10sFrameOnly)->Name("chart_render/month/10s/frame_only")->Args({0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(MonthOf10sCurvesOnly)
     ->Name("chart_render/month/10s/curves_only")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(WeekOf10s)->Name("chart_render/week/10s")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(YearOf1MinWhole)->Name("chart_render/year/1min")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(YearOf1MinFrameOnly)->Name("chart_render/year/1min/frame_only")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(WeekOf10s)->Name("chart_render/week/10s")->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(YearOf1MinWhole)
+    ->Name("chart_render/year/1min")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(YearOf1MinFrameOnly)->Name("chart_render/year/1min/frame_only")->Args({0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(YearOf1MinCurvesOnly)
     ->Name("chart_render/year/1min/curves_only")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

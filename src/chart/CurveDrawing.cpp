@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "chart/ColumnCurves.h"
+#include "chart/CurveLookups.h"
 #include "chart/FrameTexts.h"
 #include "chart/PixelSurface.h"
 #include "chart/RenderPass.h"
@@ -49,20 +51,10 @@ void ClearUpperVectorState()
 #endif
 }
 
-// A pixel coordinate from twips, or nullopt when it is not a number or far
-// off any picture (such a value never reaches an integer conversion).
-std::optional<int> PixelOf(double twips, double twipsPerPixel)
-{
-    const double pixel = twips / twipsPerPixel;
-    if (!std::isfinite(pixel) || pixel < -32768.0 || pixel > 32767.0)
-        return std::nullopt;
-    return static_cast<int>(RoundHalfEven(pixel));
-}
-
 // One reading as drawn: slot offset and the shown values.
 struct CurvePoint {
     std::int64_t x = 0;
-    double xc = 0;   // XC(x)
+    double xc = 0;   // XC(x), when the pen asks for it (NeedsX)
     int column = 0;  // the pixel column of xc (ReadOutColumn)
     float t = 0, h = 0, ha = 0, dp = kNaN;
 };
@@ -72,128 +64,123 @@ enum Series { kDew, kHumi, kTemp, kSeriesCount };
 // A reading's point of one series, in pixels of the target.
 struct Dot {
     int x = 0, y = 0;
-    int series = kTemp;
     friend bool operator==(const Dot&, const Dot&) = default;
 };
 
-// The points of one reading, in drawing order.
-struct Dots {
-    std::array<Dot, kSeriesCount> dot{};
-    int count = 0;
-    friend bool operator==(const Dots& a, const Dots& b)
-    {
-        return a.count == b.count && std::equal(a.dot.begin(), a.dot.begin() + a.count, b.dot.begin());
-    }
-};
-
-// Draws each reading as the continuation of the one before (SetLine).
+// Draws each reading as the continuation of the one before (SetLine). On a
+// picture the curves go into its pixels a column at a time (ColumnCurves);
+// on paper, or on a picture without 32-bit pixels, each segment or dot is a
+// call of the target.
 class CurvePen {
 public:
     CurvePen(RenderPass& pass, bool vectorPath)
         : pass_(pass), vectorPath_(vectorPath),
           width_(pass.setup.Printing ? pass.options.PrintLineThickness * pass.setup.LineWidth
                                      : 2 * pass.setup.LineWidth),
-          colours_{pass.palette.ColDew, pass.palette.ColHumi, pass.palette.ColTemp}
+          colours_{pass.palette.ColDew, pass.palette.ColHumi, pass.palette.ColTemp}, columns_(colours_, width_),
+          places_{{{pass.scale, pass.setup.PixelTwipsY}, {pass.scale, pass.setup.PixelTwipsY},
+                   {pass.scale, pass.setup.PixelTwipsY}}}
     {
     }
 
+    // Lines and paper need a reading's horizontal place; points on a
+    // picture only its column.
+    bool NeedsX() const { return vectorPath_ || pass_.setup.Printing; }
+
+    // The pixels to draw into; nullptr: draw through the target. What was
+    // gathered for the previous surface must have been written (Flush).
     void SetSurface(PixelSurface* surface)
     {
         surface_ = surface;
-        lastDots_.reset();
+        columns_.Attach(surface);
     }
+    // Writes what was gathered into the pixels.
+    void Flush() { columns_.Flush(); }
 
     void SetLine(const CurvePoint& p)
     {
-        const bool first = !prev_;
-        const CurvePoint prev = prev_.value_or(p);
-        prev_ = p;
-        const ChartOptions& o = pass_.options;
-        const bool humidity = pass_.hasHumidity;
         if (vectorPath_) {
+            const bool first = !prev_;
+            const CurvePoint prev = prev_.value_or(p);
+            prev_ = p;
             // A segment needs two points; on paper the first one is a dot.
             if (first && !pass_.setup.Printing)
                 return;
-            if (humidity && o.ShowDewPoint)
+            if (showDew_)
                 Segment(prev.xc, prev.dp, p.xc, p.dp, kDew);
-            if (humidity && o.ShowHumidity)
+            if (showHumidity_)
                 Segment(prev.xc, Shown(prev), p.xc, Shown(p), kHumi);
             Segment(prev.xc, prev.t, p.xc, p.t, kTemp);
             return;
         }
         // Points: dew point, humidity, then temperature on top.
-        Dots dots;
-        if (humidity && o.ShowDewPoint)
-            AddDot(dots, p, p.dp, kDew);
-        if (humidity && o.ShowHumidity)
-            AddDot(dots, p, Shown(p), kHumi);
-        AddDot(dots, p, p.t, kTemp);
-        if (pass_.setup.Printing)
-            PrintDots(dots);
-        else
-            WriteDots(dots);
+        if (showDew_)
+            DrawDot(p, p.dp, kDew);
+        if (showHumidity_)
+            DrawDot(p, Shown(p), kHumi);
+        DrawDot(p, p.t, kTemp);
     }
 
 private:
-    float Shown(const CurvePoint& p) const { return pass_.options.InterpolateHumidity ? p.ha : p.h; }
+    float Shown(const CurvePoint& p) const { return interpolate_ ? p.ha : p.h; }
 
     void Segment(double x0, float v0, double x1, float v1, int series)
     {
         if (!std::isfinite(v0) || !std::isfinite(v1))
             return;
-        pass_.target.Line(x0, pass_.YC(v0), x1, pass_.YC(v1), pass_.LinePen(colours_[series], width_));
+        const ValuePlaces::Place from = places_[series].Of(v0), to = places_[series].Of(v1);
+        if (surface_ == nullptr) {
+            pass_.target.Line(x0, from.yc, x1, to.yc, pass_.LinePen(colours_[series], width_));
+            return;
+        }
+        if (std::isfinite(from.y) && std::isfinite(to.y)) {
+            const double px = pass_.setup.PixelTwipsX;
+            columns_.Segment(series, x0 / px, from.y, x1 / px, to.y);
+        }
     }
 
     // On the screen a point is a square of the surface's pixels, on paper a
     // dot of the printer's.
-    void AddDot(Dots& dots, const CurvePoint& p, float v, int series) const
+    void DrawDot(const CurvePoint& p, float v, int series)
     {
         if (!std::isfinite(v))
             return;
-        const double y = pass_.YC(v);
-        const bool paper = pass_.setup.Printing;
-        const auto column = paper ? PixelOf(p.xc, pass_.target.TwipsPerPixelX()) : std::optional<int>(p.column);
-        const auto row = PixelOf(y, paper ? pass_.target.TwipsPerPixelY() : pass_.setup.PixelTwipsY);
-        if (column && row)
-            dots.dot[static_cast<std::size_t>(dots.count++)] = {*column, *row, series};
-    }
-
-    // A dense curve puts many readings on the same pixels in a row: a
-    // reading whose points repeat the previous reading's exactly (the same
-    // squares in the same order) changes nothing.
-    void WriteDots(const Dots& dots)
-    {
-        if (surface_ == nullptr || dots == lastDots_)
+        const ValuePlaces::Place& place = places_[series].Of(v);
+        if (!pass_.setup.Printing) {
+            if (place.row && surface_ != nullptr)
+                columns_.Point(series, p.column, *place.row);
             return;
-        lastDots_ = dots;
-        for (int i = 0; i < dots.count; ++i) {
-            const Dot& d = dots.dot[static_cast<std::size_t>(i)];
-            surface_->ArrayPSet(d.x, d.y, colours_[d.series], width_);
         }
+        DrawTarget& t = pass_.target;
+        const auto column = PixelOf(p.xc, t.TwipsPerPixelX());
+        const auto row = PixelOf(place.yc, t.TwipsPerPixelY());
+        if (column && row)
+            PrintDot({*column, *row}, series);
     }
 
     // On paper a dot on the same printer dot as the series' last one adds
     // nothing and is left out (it would only swell the print job).
-    void PrintDots(const Dots& dots)
+    void PrintDot(const Dot& d, int series)
     {
+        std::optional<Dot>& last = lastDot_[series];
+        if (last == d)
+            return;
+        last = d;
         DrawTarget& t = pass_.target;
-        for (int i = 0; i < dots.count; ++i) {
-            const Dot& d = dots.dot[static_cast<std::size_t>(i)];
-            std::optional<Dot>& last = lastDot_[d.series];
-            if (last == d)
-                continue;
-            last = d;
-            t.PSet(d.x * t.TwipsPerPixelX(), d.y * t.TwipsPerPixelY(), pass_.LinePen(colours_[d.series], width_));
-        }
+        t.PSet(d.x * t.TwipsPerPixelX(), d.y * t.TwipsPerPixelY(), pass_.LinePen(colours_[series], width_));
     }
 
     RenderPass& pass_;
     const bool vectorPath_;
+    const bool showDew_ = pass_.hasHumidity && pass_.options.ShowDewPoint;
+    const bool showHumidity_ = pass_.hasHumidity && pass_.options.ShowHumidity;
+    const bool interpolate_ = pass_.options.InterpolateHumidity;
     const int width_;
     const std::array<Rgb, kSeriesCount> colours_;
+    ColumnCurves columns_;
+    std::array<ValuePlaces, kSeriesCount> places_;
     PixelSurface* surface_ = nullptr;
     std::optional<CurvePoint> prev_;
-    std::optional<Dots> lastDots_;
     std::optional<Dot> lastDot_[kSeriesCount];
 };
 
@@ -242,13 +229,14 @@ struct Shown {
 class CurveWalk {
 public:
     CurveWalk(RenderPass& pass, ReadOutTables* readOut, CurveSummary& summary)
-        : pass_(pass), readOut_(readOut), summary_(summary)
+        : pass_(pass), readOut_(readOut), summary_(summary), columnOf_(pass.scale, pass.setup.PixelTwipsX)
     {
         const ChartOptions& o = pass.options;
         const float xStep = XStepOf(pass);
         const bool dense = static_cast<float>(pass.setup.PixelTwipsX / static_cast<double>(xStep)) >= xStep;
         vectorPath_ = o.UseLines || !dense;
-        wantsSurface_ = !o.UseLines && !pass.setup.Printing;
+        // A picture takes the curves, points or lines, into its pixels.
+        wantsSurface_ = !pass.setup.Printing;
         summary_.PixelPath = wantsSurface_ && !vectorPath_;
         // Every reading needs its dew point only when the dew point is shown;
         // the read-out needs it only for the readings it keeps.
@@ -267,14 +255,19 @@ public:
     // When every reading needs its dew point, they are computed first, in one
     // tight run: the formula's maths then overlaps from reading to reading,
     // which it cannot amid the rest of a point's work (a third of the time).
+    // Neighbouring readings mostly repeat a pair of temperature and
+    // humidity, whose dew point is remembered.
     void PrepareDewPoints(std::span<const data::SlotEntry> entries)
     {
         if (!dewEverywhere_)
             return;
         dewPoints_.resize(entries.size());
+        DewPointMemo dewPoint;
+        const TempUnit unit = pass_.options.Unit;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::optional<Shown> s = ShownOf(entries[i]);
-            dewPoints_[i] = s && std::isfinite(s->hx) ? DewPointOf(s->celsius, s->hx, pass_.options.Unit) : kNaN;
+            dewPoints_[i] =
+                s && std::isfinite(s->hx) ? static_cast<float>(TCalc(dewPoint(s->celsius, s->hx), unit)) : kNaN;
         }
     }
 
@@ -286,8 +279,9 @@ public:
             return;  // a temperature that is not a number is not a reading
         CurvePoint p;
         p.x = offset;
-        p.xc = pass_.XC(static_cast<double>(offset));
-        p.column = ReadOutColumn(p.xc, pass_.setup.PixelTwipsX);
+        if (pen.NeedsX())
+            p.xc = pass_.XC(static_cast<double>(offset));
+        p.column = columnOf_(offset);
         p.t = s->t;
         p.h = s->h;
         p.ha = s->ha;
@@ -360,6 +354,10 @@ private:
     // counts.
     void MarkColumns(int column, const data::SlotEntry& entry)
     {
+        if (prevColumn_ == column && static_cast<std::size_t>(column) < owners_.size()) {
+            owners_[static_cast<std::size_t>(column)] = &entry;
+            return;
+        }
         const int from = std::max(0, prevColumn_ && *prevColumn_ < column ? *prevColumn_ + 1 : column);
         const int to = std::min(column, static_cast<int>(owners_.size()) - 1);
         for (int c = from; c <= to; ++c)
@@ -394,6 +392,7 @@ private:
     Tracker temp_, humi_, dewRange_;
     std::vector<const data::SlotEntry*> owners_;
     std::optional<int> prevColumn_;
+    ColumnOfOffset columnOf_;
 };
 
 // --- after the readings: summary, averages, extremes ---------------------------
@@ -518,18 +517,23 @@ DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& su
     PixelSurface* surface = nullptr;
     if (walk.WantsSurface()) {
         surface = target.Pixels();
-        if (surface == nullptr && beep)
+        if (surface == nullptr && walk.PixelPath() && beep)
             beep();  // a picture without 32-bit pixels: no points can be drawn
     }
     pen.SetSurface(surface);
+    // What was gathered goes into the pixels, and the pixels are shown.
+    auto showPixels = [&] {
+        pen.Flush();
+        if (surface != nullptr)
+            target.CommitPixels();
+    };
 
     // Ten progress points over the view; after each the pixels are shown and
     // pending events may run (Esc is seen there).
     const std::int64_t tenth = n / 10;
     std::int64_t nextProgress = tenth;
     auto reachProgress = [&]() -> bool {
-        if (walk.PixelPath())
-            target.CommitPixels();
+        showPixels();
         const bool goOn = progress(static_cast<int>(std::min<std::int64_t>(10, nextProgress / tenth)));
         if (walk.WantsSurface()) {
             // The picture may have been replaced meanwhile: write into the one
@@ -566,8 +570,7 @@ DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& su
     // Esc: what is drawn stays; no averages, no labels.
     if (aborted)
         return DrawResult::Aborted;
-    if (walk.PixelPath())
-        target.CommitPixels();
+    showPixels();
 
     if (summary.DrawnCount == 0) {
         if (beep)

@@ -8,6 +8,7 @@
 // Format_RGB32 holds it). Writing a colour sets blue, green and red and
 // leaves the fourth byte as it is.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,14 +43,29 @@ public:
     {
         if (bits_ == nullptr || size < 0 || x < 0 || x >= width_ || y < 0 || y >= height_)
             return;
-        const std::uint32_t rgb = static_cast<std::uint32_t>(RedOf(colour)) << 16 |
-                                  static_cast<std::uint32_t>(GreenOf(colour)) << 8 |
-                                  static_cast<std::uint32_t>(BlueOf(colour));
+        const std::uint32_t rgb = WordOf(colour);
         if (size <= 1) {
             SetPixel(x, y, rgb);
             return;
         }
         SetSquare(x, y, rgb, size);
+    }
+
+    // Sets the pixels of column x from row top to row bottom (both included;
+    // cut to the picture) to the colour word rgb (WordOf).
+    void SetRun(int x, int top, int bottom, std::uint32_t rgb)
+    {
+        if (bits_ == nullptr || x < 0 || x >= width_)
+            return;
+        for (int y = std::max(0, top), last = std::min(bottom, height_ - 1); y <= last; ++y)
+            SetPixel(x, y, rgb);
+    }
+
+    // A colour as the blue, green and red bytes of a pixel word.
+    static std::uint32_t WordOf(Rgb colour)
+    {
+        return static_cast<std::uint32_t>(RedOf(colour)) << 16 | static_cast<std::uint32_t>(GreenOf(colour)) << 8 |
+               static_cast<std::uint32_t>(BlueOf(colour));
     }
 
     // The pixel word at (x, y) (tests and probes); 0 outside.

@@ -22,12 +22,14 @@ using chart::RecordedOp;
 const chart::ChartPalette kColours;
 
 // The curves of a view drawn on a picture of width x height pixels (or, on
-// paper, a page of that size at 600 dpi).
+// paper, a page of that size at 600 dpi). A picture takes the curves into
+// its pixels; one without pixels records each segment as a call.
+enum class Pixels { Picture, None };
 struct Curves {
-    explicit Curves(const chart::ChartInputs& in)
+    explicit Curves(const chart::ChartInputs& in, Pixels pixels = Pixels::Picture)
         : target(in.Setup.Printing ? kPictureWidth : in.Setup.Plot.Right + 45 * 15,
                  in.Setup.Printing ? kPictureHeight : in.Setup.Plot.Bottom + 100 * 15, in.Setup.Printing ? 2.4 : 15,
-                 !in.Setup.Printing)
+                 !in.Setup.Printing && pixels == Pixels::Picture)
     {
         renderer.hooks.Beep = [this] { ++beeps; };
         result = renderer.ReDraw(target, in);
@@ -114,7 +116,7 @@ TEST(CurveReadings, AReadingOfZeroIsAReading)
     // Temperature only: 1.0, then exactly 0.0 (at 0 %RH), then 2.0. The curve
     // runs through the zero; nothing starts anew after it.
     const auto data = Minutes(At(2026, 3, 2, 8), {{1, 0}, {0, 0}, {2, 0}});
-    const Curves f(OneDay(data));
+    const Curves f(OneDay(data), Pixels::None);
     ASSERT_FALSE(f.renderer.LastSummary().PixelPath);
     const auto segments = f.target.Lines(kColours.ColTemp);
     ASSERT_EQ(segments.size(), 2u);
@@ -128,7 +130,7 @@ TEST(CurveReadings, DewPointHumidityThenTemperatureOnTop)
     const auto data = Minutes(At(2026, 3, 2, 8), {{20, 50}, {21, 55}, {22, 60}});
     chart::ChartInputs in = OneDay(data);
     in.Options.ShowDewPoint = true;
-    const Curves f(in);
+    const Curves f(in, Pixels::None);
     EXPECT_EQ(f.SegmentColours(), (std::vector<chart::Rgb>{kColours.ColDew, kColours.ColHumi, kColours.ColTemp,
                                                            kColours.ColDew, kColours.ColHumi, kColours.ColTemp}));
 }
@@ -140,7 +142,7 @@ TEST(CurveReadings, InterpolationPicksTheAveragedHumidity)
     for (const bool interpolate : {true, false}) {
         chart::ChartInputs in = OneDay(data);
         in.Options.InterpolateHumidity = interpolate;
-        const Curves f(in);
+        const Curves f(in, Pixels::None);
         const auto humidity = f.target.Lines(kColours.ColHumi);
         ASSERT_EQ(humidity.size(), 1u);
         EXPECT_DOUBLE_EQ(humidity[0].y1, scale.YC(interpolate ? 60 : 40));
@@ -154,7 +156,7 @@ TEST(CurveReadings, NoHumidityCurvesWithoutHumidity)
     chart::ChartInputs in = OneDay(data);
     in.Options.ShowDewPoint = true;
     in.Options.ShowHumidity = true;
-    const Curves f(in);
+    const Curves f(in, Pixels::None);
     EXPECT_EQ(f.SegmentColours(), (std::vector<chart::Rgb>{kColours.ColTemp, kColours.ColTemp}));
     EXPECT_TRUE(f.target.TextsStartingWith("0.0 %rH").empty());
 }
@@ -195,17 +197,15 @@ TEST(CurvePaths, PointsOrLinesOnBothSidesOfTheSwitch)
     for (const Case& c : cases) {
         chart::ChartInputs in = OneDay(data, c.width, 400);
         in.Options.UseLines = c.useLines;
+        // On a picture points and lines both go into the pixels.
         const Curves f(in);
         EXPECT_EQ(f.renderer.LastSummary().PixelPath, c.pixels) << c.width;
-        if (c.pixels) {
-            EXPECT_TRUE(f.target.Lines(kColours.ColTemp).empty());
-            EXPECT_GT(f.PixelsOf(kColours.ColTemp), 0);
-            EXPECT_GE(f.target.commits, 1);
-        } else {
-            EXPECT_EQ(f.target.Lines(kColours.ColTemp).size(), 1439u);
-            EXPECT_EQ(f.PixelsOf(kColours.ColTemp), 0);
-            EXPECT_EQ(f.target.commits, 0);
-        }
+        EXPECT_TRUE(f.target.Lines(kColours.ColTemp).empty());
+        EXPECT_GT(f.PixelsOf(kColours.ColTemp), 0);
+        EXPECT_GE(f.target.commits, 1);
+        // Without pixels, lines are a segment per reading and points none.
+        const Curves calls(in, Pixels::None);
+        EXPECT_EQ(calls.target.Lines(kColours.ColTemp).size(), c.pixels ? 0u : 1439u) << c.width;
     }
 }
 

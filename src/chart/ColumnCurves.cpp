@@ -1,0 +1,214 @@
+#include "chart/ColumnCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace chart {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The rows (or columns) whose pixel centres c satisfy from < c <= to, the
+// rule the painter fills by.
+int FirstCentreAfter(double from)
+{
+    return static_cast<int>(std::floor(from - 0.5)) + 1;
+}
+int LastCentreUpTo(double to)
+{
+    return static_cast<int>(std::floor(to - 0.5));
+}
+
+// Where the vertical line x = X meets the stroke of radius r around the
+// segment p0-p1: the disks at both ends and the two long edges.
+struct Capsule {
+    double x0, y0, x1, y1, r;
+    double nx, ny;  // the unit normal times r
+
+    Capsule(double ax, double ay, double bx, double by, double radius)
+        : x0(ax), y0(ay), x1(bx), y1(by), r(radius)
+    {
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        nx = -(y1 - y0) / length * r;
+        ny = (x1 - x0) / length * r;
+    }
+
+    // false when the line misses the stroke.
+    bool CrossSection(double X, double& top, double& bottom) const
+    {
+        top = kInf;
+        bottom = -kInf;
+        Disk(X, x0, y0, top, bottom);
+        Disk(X, x1, y1, top, bottom);
+        Edge(X, nx, ny, top, bottom);
+        Edge(X, -nx, -ny, top, bottom);
+        return top <= bottom;
+    }
+
+private:
+    void Disk(double X, double cx, double cy, double& top, double& bottom) const
+    {
+        const double d = X - cx;
+        if (std::abs(d) > r)
+            return;
+        const double h = std::sqrt(r * r - d * d);
+        top = std::min(top, cy - h);
+        bottom = std::max(bottom, cy + h);
+    }
+    void Edge(double X, double ox, double oy, double& top, double& bottom) const
+    {
+        const double t = (X - (x0 + ox)) / (x1 - x0);
+        if (!(t >= 0 && t <= 1))
+            return;
+        const double y = y0 + oy + t * (y1 - y0);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// Keeps a coordinate where integer conversions of it stay safe; far off the
+// picture all values draw the same.
+double Tame(double v, int size)
+{
+    return std::clamp(v, -4.0, static_cast<double>(size) + 4.0);
+}
+
+} // namespace
+
+ColumnCurves::ColumnCurves(const std::array<Rgb, kMaxSeries>& colours, int penWidth)
+    : radius_(std::max(1, penWidth) / 2.0)
+{
+    for (std::size_t s = 0; s < colours.size(); ++s)
+        rgb_[s] = PixelSurface::WordOf(colours[s]);
+    // The square of a point, as ArrayPSet sets it: the extra row and column
+    // of an even size lie on the left and top.
+    const int n = std::max(0, penWidth - 1);
+    squareAfter_ = n / 2;
+    squareBefore_ = n - squareAfter_;
+}
+
+void ColumnCurves::Attach(PixelSurface* surface)
+{
+    surface_ = surface != nullptr && surface->Usable() ? surface : nullptr;
+    width_ = surface_ != nullptr ? surface_->Width() : 0;
+    height_ = surface_ != nullptr ? surface_->Height() : 0;
+    owner_.assign(static_cast<std::size_t>(height_), 0);
+    ownedTop_ = 0;
+    ownedBottom_ = -1;
+    pointColumn_ = -1;
+    for (auto& runs : runs_)
+        runs.assign(static_cast<std::size_t>(width_), Run{kInf, -kInf});
+    runsFrom_ = width_;
+    runsTo_ = -1;
+}
+
+void ColumnCurves::StartPointColumn(int x)
+{
+    WritePointColumn();
+    pointColumn_ = x;
+}
+
+void ColumnCurves::WritePointColumn()
+{
+    if (ownedTop_ > ownedBottom_)
+        return;
+    const int left = pointColumn_ - squareBefore_, right = pointColumn_ + squareAfter_;
+    for (int row = ownedTop_; row <= ownedBottom_; ++row) {
+        std::uint8_t& owner = owner_[static_cast<std::size_t>(row)];
+        if (owner == 0)
+            continue;
+        for (int x = left; x <= right; ++x)
+            surface_->SetRun(x, row, row, rgb_[owner - 1u]);
+        owner = 0;
+    }
+    ownedTop_ = 0;
+    ownedBottom_ = -1;
+}
+
+void ColumnCurves::Segment(int series, double x0, double y0, double x1, double y1)
+{
+    if (surface_ == nullptr)
+        return;
+    const double r = radius_;
+    const int first = std::max(0, FirstCentreAfter(Tame(x0 - r, width_)));
+    const int last = std::min(width_ - 1, LastCentreUpTo(Tame(x1 + r, width_)));
+    if (first > last)
+        return;
+    const double top = std::min(y0, y1), bottom = std::max(y0, y1);
+    // The painter fills a segment along an axis as a strip with square ends.
+    if (x0 == x1 || y0 == y1) {
+        for (int x = first; x <= last; ++x)
+            AddRun(series, x, top - r, bottom + r);
+        return;
+    }
+    // A segment narrower than a pixel (a dense curve) is close to upright:
+    // its stroke in a column is its height, widened by the round ends'
+    // height at that distance.
+    if (x1 - x0 < 1) {
+        for (int x = first; x <= last; ++x) {
+            const double X = x + 0.5;
+            const double d = X < x0 ? x0 - X : (X > x1 ? X - x1 : 0);
+            if (d > r)
+                continue;
+            const double h = std::sqrt(r * r - d * d);
+            AddRun(series, x, top - h, bottom + h);
+        }
+        return;
+    }
+    const Capsule stroke(x0, y0, x1, y1, r);
+    for (int x = first; x <= last; ++x) {
+        double from = 0, to = 0;
+        if (stroke.CrossSection(x + 0.5, from, to))
+            AddRun(series, x, from, to);
+    }
+}
+
+void ColumnCurves::AddRun(int series, int column, double top, double bottom)
+{
+    top = Tame(top, height_);
+    bottom = Tame(bottom, height_);
+    Run& run = runs_[static_cast<std::size_t>(series)][static_cast<std::size_t>(column)];
+    if (run.top > run.bottom) {
+        run = {top, bottom};
+        runsFrom_ = std::min(runsFrom_, column);
+        runsTo_ = std::max(runsTo_, column);
+        return;
+    }
+    // Pieces of one curve always meet; a run apart from the one gathered
+    // belongs to a piece after a break, which must not be bridged.
+    if (top > run.bottom || bottom < run.top) {
+        WriteRun(series, column, run);
+        run = {top, bottom};
+        return;
+    }
+    run.top = std::min(run.top, top);
+    run.bottom = std::max(run.bottom, bottom);
+}
+
+void ColumnCurves::WriteRun(int series, int column, Run run)
+{
+    surface_->SetRun(column, FirstCentreAfter(run.top), LastCentreUpTo(run.bottom),
+                     rgb_[static_cast<std::size_t>(series)]);
+}
+
+void ColumnCurves::Flush()
+{
+    if (surface_ == nullptr)
+        return;
+    WritePointColumn();
+    for (int x = runsFrom_; x <= runsTo_; ++x) {
+        for (std::size_t s = 0; s < runs_.size(); ++s) {
+            Run& run = runs_[s][static_cast<std::size_t>(x)];
+            if (run.top > run.bottom)
+                continue;
+            WriteRun(static_cast<int>(s), x, run);
+            run = {kInf, -kInf};
+        }
+    }
+    runsFrom_ = width_;
+    runsTo_ = -1;
+}
+
+} // namespace chart
