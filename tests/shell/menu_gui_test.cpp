@@ -62,10 +62,11 @@ TEST(MenuTableTest, EveryItemHasItsIndexCaptionKeyTickAndState)
         }
     }
 
+    // The menus, then the clock (by name: its text is the time).
     QStringList bar;
     for (QAction* top : frame->menuBar()->actions())
-        bar << top->text();
-    EXPECT_EQ(bar, (QStringList{"&File", "&Chart", "&Logger", "&Timer", "&Options", "&Window", "&Help"}));
+        bar << (top->menu() ? top->text() : top->objectName());
+    EXPECT_EQ(bar, (QStringList{"&File", "&Chart", "&Logger", "&Timer", "&Options", "&Window", "&Help", "mnuDateTime"}));
     EXPECT_EQ(frame->MenuAction("mnLogger", 41)->objectName(), QString("mnLogger_41"));
 }
 

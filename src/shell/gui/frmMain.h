@@ -24,6 +24,7 @@
 #include "shell/Languages.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
+#include "shell/ReadoutScheduler.h"
 #include "shell/ShellSettings.h"
 
 class QAction;
@@ -121,6 +122,13 @@ public:
     void SetHourX();
     // The clock-face text of each hour (0 and 12 alike).
     const std::array<QString, 24>& HourSymbols() const { return hourSymbols_; }
+    // The read-out scheduler; it reads out the REZ 128 through the logger
+    // plugged in here (null: none).
+    ReadoutScheduler& Scheduler() { return *scheduler_; }
+    void SetSchedulerLogger(SchedulerLogger* logger) { scheduler_->SetLogger(logger); }
+    // True from the end of a scheduled download until the logger has been
+    // started again: the Start action then asks no question.
+    bool TimerReadout() const { return scheduler_->TimerReadout(); }
 
     // --- menus ------------------------------------------------------------------------
     QAction* MenuAction(std::string_view name, int index = kNoIndex) const;
@@ -230,6 +238,10 @@ private:
     void CreateTimers();
     void ApplyTimerState();
     void ShowPcClock(vb::OleDate now);
+    void CreateScheduler();
+    void ShowTimerHour();
+    void ShowMenuClock(vb::OleDate now);
+    void TellSchedulerProblem(const std::string& message);
 
     Environment env_;
     platform::TimeServices time_;
@@ -265,6 +277,9 @@ private:
     std::int64_t lastSecondT_ = -1, lastSecond1_ = -1;
     bool timerBlink_ = false;
     std::array<QString, 24> hourSymbols_;
+    std::unique_ptr<ReadoutScheduler> scheduler_;
+    QAction* dateTimeItem_ = nullptr;  // mnuDateTime, the menu bar's clock
+    std::int64_t lastSecond2_ = -1;
 
     // State.
     bool startupDone_ = false;

@@ -374,7 +374,9 @@ void frmMain::mnTimer_Click(int index)
         menus.SetChecked(mnTimer, 0, ticked);
         SyncMenus();
         QPushButton* start = logger_->frameControl->cbStart;
-        if (ticked && start->isEnabled()) {
+        // While a read-out is under way or its restart pending, the
+        // scheduler starts the logger itself.
+        if (ticked && start->isEnabled() && !scheduler_->Busy()) {
             if (hooks_.SetTimerNext)
                 hooks_.SetTimerNext();
             if (hooks_.cbStart_Click)
@@ -388,8 +390,7 @@ void frmMain::mnTimer_Click(int index)
 void frmMain::mnHour_Click(int index)
 {
     RadioTick(mnHour, index);
-    logger_->frameData->lTimer->SetHour(index);
-    logger_->frameData->lTimer->setAccessibleName(hourSymbols_.at(static_cast<std::size_t>(index)));
+    ShowTimerHour();
     if (hooks_.SetTimerNext)
         hooks_.SetTimerNext();
 }

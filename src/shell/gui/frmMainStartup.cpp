@@ -140,6 +140,7 @@ std::vector<StartupStep> frmMain::StartupTable()
         ChkINIoverwriteReg(files_.IniFile.toStdString(), options_);
         ApplyDataFolderLock(options_);
         OptionsToWindow();
+        ShowTimerHour();
         mCommonControls::SetVisualStyles(options_.menus.Checked(menu::mnOptions, 5), true);
         QBset();
         logger_->frameControl5->pDownload5->setPalette(logger_->frameControl5->palette());
@@ -179,6 +180,8 @@ std::vector<StartupStep> frmMain::StartupTable()
     step(25, "start-up done, timers on", [this] {
         startupDone_ = true;
         StartTimers(true);
+        // A read-out date that passed while the program was not running.
+        scheduler_->ArmCatchUp();
     });
     hooked(25, "scheduler check", hooks_.ChkTimer, kLaterScheduler);
     hooked(25, "scheduler's next date", hooks_.SetTimerNext, kLaterScheduler);

@@ -1,16 +1,20 @@
 // The main window's three timers: the PC clock (`TimerT`, always on), the
-// once-a-second logger poll (`Timer1`) and the scheduler tick (`Timer2`).
-// Timer1 and Timer2 run once the start-up is done and no long operation
-// holds them.
+// once-a-second logger poll (`Timer1`) and the scheduler tick (`Timer2`,
+// which also keeps the menu bar's clock). Timer1 and Timer2 run once the
+// start-up is done and no long operation holds them. Also the window side
+// of the read-out scheduler: its clock face, its tool tip and its messages.
 
 #include "shell/gui/frmMain.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTimer>
 #include <cmath>
 
 #include "logger/LoggerControl.h"
 #include "logger/SideBarWidgets.h"
+#include "platform/qt/Ui.h"
 #include "shell/StringTables.h"
 
 namespace shell {
@@ -46,6 +50,49 @@ void frmMain::CreateTimers()
     timer1_ = time_.timers->CreateTimer();
     timer2_ = time_.timers->CreateTimer();
     timerT_->Start(kTimerT, [this] { TimerT_Timer(); });  // on from the window's creation
+    CreateScheduler();
+    // The menu bar's clock, after the last menu; choosing it does nothing.
+    dateTimeItem_ = menuBar()->addAction(QString());
+    dateTimeItem_->setObjectName(QStringLiteral("mnuDateTime"));
+    ShowMenuClock(time_.clock->Now());
+}
+
+void frmMain::CreateScheduler()
+{
+    SchedulerWindow window;
+    window.StartupDone = [this] { return startupDone_; };
+    window.ShowNext = [this](vb::OleDate next) {
+        const QAction* enabled = MenuAction(mnTimer, 0);
+        const std::string caption = enabled ? enabled->text().toStdString() : options_.menus.Item(mnTimer, 0).caption;
+        logger_->frameData->lTimer->setToolTip(QString::fromStdString(TimerTip(caption, next, region_)));
+    };
+    window.Tell = [this](const std::string& message) { TellSchedulerProblem(message); };
+    scheduler_ = std::make_unique<ReadoutScheduler>(options_.menus, settings_, *time_.clock, region_, std::move(window));
+    hooks_.ChkTimer = [this] { scheduler_->ChkTimer(); };
+    hooks_.SetTimerNext = [this] { scheduler_->SetTimerNext(); };
+}
+
+void frmMain::TellSchedulerProblem(const std::string& message)
+{
+    const QString title = QStringLiteral(" ") + QString::fromStdString(Strings()[strMsg::Attention]) +
+                          QStringLiteral(" !!!");
+    platform::ui().MsgBox(QString::fromStdString(message), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                          title);
+}
+
+// The clock face and the accessible text of the ticked hour.
+void frmMain::ShowTimerHour()
+{
+    const int hour = HourOf(options_.menus);
+    logger_->frameData->lTimer->SetHour(hour);
+    logger_->frameData->lTimer->setAccessibleName(hourSymbols_.at(static_cast<std::size_t>(hour)));
+}
+
+// The date and time in the user's regional short date and long time.
+void frmMain::ShowMenuClock(vb::OleDate now)
+{
+    dateTimeItem_->setText(QString::fromStdString(vb::FormatDate(now, "Short Date", region_) + "  " +
+                                                  vb::FormatDate(now, "Long Time", region_)));
 }
 
 void frmMain::StartTimers(bool on)
@@ -125,6 +172,11 @@ void frmMain::Timer1_Timer()
 
 void frmMain::Timer2_Timer()
 {
+    const vb::OleDate now = time_.clock->Now();
+    if (const std::int64_t second = SecondOf(now); second != lastSecond2_) {
+        lastSecond2_ = second;
+        ShowMenuClock(now);
+    }
     if (!startupDone_)
         return;
     logger::ClockFace* clock = logger_->frameData->lTimer;
