@@ -305,6 +305,12 @@ std::string GetCMD(unsigned n)
     return Arguments()[n - 1];
 }
 
+std::vector<std::string> AllArguments()
+{
+    std::lock_guard lock(PathsMutex());
+    return Arguments();
+}
+
 } // namespace mGetCMD
 
 namespace mDaysOfMonth {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Dates.h"
 
@@ -113,6 +114,8 @@ namespace mGetCMD {
 void SetCommandLine(int argc, const char* const* argv);
 // Argument n (1 = the first after the program name); empty when absent.
 std::string GetCMD(unsigned n);
+// All the arguments after the program name, in order.
+std::vector<std::string> AllArguments();
 
 } // namespace mGetCMD
 

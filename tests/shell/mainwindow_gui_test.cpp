@@ -131,20 +131,20 @@ TEST(StartupTest, NamesTheWindowAndTheFilesAndTheUser)
     EXPECT_EQ(frame->Options().PublicVar.YMin, -100);
 }
 
-TEST(StartupTest, AnInstalledUpdateEndsTheProgramBeforeTheWindowShows)
+TEST(StartupTest, TheUpdateCheckDoesNotHoldUpTheStartUp)
 {
     frametest::Frame frame;
     int checks = 0;
-    frame->Hooks().CheckForUpdate = [&] { return ++checks > 0; };
-    EXPECT_EQ(frame.Load(), 0);
+    frame->Hooks().CheckForUpdate = [&] { ++checks; };
+    EXPECT_EQ(frame.Load(), std::nullopt);
     EXPECT_EQ(checks, 1);
-    EXPECT_FALSE(frame->isVisible());
-    EXPECT_FALSE(frame->StartupDone());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->StartupDone());
 
     // Unticked, the update is not looked for.
     ASSERT_TRUE(frame.store.Write(SettingsKeyPath(), "Update.Check", std::string("0")));
     frame.Restart();
-    frame->Hooks().CheckForUpdate = [&] { return ++checks > 0; };
+    frame->Hooks().CheckForUpdate = [&] { ++checks; };
     EXPECT_EQ(frame.Load(), std::nullopt);
     EXPECT_EQ(checks, 1);
 }

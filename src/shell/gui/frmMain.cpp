@@ -94,6 +94,7 @@ frmMain::frmMain(Environment environment)
     BuildMenus();
     ConnectPanels();
     PlugLoggerControl();
+    PlugOnlineUpdate();
     CreateTimers();
     languages_.SetMainWindow(this);
     languages_.SetTimerNextHook([this] {

@@ -24,6 +24,7 @@
 #include "shell/Languages.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
+#include "shell/OnlineUpdate.h"
 #include "shell/ReadoutScheduler.h"
 #include "shell/ShellSettings.h"
 
@@ -68,9 +69,10 @@ struct FrameHooks {
     std::function<void()> ShowCsvOptions;    // CSV options dialog (not modal)
     std::function<void()> ShowAbout;
     std::function<void()> DataFolderDialog;  // the data folder dialog
-    // The online update check; true when the process must end (an update
-    // was installed).
-    std::function<bool()> CheckForUpdate;
+    // Starts the online update check (the daily gate decides whether it
+    // asks the server). It runs in the background; an installed update shuts
+    // the program down and starts the new one.
+    std::function<void()> CheckForUpdate;
 };
 
 class frmMain final : public QMainWindow, public MainHost {
@@ -101,6 +103,8 @@ public:
     const StartupResult& LastStartup() const { return startup_; }
     // The shut-down; true when it ran (false: refused while something runs).
     bool MDIForm_Unload();
+    // The online update (its addresses and the restart can be replaced).
+    OnlineUpdate& Updates() { return *update_; }
 
     // --- files, charts and drops -----------------------------------------------
     // The file the next chart window opens.
@@ -234,6 +238,10 @@ private:
     void SetLimit(bool maximum, int index);
     void ChartTick(int index);
     void FillWindowMenu();
+    // frmMainUpdate.cpp
+    void PlugOnlineUpdate();
+    void UpdateFinished(UpdateOutcome outcome);
+    void StartUpdatedProgram();
     // frmMainTimers.cpp
     void CreateTimers();
     void ApplyTimerState();
@@ -280,6 +288,10 @@ private:
     std::unique_ptr<ReadoutScheduler> scheduler_;
     QAction* dateTimeItem_ = nullptr;  // mnuDateTime, the menu bar's clock
     std::int64_t lastSecond2_ = -1;
+
+    // Online update.
+    std::unique_ptr<OnlineUpdate> update_;
+    bool restartPending_ = false;  // a new program was installed: start it after the shut-down
 
     // State.
     bool startupDone_ = false;

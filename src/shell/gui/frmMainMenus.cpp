@@ -411,8 +411,8 @@ void frmMain::mnOptions_Click(int index)
         menus.SetChecked(mnOptions, 10, check);
         if (check) {
             settings_.Save(setting::UpdateLast, "0");
-            if (hooks_.CheckForUpdate && hooks_.CheckForUpdate())
-                close();
+            if (hooks_.CheckForUpdate)
+                hooks_.CheckForUpdate();
         }
     }
 }

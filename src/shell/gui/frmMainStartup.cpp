@@ -153,11 +153,12 @@ std::vector<StartupStep> frmMain::StartupTable()
     });
     hooked(19, "REZ 128 recording time", hooks_.DauerRefresh, kLaterLogger128);
     hooked(19, "REZ 500 recording time", hooks_.DauerRefresh5, kLaterLogger500);
+    // The check only starts here: the window is shown and used while it
+    // waits for the server, and its question waits for the end of start-up.
     if (hooks_.CheckForUpdate) {
-        ending(20, "online update check", [this]() -> std::optional<int> {
-            if (options_.menus.Checked(menu::mnOptions, 10) && hooks_.CheckForUpdate())
-                return 0;
-            return std::nullopt;
+        step(20, "online update check, in the background", [this] {
+            if (options_.menus.Checked(menu::mnOptions, 10))
+                hooks_.CheckForUpdate();
         });
     } else {
         hooked(20, "online update check", {}, kLaterUpdate);
@@ -395,6 +396,7 @@ bool frmMain::MDIForm_Unload()
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible())
             window->close();
+    StartUpdatedProgram();
     return true;
 }
 

@@ -1,0 +1,168 @@
+#include "shell/OnlineUpdate.h"
+
+#include <QTimer>
+#include <cstdio>
+
+#include "platform/ProgramPaths.h"
+#include "platform/Text.h"
+#include "platform/qt/Ui.h"
+#include "shell/CRC32.h"
+#include "shell/ExecutableCheck.h"
+#include "shell/ExecutableSwap.h"
+#include "shell/ShellSettings.h"
+
+namespace shell {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The information reply is one short line; a program is a few megabytes.
+constexpr qint64 kMaxInfoBytes = 64 * 1024;
+constexpr qint64 kMaxProgramBytes = 256 * 1024 * 1024;
+constexpr auto kAskAgain = 250ms;
+
+QString FromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::span<const std::uint8_t> Bytes(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+} // namespace
+
+OnlineUpdate::OnlineUpdate(Context context, QObject* parent)
+    : QObject(parent), context_(std::move(context))
+{
+    qRegisterMetaType<shell::UpdateOutcome>();
+}
+
+std::string OnlineUpdate::ExeFile() const
+{
+    return environment_.exeFile.empty() ? mExeName::ExeFile() : environment_.exeFile;
+}
+
+bool OnlineUpdate::InstallUpdate()
+{
+    if (busy_)
+        return false;  // the check under way answers for this one too
+    const vb::OleDate now = context_.clock->Now();
+    if (!mUpdates::UpdateDue(*context_.settings, context_.region, now))
+        return false;
+    // Written first, so that a check that fails also counts for the day.
+    if (const platform::IoResult saved = context_.settings->SaveUpdateLast(now); !saved)
+        std::fprintf(stderr, "varomet: the date of the update check was not stored: %s\n", saved.error.c_str());
+    busy_ = true;
+    texts_ = mUpdates::WithDefaults(context_.texts ? context_.texts() : mUpdates::UpdateTexts{});
+    http_.Get(FromStd(mUpdates::InfoUrl(environment_.baseUrl)), Options(kMaxInfoBytes),
+              [this](const mHttpRequest::HttpResult& result) { OnInfo(result); });
+    return true;
+}
+
+mHttpRequest::HttpOptions OnlineUpdate::Options(qint64 maxBytes) const
+{
+    mHttpRequest::HttpOptions options;
+    options.timeout = environment_.timeout;
+    options.maxBytes = maxBytes;
+    options.trustedCertificates = environment_.trustedCertificates;
+    options.systemProxy = environment_.systemProxy;
+    return options;
+}
+
+bool OnlineUpdate::OverHttps() const
+{
+    return QUrl(FromStd(environment_.baseUrl)).scheme() == QLatin1String("https");
+}
+
+void OnlineUpdate::OnInfo(const mHttpRequest::HttpResult& result)
+{
+    // No network, no server, no valid answer: nothing to tell anyone.
+    if (!result.ok)
+        return Finish(UpdateOutcome::NoUpdate, result.message);
+    const std::optional<mUpdates::UpdInfo> info = mUpdates::ParseUpdInfo(text::Cp1252ToUtf8(result.body.toStdString()));
+    if (!info || !mUpdates::IsNewer(info->NV, context_.currentVersion))
+        return Finish(UpdateOutcome::NoUpdate);
+    Offer(*info);
+}
+
+void OnlineUpdate::Offer(const mUpdates::UpdInfo& info)
+{
+    if (readyToAsk_ && !readyToAsk_()) {
+        QTimer::singleShot(kAskAgain, this, [this, info] { Offer(info); });
+        return;
+    }
+    platform::Ui& ui = platform::ui();
+    ui.Beep();
+    const QString title = FromStd(mUpdates::DialogTitle(info));
+    if (!OverHttps()) {
+        // Over plain http nobody can tell whether the program came from us:
+        // say that there is a new version, and install nothing.
+        const std::string text = mUpdates::FillQuestion(
+            "A new version of {PN} is available.~~    Current version:   {CV}~    New version:        {NV}  [{PD}]~~"
+            "This program installs updates only from a secure (https) address. Please get the new version from "
+            "its publisher.",
+            info, context_.currentVersion);
+        ui.MsgBox(FromStd(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Information, title);
+        return Finish(UpdateOutcome::Reported, FromStd(info.NV));
+    }
+    const std::string question = mUpdates::FillQuestion(texts_.ask, info, context_.currentVersion);
+    if (ui.MsgBox(FromStd(question), platform::MsgStyle::YesNo | platform::MsgStyle::Question, title) !=
+        platform::MsgResult::Yes)
+        return Finish(UpdateOutcome::Declined, FromStd(info.NV));
+    http_.Get(FromStd(mUpdates::DownloadUrl(environment_.baseUrl, info.file)), Options(kMaxProgramBytes),
+              [this, info](const mHttpRequest::HttpResult& result) { OnDownload(info, result); });
+}
+
+void OnlineUpdate::OnDownload(const mUpdates::UpdInfo& info, const mHttpRequest::HttpResult& result)
+{
+    if (!result.ok) {
+        Show(QStringLiteral("The new version could not be downloaded: ") + result.message, platform::MsgStyle::Critical,
+             info);
+        return Finish(UpdateOutcome::Failed, result.message);
+    }
+    const QByteArray& bytes = result.body;
+    // An error page of the server (or nothing at all): no program came.
+    if (bytes.size() < 2 || bytes.front() == '<')
+        return Finish(UpdateOutcome::Failed, QStringLiteral("no program in the answer"));
+    if (info.crc != 0 && CRC32::CRC32Calc(Bytes(bytes)) != info.crc) {
+        Show(FromStd(texts_.crcError), platform::MsgStyle::Critical, info);
+        return Finish(UpdateOutcome::Failed, QStringLiteral("checksum wrong"));
+    }
+    if (const std::string problem = ExecutableProblem(Bytes(bytes), ThisMachineElfHeader()); !problem.empty()) {
+        Show(QStringLiteral("The download is not a program for this computer (%1). Nothing was installed.")
+                 .arg(FromStd(problem)),
+             platform::MsgStyle::Critical, info);
+        return Finish(UpdateOutcome::Failed, FromStd(problem));
+    }
+    Install(info, bytes);
+}
+
+void OnlineUpdate::Install(const mUpdates::UpdInfo& info, const QByteArray& bytes)
+{
+    const std::string exe = ExeFile();
+    const SwapResult swapped = ReplaceExecutable(exe, Bytes(bytes));
+    if (!swapped.ok) {
+        Show(QStringLiteral("The new version cannot be installed: %1\r\n\r\nThe program stays as it was.")
+                 .arg(FromStd(swapped.error)),
+             platform::MsgStyle::Critical, info);
+        return Finish(UpdateOutcome::Failed, FromStd(swapped.error));
+    }
+    Show(FromStd(texts_.done), platform::MsgStyle::Exclamation, info);
+    Finish(UpdateOutcome::Installed, FromStd(info.NV));
+}
+
+void OnlineUpdate::Show(const QString& text, int style, const mUpdates::UpdInfo& info)
+{
+    platform::ui().MsgBox(text, platform::MsgStyle::OkOnly | style, FromStd(mUpdates::DialogTitle(info)));
+}
+
+void OnlineUpdate::Finish(UpdateOutcome outcome, const QString& detail)
+{
+    busy_ = false;
+    emit finished(outcome, detail);
+}
+
+} // namespace shell

@@ -1,0 +1,457 @@
+// The online update against a small HTTP and HTTPS server on 127.0.0.1:
+// what is asked, what is shown, what is installed, and that the main window
+// neither waits for the server at start-up nor ends before an installed
+// update has been started.
+//
+// The server's certificate (tests/fixtures/shell/update-server.crt, for
+// 127.0.0.1, valid 2000-2125) is trusted explicitly; certificates are
+// checked as always. Made once with
+//   openssl req -new -key update-server.key -subj /CN=127.0.0.1 | openssl ca -selfsign
+//   -startdate 20000101000000Z -enddate 21251231000000Z (subjectAltName IP:127.0.0.1, CA:TRUE)
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <filesystem>
+#include <map>
+
+#include "platform/SettingsStore.h"
+#include "platform/qt/Ui.h"
+#include "shell/CRC32.h"
+#include "shell/OnlineUpdate.h"
+#include "shell/ShellSettings.h"
+#include "shell/frame_test_support.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::MsgStyle::Critical;
+using platform::MsgStyle::Exclamation;
+using platform::MsgStyle::Information;
+using platform::MsgStyle::Question;
+using platform::MsgStyle::YesNo;
+using shell::UpdateOutcome;
+using testsupport::ReadFileBytes;
+
+frametest::IsolatedUser isolatedUser;
+
+constexpr char kInfoTarget[] = "/updates/updates.php?send=VAROMET.exe,.inf";
+constexpr char kDownloadTarget[] = "/updates/updates.php?send=varomet-2.21";
+
+QByteArray Fixture(const char* name)
+{
+    return QByteArray::fromStdString(ReadFileBytes(testsupport::FixturePath(std::string("shell/") + name)));
+}
+
+// Answers GET requests by their target; anything unknown gets a 404.
+class UpdateServer final : public QObject {
+public:
+    enum class Answer { Whole, Stall, CutOff };
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        Answer answer = Answer::Whole;
+    };
+
+    explicit UpdateServer(bool tls)
+    {
+        if (tls) {
+            auto* server = new QSslServer(this);
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(QSslCertificate(Fixture("update-server.crt")));
+            config.setPrivateKey(QSslKey(Fixture("update-server.key"), QSsl::Ec));
+            server->setSslConfiguration(config);
+            server_ = server;
+        } else {
+            server_ = new QTcpServer(this);
+        }
+        connect(server_, &QTcpServer::pendingConnectionAvailable, this, &UpdateServer::Accept);
+        EXPECT_TRUE(server_->listen(QHostAddress::LocalHost));
+        scheme_ = tls ? "https" : "http";
+    }
+
+    std::string BaseUrl() const
+    {
+        return scheme_ + "://127.0.0.1:" + std::to_string(server_->serverPort()) + "/updates";
+    }
+    void Serve(const QByteArray& target, Route route) { routes_[target] = std::move(route); }
+    // The request heads that arrived, in order.
+    QList<QByteArray> requests;
+
+private:
+    void Accept()
+    {
+        while (QTcpSocket* socket = server_->nextPendingConnection())
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
+    }
+
+    void Read(QTcpSocket* socket)
+    {
+        QByteArray& head = pending_[socket];
+        head += socket->readAll();
+        if (!head.contains("\r\n\r\n"))
+            return;
+        requests << head;
+        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        const auto found = routes_.find(requestLine.value(1));
+        const Route route = found != routes_.end() ? found->second : Route{404, "no such file", Answer::Whole};
+        if (route.answer == Answer::Stall)
+            return;
+        const qsizetype announced = route.body.size() + (route.answer == Answer::CutOff ? 1000 : 0);
+        socket->write("HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Not Found") +
+                      "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                      QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n" + route.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer* server_ = nullptr;
+    std::string scheme_;
+    std::map<QByteArray, Route> routes_;
+    std::map<QTcpSocket*, QByteArray> pending_;
+};
+
+QByteArray Info(const char* version, const QByteArray& crc = {})
+{
+    QByteArray reply = QByteArray("[Varomet|varomet-2.21|") + version + "|2024-09-01";
+    if (!crc.isEmpty())
+        reply += "|" + crc;
+    return reply + "]\r\n";
+}
+
+QByteArray CrcText(const QByteArray& bytes)
+{
+    const std::uint32_t crc = CRC32::CRC32Calc(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    return QByteArray::number(crc, 16).toUpper();
+}
+
+// Runs the event loop until done says so (at most 20 s).
+template <typename Done>
+bool WaitFor(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+const QByteArray kOldProgram = "#!/bin/sh\necho old\n";
+const QByteArray kNewProgram = QByteArray::fromStdString(ReadFileBytes("/proc/self/exe"));
+
+// The update on its own, on a settings file and program file of its own.
+class OnlineUpdateTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    platform::SettingsStore store{dir.file("registry")};
+    shell::ShellSettings settings{store};
+    platform::FakeTime time{vb::DateSerial(2024, 7, 2) + vb::TimeSerial(9, 30, 0)};
+    platform::ScriptedUi ui;
+    std::string exe = dir.file("varomet");
+    std::optional<UpdateOutcome> outcome;
+    QString detail;
+    std::unique_ptr<shell::OnlineUpdate> update;
+
+    void SetUp() override
+    {
+        platform::SetUi(&ui);
+        testsupport::WriteFileBytes(exe, kOldProgram.toStdString());
+        ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
+        shell::OnlineUpdate::Context context;
+        context.settings = &settings;
+        context.clock = &time;
+        context.texts = [] {
+            return mUpdates::UpdateTexts{"New: {PN} {CV} -> {NV} [{PD}]~Install?", "Checksum wrong!", "Done."};
+        };
+        context.currentVersion = "2.20";
+        update = std::make_unique<shell::OnlineUpdate>(std::move(context));
+        QObject::connect(update.get(), &shell::OnlineUpdate::finished,
+                         [this](UpdateOutcome result, const QString& text) {
+                             outcome = result;
+                             detail = text;
+                         });
+    }
+    void TearDown() override { platform::SetUi(nullptr); }
+
+    void Use(const UpdateServer& server, std::string baseUrl = {})
+    {
+        shell::UpdateEnvironment environment;
+        environment.baseUrl = baseUrl.empty() ? server.BaseUrl() : baseUrl;
+        environment.exeFile = exe;
+        environment.timeout = 400ms;
+        environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
+        environment.systemProxy = false;
+        update->SetEnvironment(environment);
+    }
+
+    UpdateOutcome Check()
+    {
+        EXPECT_TRUE(update->InstallUpdate());
+        EXPECT_TRUE(WaitFor([this] { return outcome.has_value(); }));
+        return outcome.value_or(UpdateOutcome::NoUpdate);
+    }
+
+    std::string Program() const { return ReadFileBytes(exe); }
+    // A file the update wrote and left beside the program.
+    bool DownloadLeft() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with(".tmp"))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(OnlineUpdateTest, NothingNewerShowsNothing)
+{
+    UpdateServer server(true);
+    Use(server);
+    const std::pair<const char*, UpdateServer::Route> cases[] = {
+        {"same version", {200, Info("2.20")}},
+        {"older by text", {200, Info("2.1")}},
+        {"no such page", {404, "<html>not here</html>"}},
+        {"error page", {200, "<html><body>Internal error</body></html>"}},
+        {"no answer in time", {200, {}, UpdateServer::Answer::Stall}},
+        {"answer cut off", {200, Info("2.21"), UpdateServer::Answer::CutOff}},
+    };
+    for (const auto& [what, route] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
+        outcome.reset();
+        server.Serve(kInfoTarget, route);
+        EXPECT_EQ(Check(), UpdateOutcome::NoUpdate);
+        EXPECT_TRUE(ui.Questions().empty());
+        EXPECT_EQ(ui.Beeps(), 0);
+        // The day counts as checked.
+        EXPECT_EQ(settings.Find(shell::setting::UpdateLast), "2024-07-02T09:30:00");
+    }
+    EXPECT_EQ(server.requests.size(), std::size(cases));
+}
+
+TEST_F(OnlineUpdateTest, AsksTheServerAsAgreed)
+{
+    UpdateServer server(true);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.20")});
+    Check();
+    ASSERT_EQ(server.requests.size(), 1);
+    const QByteArray& head = server.requests.front();
+    EXPECT_TRUE(head.startsWith(QByteArray("GET ") + kInfoTarget + " HTTP/1.1\r\n")) << head.toStdString();
+    for (const char* header : {"Cache-Control: no-cache\r\n", "Pragma: no-cache\r\n",
+                               "Expires: Thu, 01 Dec 1994 16:00:00 GMT\r\n", "Connection: close\r\n",
+                               "User-Agent: Mozilla/5.0 (Windows NT 6.1) QtNetwork-HttpRequest/1.1\r\n"})
+        EXPECT_TRUE(head.contains(header)) << header << " missing in\n" << head.toStdString();
+}
+
+TEST_F(OnlineUpdateTest, OncePerDay)
+{
+    UpdateServer server(true);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.20")});
+    ASSERT_TRUE(settings.Delete(shell::setting::UpdateLast));
+    EXPECT_FALSE(update->InstallUpdate());  // never checked: no check
+    EXPECT_FALSE(settings.Find(shell::setting::UpdateLast));
+    ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
+    Check();
+    EXPECT_FALSE(update->InstallUpdate());  // already today
+    EXPECT_EQ(server.requests.size(), 1);
+}
+
+TEST_F(OnlineUpdateTest, InstallsANewerProgramOverHttps)
+{
+    UpdateServer server(true);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.21", CrcText(kNewProgram).toLower())});
+    server.Serve(kDownloadTarget, {200, kNewProgram});
+    ui.AnswerMsg(platform::MsgResult::Yes);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+
+    EXPECT_EQ(Check(), UpdateOutcome::Installed);
+    EXPECT_TRUE(Program() == kNewProgram.toStdString());
+    EXPECT_TRUE(std::filesystem::status(exe).permissions() != std::filesystem::perms::none);
+    EXPECT_FALSE(DownloadLeft());
+    EXPECT_EQ(ui.Beeps(), 1);
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    EXPECT_EQ(ui.Questions()[0].text, QStringLiteral("New: \"Varomet\" 2.20 -> 2.21 [2024-09-01]\r\nInstall?"));
+    EXPECT_EQ(ui.Questions()[0].style, YesNo | Question);
+    EXPECT_EQ(ui.Questions()[0].title, QStringLiteral(" Varomet - Update"));
+    EXPECT_EQ(ui.Questions()[1].text, QStringLiteral("Done."));
+    EXPECT_EQ(ui.Questions()[1].style, Exclamation);
+    EXPECT_EQ(server.requests.size(), 2);
+}
+
+TEST_F(OnlineUpdateTest, DeclinedDownloadsNothing)
+{
+    UpdateServer server(true);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.9")});  // 2.9 comes after 2.20 as text
+    server.Serve(kDownloadTarget, {200, kNewProgram});
+    ui.AnswerMsg(platform::MsgResult::No);
+    EXPECT_EQ(Check(), UpdateOutcome::Declined);
+    EXPECT_EQ(detail, QStringLiteral("2.9"));
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(Program(), kOldProgram.toStdString());
+}
+
+TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
+{
+    struct Case {
+        const char* what;
+        UpdateServer::Route download;
+        QByteArray crc;
+        const char* message;  // nullptr: nothing shown after the question
+    };
+    const Case cases[] = {
+        {"no such file", {404, "gone"}, {}, "Http-Error 404"},
+        {"error page", {200, "<html><body>Error</body></html>"}, {}, nullptr},
+        {"wrong checksum", {200, kNewProgram}, "DEADBEEF", "Checksum wrong!"},
+        {"not a program", {200, "#!/bin/sh\nrm -rf ~\n"}, {}, "not a program for this computer"},
+        {"cut off", {200, kNewProgram.left(5000), UpdateServer::Answer::CutOff}, {}, "could not be downloaded"},
+        {"server stalls", {200, {}, UpdateServer::Answer::Stall}, {}, "Timeout (0.4 Seconds)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateServer server(true);
+        Use(server);
+        ui = platform::ScriptedUi();
+        outcome.reset();
+        ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
+        server.Serve(kInfoTarget, {200, Info("2.21", c.crc)});
+        server.Serve(kDownloadTarget, c.download);
+        ui.AnswerMsg(platform::MsgResult::Yes);
+        ui.AnswerMsg(platform::MsgResult::Ok);
+
+        EXPECT_EQ(Check(), UpdateOutcome::Failed);
+        EXPECT_EQ(Program(), kOldProgram.toStdString());
+        EXPECT_FALSE(DownloadLeft());
+        ASSERT_EQ(ui.Questions().size(), c.message ? 2u : 1u);
+        if (c.message) {
+            EXPECT_TRUE(ui.Questions()[1].text.contains(QString::fromUtf8(c.message))) << ui.Questions()[1].text.toStdString();
+            EXPECT_EQ(ui.Questions()[1].style, Critical);
+        }
+    }
+}
+
+TEST_F(OnlineUpdateTest, ProgramFolderNotWritable)
+{
+    UpdateServer server(true);
+    Use(server);
+    testsupport::WriteFileBytes(dir.file("file"), "x");
+    shell::UpdateEnvironment environment = update->Environment();
+    environment.exeFile = dir.file("file") + "/varomet";
+    update->SetEnvironment(environment);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+    server.Serve(kDownloadTarget, {200, kNewProgram});
+    ui.AnswerMsg(platform::MsgResult::Yes);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+
+    EXPECT_EQ(Check(), UpdateOutcome::Failed);
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    EXPECT_TRUE(ui.Questions()[1].text.contains(QStringLiteral("cannot be installed")));
+    EXPECT_TRUE(ui.Questions()[1].text.contains(QStringLiteral("Not a directory")));
+    EXPECT_TRUE(ui.Questions()[1].text.contains(QStringLiteral("stays as it was")));
+}
+
+TEST_F(OnlineUpdateTest, PlainHttpOnlyTellsOfTheNewVersion)
+{
+    UpdateServer server(false);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+    server.Serve(kDownloadTarget, {200, kNewProgram});
+    ui.AnswerMsg(platform::MsgResult::Ok);
+
+    EXPECT_EQ(Check(), UpdateOutcome::Reported);
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(Program(), kOldProgram.toStdString());
+    ASSERT_EQ(ui.Questions().size(), 1u);
+    EXPECT_EQ(ui.Questions()[0].style, Information);
+    EXPECT_TRUE(ui.Questions()[0].text.contains(QStringLiteral("2.21  [2024-09-01]")));
+}
+
+TEST_F(OnlineUpdateTest, AddressWithUserNameIsNotAsked)
+{
+    UpdateServer server(true);
+    std::string base = server.BaseUrl();
+    base.insert(base.find("://") + 3, "user:secret@");
+    Use(server, base);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+
+    EXPECT_EQ(Check(), UpdateOutcome::NoUpdate);
+    EXPECT_TRUE(detail.contains(QStringLiteral("user name or password")));
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(ui.Questions().empty());
+}
+
+// The main window: the start-up does not wait for the server, the question
+// waits for the end of the start-up, and an installed update ends in the
+// normal shut-down and a start of the new program with the same arguments.
+TEST(OnlineUpdateFrame, StartUpRunsOnAndRestartsAfterTheShutDown)
+{
+    UpdateServer server(true);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+    server.Serve(kDownloadTarget, {200, kNewProgram});
+
+    frametest::Frame frame;
+    const std::string exe = frame.dir.file("varomet");
+    testsupport::WriteFileBytes(exe, kOldProgram.toStdString());
+    ASSERT_TRUE(shell::ShellSettings(frame.store).Save(shell::setting::UpdateLast, "0"));
+    std::vector<std::string> started;
+    shell::UpdateEnvironment environment;
+    environment.baseUrl = server.BaseUrl();
+    environment.exeFile = exe;
+    environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
+    environment.systemProxy = false;
+    environment.exec = [&](const std::string& program, const std::vector<std::string>& arguments) {
+        started = arguments;
+        started.insert(started.begin(), program);
+        return std::string();
+    };
+    frame->Updates().SetEnvironment(environment);
+    frame.ui.AnswerMsg(platform::MsgResult::Yes);
+    frame.ui.AnswerMsg(platform::MsgResult::Ok);
+
+    EXPECT_EQ(frame.Load({"--first", "second file.rez"}), std::nullopt);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->Updates().Busy());  // still waiting for the server
+    EXPECT_TRUE(frame->StartupDone());
+
+    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
+    EXPECT_EQ(started, (std::vector<std::string>{exe, exe, "--first", "second file.rez"}));
+    EXPECT_EQ(ReadFileBytes(exe), kNewProgram.toStdString());
+    EXPECT_FALSE(frame->isVisible());
+    // The settings were saved by the shut-down.
+    EXPECT_EQ(frametest::StoredText(frame.store, "Update.Check"), "1");
+}
+
+// Ticking "Check for Update" checks at once, even when today's check ran.
+TEST(OnlineUpdateFrame, TickingTheOptionChecksAtOnce)
+{
+    UpdateServer server(true);
+    server.Serve(kInfoTarget, {200, Info("2.20")});
+    frametest::Frame frame;
+    shell::UpdateEnvironment environment;
+    environment.baseUrl = server.BaseUrl();
+    environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
+    environment.systemProxy = false;
+    frame->Updates().SetEnvironment(environment);
+    ASSERT_TRUE(shell::ShellSettings(frame.store).SaveUpdateLast(frame.time.Now()));
+    frame.Load();
+    EXPECT_FALSE(frame->Updates().Busy());
+
+    frame->mnOptions_Click(10);  // unticked
+    frame->mnOptions_Click(10);  // ticked again
+    EXPECT_TRUE(frame->Updates().Busy());
+    ASSERT_TRUE(WaitFor([&] { return !frame->Updates().Busy(); }));
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(frame.ui.Questions().empty());
+}
+
+} // namespace
