@@ -228,6 +228,42 @@ platform::IoResult DeviceIdList::Update(std::string_view serial, const std::func
     return platform::WriteFileAtomic(datFile_, bytes);
 }
 
+platform::IoResult DeviceIdList::UpdateStart(std::string_view serial, vb::OleDate start, std::uint8_t mode,
+                                             std::uint8_t interval)
+{
+    return Update(serial, [&](DeviceIDRecord& record) {
+        record.LastStart = start;
+        record.LastStop = 0;
+        record.Mode = mode;
+        record.Interval = interval;
+    });
+}
+
+platform::IoResult DeviceIdList::UpdateStop(std::string_view serial, vb::OleDate stop)
+{
+    return Update(serial, [&](DeviceIDRecord& record) { record.LastStop = stop; });
+}
+
+platform::IoResult DeviceIdList::UpdateInterval(std::string_view serial, std::uint8_t interval,
+                                                float secondsPerReading)
+{
+    return Update(serial, [&](DeviceIDRecord& record) {
+        if (interval == 1)
+            record.SecPerReading1 = secondsPerReading;
+        else if (interval == 5)
+            record.SecPerReading5 = secondsPerReading;
+        record.Interval = interval;
+    });
+}
+
+float DeviceIdList::ReadInterval(std::string_view serial, int interval) const
+{
+    float seconds = 0;
+    if (const std::optional<DeviceIDRecord> record = Find(serial))
+        seconds = interval == 1 ? record->SecPerReading1 : interval == 5 ? record->SecPerReading5 : 0.0F;
+    return seconds == 0 ? 60.0F * static_cast<float>(interval) : seconds;
+}
+
 platform::IoResult DeviceIdList::ConvertOldList()
 {
     if (HasList() || mExists::Exists(idFile_) < 1)

@@ -89,6 +89,18 @@ public:
     platform::IoResult Update(std::string_view serial, const std::function<void(DeviceIDRecord&)>& change,
                               bool* matched = nullptr);
 
+    // What the REZ 128's operations keep in every record of the serial:
+    // a start (its date, mode and interval; the stop cleared), a stop, and
+    // after a download the seconds per reading measured for its interval
+    // (1 or 5; another interval is only noted as the interval).
+    platform::IoResult UpdateStart(std::string_view serial, vb::OleDate start, std::uint8_t mode,
+                                   std::uint8_t interval);
+    platform::IoResult UpdateStop(std::string_view serial, vb::OleDate stop);
+    platform::IoResult UpdateInterval(std::string_view serial, std::uint8_t interval, float secondsPerReading);
+    // The seconds per reading to assume for the interval: what the last
+    // record of the serial measured, else the nominal 60 x interval.
+    float ReadInterval(std::string_view serial, int interval) const;
+
     // When there is no list yet and the old text list has content, writes
     // its pairs as records 1, 2, ... and deletes the text list once the new
     // list exists with content.
