@@ -411,12 +411,6 @@ QString frmPlot::MainCaption() const
 
 // ------------------------------------------------------- commands elsewhere
 
-void frmPlot::UpdateOffset()
-{
-    if (env_.hooks.UpdateOffset)
-        env_.hooks.UpdateOffset(*this);
-}
-
 void frmPlot::Relabel()
 {
     shell::Language::LangSetPlot(*this);

@@ -120,7 +120,8 @@ public:
     void SetSE() override;
     void SetTempC(bool MnuSet) override;
     void SetTempF(bool MnuSet) override;
-    void UpdateOffset() override;
+    std::optional<shell::ChartFileOffsets> FileOffsets() const override;
+    bool UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset) override;
     void SaveImage() override;
     void CopyImage() override;
     void ChartPrint() override;

@@ -6,6 +6,8 @@
 // with the file name.
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 class QMdiSubWindow;
 class QWidget;
@@ -13,6 +15,14 @@ class QWidget;
 namespace shell {
 
 class MainHost;
+
+// The offsets (tenths) a chart's file carries, and the device ID its header
+// names.
+struct ChartFileOffsets {
+    QString deviceId;
+    std::int16_t tempOffset = 0;
+    std::int16_t humiOffset = 0;
+};
 
 // The commands of the File and Chart menus and of a language change, given
 // to a chart window. A chart window's widget (QMdiSubWindow::widget())
@@ -25,8 +35,11 @@ public:
     // The unit changed; resetLimits: the unit's default axis limits apply.
     virtual void SetTempC(bool resetLimits) = 0;
     virtual void SetTempF(bool resetLimits) = 0;
-    // Rewrites the offsets in the chart file's header.
-    virtual void UpdateOffset() = 0;
+    // The offsets of the chart's file; nothing while it has none loaded.
+    virtual std::optional<ChartFileOffsets> FileOffsets() const = 0;
+    // Writes the offsets into the chart file's header and the chart's own
+    // copy. False when they were not written (the chart has told the user).
+    virtual bool UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset) = 0;
     virtual void SaveImage() = 0;
     virtual void CopyImage() = 0;
     virtual void ChartPrint() = 0;

@@ -44,11 +44,20 @@ public:
     void SetSE() override { *log_ << QStringLiteral("SetSE"); }
     void SetTempC(bool reset) override { *log_ << QStringLiteral("SetTempC %1").arg(reset); }
     void SetTempF(bool reset) override { *log_ << QStringLiteral("SetTempF %1").arg(reset); }
-    void UpdateOffset() override { *log_ << QStringLiteral("UpdateOffset"); }
+    std::optional<shell::ChartFileOffsets> FileOffsets() const override { return fileOffsets; }
+    bool UpdateOffset(std::int16_t temp, std::int16_t humi) override
+    {
+        *log_ << QStringLiteral("UpdateOffset %1 %2").arg(temp).arg(humi);
+        return offsetsWritten;
+    }
     void SaveImage() override { *log_ << QStringLiteral("SaveImage"); }
     void CopyImage() override { *log_ << QStringLiteral("CopyImage"); }
     void ChartPrint() override { *log_ << QStringLiteral("ChartPrint"); }
     void Relabel() override { *log_ << QStringLiteral("Relabel"); }
+
+    // What the chart's file holds, and whether a rewrite succeeds.
+    std::optional<shell::ChartFileOffsets> fileOffsets;
+    bool offsetsWritten = true;
 
 private:
     QStringList* log_;

@@ -201,7 +201,10 @@ TEST(DataFolderTest, ALockedFolderIsShownGreyAndCannotBeChanged)
 
     // The button opens the folder instead of the dialog.
     int dialogs = 0;
-    frame->Hooks().DataFolderDialog = [&] { ++dialogs; };
+    frame->Hooks().DataFolderDialog = [&](const QString&) {
+        ++dialogs;
+        return std::optional<QString>();
+    };
     frame.ui.AnswerBool(true);
     dir.cbDir->click();
     EXPECT_EQ(dialogs, 0);
@@ -229,13 +232,22 @@ TEST(DataFolderTest, TheFieldKeepsTheStartOfALongPathInSightAndOpensOnADoubleCli
     ASSERT_FALSE(frame.ui.Questions().empty());
     EXPECT_EQ(frame.ui.Questions().back().text, QUrl::fromLocalFile(field->text()).toString());
 
-    // Unlocked, the button appends the slash and asks the folder dialog.
-    int dialogs = 0;
-    frame->Hooks().DataFolderDialog = [&] { ++dialogs; };
+    // Unlocked, the button appends the slash and asks the folder dialog,
+    // whose choice becomes the data folder.
+    QStringList asked;
+    std::optional<QString> answer;
+    frame->Hooks().DataFolderDialog = [&](const QString& text) {
+        asked << text;
+        return answer;
+    };
     field->setText("/data/here");
     frame->Logger().frameDir->cbDir->click();
     EXPECT_EQ(field->text(), QString("/data/here/"));
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(asked, QStringList{"/data/here/"});
+    answer = QString("/data/there/Labor");
+    frame->Logger().frameDir->cbDir->click();
+    EXPECT_EQ(field->text(), QString("/data/there/Labor"));
+    EXPECT_EQ(frame->Options().tDir, "/data/there/Labor");
 }
 
 // ------------------------------------------------------ window and side bar

@@ -191,23 +191,6 @@ TEST(MenuChartTest, OptionTicksRedrawTheActiveChartOnly)
     EXPECT_EQ(frame.charts.commands, (QStringList{"SetSE", "SetSE", "ChartPrint"}));
 }
 
-TEST(MenuChartTest, OffsetsWithoutLoggerOrChartAreZeroWithoutTheDialog)
-{
-    frametest::Frame frame;
-    ASSERT_EQ(frame.Load(), std::nullopt);
-    int dialogs = 0;
-    frame->Hooks().ShowOffsets = [&] { ++dialogs; };
-    frame->Logger().TempOffset = 12;
-    frame->Logger().HumiOffset = -3;
-    Click(frame, "mnChart", 81);
-    EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(frame->Logger().TempOffset, 0);
-    EXPECT_EQ(frame->Logger().HumiOffset, 0);
-    frame->Logger().frameInfo->tDeviceID->setText("Cellar");
-    Click(frame, "mnChart", 81);
-    EXPECT_EQ(dialogs, 1);
-}
-
 TEST(MenuLoggerTest, TheAutomaticStartIsConfirmedWhenTicked)
 {
     frametest::Frame frame;

@@ -34,6 +34,7 @@
 #include "shell/InstanceHandOver.h"
 #include "shell/StringTables.h"
 #include "shell/gui/ChartArea.h"
+#include "shell/gui/MainDialogs.h"
 #include "shell/gui/QuickBar.h"
 #include "shell/gui/StandInChart.h"
 
@@ -94,6 +95,7 @@ frmMain::frmMain(Environment environment)
     BuildMenus();
     ConnectPanels();
     PlugLoggerControl();
+    InstallDialogHooks(*this);
     PlugOnlineUpdate();
     CreateTimers();
     languages_.SetMainWindow(this);
@@ -486,11 +488,16 @@ void frmMain::cbDir_Click()
         tDir_DblClick();
         return;
     }
+    QLineEdit* field = logger_->frameDir->tDir;
     QString dir = DataFolder();
     if (!dir.endsWith(QLatin1Char('/')))
-        logger_->frameDir->tDir->setText(dir + QLatin1Char('/'));
+        dir += QLatin1Char('/');
     if (hooks_.DataFolderDialog)
-        hooks_.DataFolderDialog();
+        if (std::optional<QString> chosen = hooks_.DataFolderDialog(dir))
+            dir = *chosen;
+    field->setText(dir);
+    field->home(false);
+    options_.tDir = dir.toStdString();
 }
 
 // ---------------------------------------------------------- shut-down

@@ -18,6 +18,7 @@
 
 #include "platform/Dates.h"
 #include "platform/Seams.h"
+#include "shell/ConnectedLogger.h"
 #include "shell/FrameStartup.h"
 #include "shell/HoldCount.h"
 #include "shell/InstanceLock.h"
@@ -68,7 +69,16 @@ struct FrameHooks {
     std::function<void()> ShowOffsets;       // offset dialog
     std::function<void()> ShowCsvOptions;    // CSV options dialog (not modal)
     std::function<void()> ShowAbout;
-    std::function<void()> DataFolderDialog;  // the data folder dialog
+    // The data folder dialog on the data-folder text: the new text after
+    // OK, nothing when it was left another way.
+    std::function<std::optional<QString>(const QString& dataFolder)> DataFolderDialog;
+    // The connected logger and its offsets; nothing when no logger is
+    // connected.
+    std::function<std::optional<ConnectedLoggerOffsets>()> ConnectedLogger;
+    // Stores new offsets (tenths) in the connected logger's device-ID list
+    // entry and as the main window's offsets; false when they could not be
+    // stored (the hook's owner has told the user why).
+    std::function<bool(std::int16_t temp, std::int16_t humi)> StoreLoggerOffsets;
     // Starts the online update check (the daily gate decides whether it
     // asks the server). It runs in the background; an installed update shuts
     // the program down and starts the new one.

@@ -236,14 +236,7 @@ void frmMain::mnChart_Click(int index)
     case 11: SetUnit(false); break;
     case 12: SetUnit(true); break;
     case 35: ChartTick(index); break;
-    case 81:
-        if (logger_->frameInfo->tDeviceID->text().trimmed().isEmpty() && ChartCount() == 0) {
-            logger_->TempOffset = 0;
-            logger_->HumiOffset = 0;
-        } else if (hooks_.ShowOffsets) {
-            hooks_.ShowOffsets();
-        }
-        break;
+    case 81: if (hooks_.ShowOffsets) hooks_.ShowOffsets(); break;
     case 101: Redraw(); break;
     default: break;
     }

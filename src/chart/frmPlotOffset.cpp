@@ -1,0 +1,45 @@
+// The chart's side of an offset change: the offsets of its file, and their
+// rewrite in the file's header.
+
+#include "chart/frmPlot.h"
+
+#include "data/OffsetRewrite.h"
+#include "platform/ProgramPaths.h"
+#include "platform/qt/Ui.h"
+#include "shell/MainHost.h"
+#include "shell/StringTables.h"
+
+namespace chart {
+
+std::optional<shell::ChartFileOffsets> frmPlot::FileOffsets() const
+{
+    if (!data_)
+        return std::nullopt;
+    return shell::ChartFileOffsets{QString::fromStdString(data_->ChartID), data_->ChartTempOffset,
+                                   data_->ChartHumiOffset};
+}
+
+bool frmPlot::UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset)
+{
+    if (!data_ || mExists::Exists(data_->ChartFile) < 1) {
+        platform::ui().Beep();
+        return false;
+    }
+    const shell::StringLists& texts = host_.Texts();
+    const auto& setState = env_.hooks.SetStateText;
+    const QString before = setState ? setState(QString::fromStdString(texts[shell::strLabels::WritingRez])) : QString();
+    // The chart's copy takes the offsets only once the file holds them.
+    const data::OffsetRewriteResult written = data::UpdateOffset(*data_, TempOffset, HumiOffset);
+    if (setState)
+        setState(before);
+    if (!written) {
+        platform::ui().MsgBox(QStringLiteral("The offsets were not written into the file:\n\n") +
+                                  QString::fromStdString(written.detail),
+                              platform::MsgStyle::Exclamation,
+                              QString::fromStdString(" " + texts[shell::strMsg::Error] + " !!!"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace chart

@@ -1,0 +1,93 @@
+#include "shell/DataFolderChoice.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Text.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool MakeFolder(const std::string& path)
+{
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return IsFolder(path);
+}
+
+} // namespace
+
+DataFolderStart SplitDataFolderText(std::string_view text)
+{
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos)
+        return {"/", {}};
+    return {std::string(text.substr(0, slash + 1)), std::string(text.substr(slash + 1))};
+}
+
+std::string ComposeDataFolder(std::string_view chosen, std::string_view PathTail)
+{
+    return WithSlash(std::string(chosen)) + std::string(PathTail);
+}
+
+std::string FolderToOpen(const std::string& folder, const std::string& fallback, const std::string& home)
+{
+    const std::string trimmed = text::RTrimBlanks(folder);
+    if (IsFolder(trimmed))
+        return WithSlash(trimmed);
+    if (MakeFolder(fallback))
+        return WithSlash(fallback);
+    return IsFolder(home) ? WithSlash(home) : std::string("/");
+}
+
+std::vector<std::string> ListSubFolders(const std::string& folder, bool withHidden)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            continue;
+        std::string name = it->path().filename().string();
+        if (withHidden || name.front() != '.')
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+NewFolderResult MakeSubFolder(const std::string& parent, std::string_view name)
+{
+    const std::string trimmed = text::TrimBlanks(name);
+    if (trimmed.empty())
+        return {};
+    const fs::path path = (fs::path(WithSlash(parent)) / fs::path(trimmed).relative_path()).lexically_normal();
+    std::string created = path.string();
+    while (created.size() > 1 && created.back() == '/')
+        created.pop_back();
+    std::error_code ec;
+    fs::create_directories(created, ec);
+    if (IsFolder(created))
+        return {created, {}};
+    return {{}, "\"" + created + "\": " + (ec ? ec.message() : std::string("not a folder"))};
+}
+
+} // namespace shell

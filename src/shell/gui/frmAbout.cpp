@@ -1,0 +1,144 @@
+#include "shell/gui/frmAbout.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/qt/OpenUrl.h"
+#include "platform/qt/PlatformResources.h"
+#include "shell/StringTables.h"
+#include "shell/gui/DialogText.h"
+#include "shell/gui/ModalDialog.h"
+
+namespace shell {
+
+namespace {
+
+// The maker's contact points.
+constexpr char kMaker[] = "ZA-Duravuri";
+constexpr char kSupportMail[] = "support@za-duravuri.example";
+constexpr char kHomepage[] = "https://za-duravuri.example/";
+// The person thanked for the REZ 128 protocol and their web address; the
+// thanks line stays hidden while no name is given.
+constexpr char kThanksName[] = "";
+constexpr char kThanksAddress[] = "";
+
+} // namespace
+
+frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral(" ") + QString(facts.menuCaption).remove(QLatin1Char('&')));
+    auto* column = new QVBoxLayout(this);
+
+    auto* head = new QHBoxLayout;
+    auto* PicIcon = new QLabel(this);
+    PicIcon->setObjectName(QStringLiteral("PicIcon"));
+    PicIcon->setPixmap(platform::AppIcon().pixmap(48, 48));
+    head->addWidget(PicIcon, 0, Qt::AlignTop);
+    auto* title = new QVBoxLayout;
+    title->addWidget(AddLabel("lbProg", QStringLiteral("QM ") + facts.mainTitle));
+    title->addWidget(AddLabel("lbCopyright", QStringLiteral("\u00a9 %1 %2").arg(facts.year).arg(QLatin1String(kMaker))));
+    title->addWidget(AddLabel("lbVersion", Q(VersionLine(texts[strLabels::Version], facts.progVersion, facts.region))));
+    head->addLayout(title, 1);
+    column->addLayout(head);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto pair = [&](QLabel* name, QLabel* value) {
+        grid->addWidget(name, row, 0, Qt::AlignTop);
+        grid->addWidget(value, row++, 1);
+    };
+    pair(AddLabel("lbAuthor", Q(texts[strLabels::Author])), AddLabel("lbName", QLatin1String(kMaker)));
+    grid->addWidget(AddLink("lbMail", QLatin1String(kSupportMail),
+                            Q(SupportMailLink(kSupportMail, {facts.appSection, facts.progVersion, facts.systemShort,
+                                                             facts.driver}, facts.region))),
+                    row++, 1);
+    grid->addWidget(AddLink("lbHomepage", QLatin1String(kHomepage), QLatin1String(kHomepage)), row++, 1);
+    pair(AddLabel("lbLanguageX", Q(texts[InfoLanguage::Language])), AddLabel("lbLanguage", Q(texts[InfoLanguage::Name])));
+    pair(AddLabel("lbLangVerX", Q(texts[strLabels::Version] + ":")), AddLabel("lbLangVer", Q(texts[InfoLanguage::Version])));
+    pair(AddLabel("lbTranslatorX", Q(texts[InfoLanguage::Translator])),
+         AddLabel("lbTranslator", Q(texts[InfoLanguage::TranslatorName])));
+    const std::string& contact = texts[InfoLanguage::TranslatorContact];
+    QLabel* lbContact = AddLink("lbContact", Q(contact), Q(ContactLink(contact)));
+    lbContact->setVisible(!contact.empty());
+    grid->addWidget(lbContact, row++, 1);
+    grid->addWidget(AddLabel("lbSysDrv", Q(texts[strLabels::SystemDriver])), row++, 0, 1, 2);
+    pair(AddLabel("lbDriverX", Q(texts[strLabels::UsbDriver])), AddLabel("lbDriver", Q(DriverLine(facts.driver, facts.region))));
+    pair(AddLabel("lbOSx", Q(texts[strLabels::OperatingSystem])), AddLabel("lbOS", Q(facts.systemLong)));
+    column->addLayout(grid);
+
+    QLabel* lbThanks = AddLink("lbThanks", Q(ThanksText(texts[strLabels::Thanks], kThanksName, kThanksAddress)),
+                               QLatin1String(kThanksAddress).trimmed());
+    lbThanks->setVisible(*kThanksName != '\0');
+    column->addWidget(lbThanks);
+
+    auto* cbOk = new QPushButton(QStringLiteral("&OK"), this);
+    cbOk->setObjectName(QStringLiteral("cbOk"));
+    cbOk->setDefault(true);
+    connect(cbOk, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(cbOk, 0, Qt::AlignRight);
+}
+
+QLabel* frmAbout::AddLabel(const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* frmAbout::AddLink(const char* name, const QString& text, const QString& link)
+{
+    QLabel* label = AddLabel(name, text);
+    QFont underlined = label->font();
+    underlined.setUnderline(true);
+    label->setFont(underlined);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    links_.emplace_back(label, link);
+    return label;
+}
+
+QString frmAbout::LinkOf(const QLabel* label) const
+{
+    for (const auto& [linked, link] : links_)
+        if (linked == label)
+            return link;
+    return {};
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (const auto& [label, link] : links_)
+            if (watched == label) {
+                OpenLink(link);
+                return true;
+            }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The box goes before the mail program or browser comes up over it.
+// Only web and mail links are opened (OpenURL refuses any other kind).
+void frmAbout::OpenLink(const QString& link)
+{
+    if (link.isEmpty())
+        return;
+    hide();
+    QCoreApplication::processEvents();
+    mOpenURL::OpenURL(link, 1);
+    accept();
+}
+
+void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)
+{
+    frmAbout box(facts, texts, owner);
+    RunModal(box);
+}
+
+} // namespace shell

@@ -1,0 +1,52 @@
+#pragma once
+// The About box: the program's name and version, the language table's
+// data, the USB driver and the operating system, with links to the support
+// mail (which carries those facts), the homepage, the translator's contact
+// and the thanks.
+
+#include <QDialog>
+#include <string>
+
+#include "platform/Dates.h"
+#include "shell/AboutTexts.h"
+
+class QLabel;
+
+namespace shell {
+
+class StringLists;
+
+// What the About box shows besides the string tables.
+struct AboutFacts {
+    QString menuCaption;      // the Help menu's About item
+    QString mainTitle;        // the main window's title
+    std::string appSection;   // the settings section name
+    std::string progVersion;
+    DriverFacts driver;
+    std::string systemLong, systemShort;
+    int year = 2024;          // of the maker's notice
+    vb::RegionalFormat region = vb::RegionalFormat::English();
+};
+
+class frmAbout final : public QDialog {
+public:
+    frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner);
+
+    // The link each clickable label opens ("" when it has none).
+    QString LinkOf(const QLabel* label) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* AddLabel(const char* name, const QString& text);
+    QLabel* AddLink(const char* name, const QString& text, const QString& link);
+    void OpenLink(const QString& link);
+
+    std::vector<std::pair<QLabel*, QString>> links_;
+};
+
+// The About box of the main window, shown modally.
+void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner);
+
+} // namespace shell
