@@ -1,9 +1,10 @@
-// rez-probe: for people with a real REZ 500. It lists the CP210x USB serial
+// rez-probe: for people with a real logger. It lists the CP210x USB serial
 // adapters as Linux shows them, then asks each REZ 500 (or the port named on
 // the command line) the four questions the program asks ("v" version, "o"
 // mode, interval and clock, "d" record count and start, "a" recording?),
-// and prints each reply raw and as the program decodes it. It only asks:
-// it never sends a command that changes the logger.
+// and prints each reply raw and as the program decodes it. Then the REZ 128
+// part (Rez128Probe.cpp) does the same for a REZ 128 behind its FTDI chip.
+// It only asks: it never sends a command that changes the logger.
 //
 // The simulators were written from the same description as the program; only
 // a real logger can show whether that description fits it.
@@ -23,6 +24,7 @@
 #include "comm/clsREZ500.h"
 #include "platform/Dates.h"
 #include "platform/Text.h"
+#include "Rez128Probe.h"
 
 namespace {
 
@@ -30,17 +32,22 @@ struct Options {
     std::optional<int> port;
     std::string device;  // a device file instead of a port number
     bool all = false;    // probe every CP210x adapter, not only "REZ500" ones
+    bool rez500 = true;
+    bool rez128 = true;
 };
 
 void Usage(std::FILE* out)
 {
     std::fprintf(out,
-                 "usage: rez-probe [--port N | --device PATH] [--all]\n"
+                 "usage: rez-probe [--rez500 | --rez128] [--port N | --device PATH] [--all]\n"
                  "  Lists the CP210x adapters and asks each REZ 500 among them (product name\n"
                  "  containing \"REZ500\") for its version, settings, clock, record count and\n"
-                 "  recording state. Read-only: nothing on the logger is changed.\n"
-                 "  --port N       ask the logger on port N (/dev/ttyUSB(N-1), or REZ_COM_PORTS)\n"
-                 "  --device PATH  ask the logger on this device file (e.g. /dev/ttyUSB0)\n"
+                 "  recording state; then lists the FTDI devices and asks the REZ 128 for its\n"
+                 "  version (\"V\"), reading count (\"A\") and status (\"Z\"). Read-only:\n"
+                 "  nothing on a logger is changed.\n"
+                 "  --rez500       only the REZ 500 part;  --rez128  only the REZ 128 part\n"
+                 "  --port N       ask the REZ 500 on port N (/dev/ttyUSB(N-1), or REZ_COM_PORTS)\n"
+                 "  --device PATH  ask the REZ 500 on this device file (e.g. /dev/ttyUSB0)\n"
                  "  --all          ask every CP210x adapter, whatever its product name\n");
 }
 
@@ -55,6 +62,10 @@ std::optional<Options> Parse(int argc, char** argv)
             options.device = argv[++i];
         } else if (arg == "--all") {
             options.all = true;
+        } else if (arg == "--rez500") {
+            options.rez128 = false;
+        } else if (arg == "--rez128") {
+            options.rez500 = false;
         } else {
             return std::nullopt;
         }
@@ -161,36 +172,53 @@ bool Probe(comm::SerialOpener& opener, int port, const std::string& path)
     return !t5.IsTimeOut();
 }
 
+// The REZ 500 part: true when every logger asked answered.
+bool ProbeRez500(const Options& options);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::optional<Options> options = Parse(argc, argv);
-    if (!options) {
+    if (!options || (!options->rez500 && !options->rez128)) {
         Usage(stderr);
         return 2;
     }
+    bool ok = true;
+    if (options->rez500)
+        ok = ProbeRez500(*options);
+    if (options->rez128)
+        ok = rezprobe::ProbeRez128() && ok;
+    return ok ? 0 : 1;
+}
+
+namespace {
+
+bool ProbeRez500(const Options& options)
+{
     const comm::Cp210xSysfs sysfs = comm::Cp210xSysfs::FromEnvironment();
     ListAdapters(sysfs);
 
-    if (!options->device.empty()) {
-        comm::TermiosOpener opener(comm::PortDirectory::Parse("1=" + options->device));
-        return Probe(opener, 1, options->device) ? 0 : 1;
+    if (!options.device.empty()) {
+        comm::TermiosOpener opener(comm::PortDirectory::Parse("1=" + options.device));
+        return Probe(opener, 1, options.device);
     }
     comm::PortDirectory ports = comm::PortDirectory::FromEnvironment();
     comm::TermiosOpener opener(ports);
-    if (options->port)
-        return Probe(opener, *options->port, ports.PathFor(*options->port)) ? 0 : 1;
+    if (options.port)
+        return Probe(opener, *options.port, ports.PathFor(*options.port));
 
     int probed = 0, answered = 0;
     for (const comm::Cp210xDevice& d : sysfs.Devices()) {
         const bool rez500 = text::ToUpper(d.product).find("REZ500") != std::string::npos;
-        if ((!rez500 && !options->all) || d.port < 1)
+        if ((!rez500 && !options.all) || d.port < 1)
             continue;
         ++probed;
         answered += Probe(opener, d.port, ports.PathFor(d.port));
     }
     if (probed == 0)
         std::printf("\nNo REZ 500 to ask (use --all, --port or --device to ask another adapter).\n");
-    return probed > 0 && answered == probed ? 0 : 1;
+    return probed > 0 && answered == probed;
 }
+
+} // namespace
