@@ -1,8 +1,13 @@
 // Fuzzes the measurement-file reader: any bytes must either be refused with
-// an error or give chart data whose slots and day list hold together.
+// an error or give chart data whose slots and day list hold together; the
+// file read from disk in pieces must give what its bytes give.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "data/ReadRez.h"
@@ -25,8 +30,29 @@ bool SlotsHoldTogether(const data::ChartData& chart)
     for (std::size_t i = 1; i < chart.DayList.size(); ++i)
         if (!(chart.DayList[i - 1].Day < chart.DayList[i].Day))
             return false;
+    // The header's ends are the earliest and the latest reading of the slots.
+    if (slots.empty() || chart.FirstDateText.empty() || chart.LastDateText.empty())
+        return false;
     return chart.ChartTemp.size() == chart.ChartCount() && chart.ChartHumi.size() == chart.ChartCount() &&
            chart.ChartHumiAvg.size() == chart.ChartCount() && chart.ChartCount() >= 2;
+}
+
+// The same bytes as a file, read through the file reader.
+data::Result<data::ChartData> ReadAsFile(const std::uint8_t* data, std::size_t size,
+                                         const vb::RegionalFormat& region)
+{
+    const int fd = memfd_create("rez-fuzz", 0);
+    if (fd < 0)
+        __builtin_trap();
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t n = write(fd, data + written, size - written);
+        if (n <= 0)
+            __builtin_trap();
+        written += static_cast<std::size_t>(n);
+    }
+    auto chart = data::ReadREZ("/proc/self/fd/" + std::to_string(fd), region);
+    close(fd);
+    return chart;
 }
 
 } // namespace
@@ -39,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chart.ok() && !SlotsHoldTogether(chart.value()))
         __builtin_trap();
     if (!chart.ok() && chart.error().item != 28 && chart.error().item != 14)
+        __builtin_trap();
+    const auto fromFile = ReadAsFile(data, size, region);
+    if (fromFile.ok() != chart.ok() || (chart.ok() && fromFile->ChartCount() != chart->ChartCount()) ||
+        (!chart.ok() && fromFile.error().item != chart.error().item))
         __builtin_trap();
     return 0;
 }

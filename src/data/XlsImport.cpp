@@ -43,6 +43,9 @@ DataError NotARezWorkbook(const std::string& file, std::string detail)
     return DataError{MessageList::strMsg, kMsgNoRezExcelFile, file, std::move(detail)};
 }
 
+// Starts the sheet: a child on the file, or a stream already open.
+using SheetOpener = std::function<bool(xls::SheetReader&, std::string& failure)>;
+
 class XlsReader {
 public:
     XlsReader(const vb::RegionalFormat& region, const ProgressSink& progress, const std::string& fileName,
@@ -51,7 +54,7 @@ public:
     {
     }
 
-    Result<ImportedSeries> Read();
+    Result<ImportedSeries> Read(const SheetOpener& open);
 
 private:
     bool ReadStamp(const xls::Cell& cell, unsigned excelRow);
@@ -79,11 +82,11 @@ private:
     std::optional<DataError> error_;
 };
 
-Result<ImportedSeries> XlsReader::Read()
+Result<ImportedSeries> XlsReader::Read(const SheetOpener& open)
 {
     xls::SheetReader sheet(keepReading_);
     std::string failure;
-    if (!sheet.Open(fileName_, failure))
+    if (!open(sheet, failure))
         return Failed(sheet, failure);
     xls::Row row;
     if (!sheet.Next(row, failure))
@@ -141,7 +144,13 @@ Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFo
                                const ProgressSink& progress, std::function<bool()> keepReading)
 {
     XlsReader reader(region, progress, FileName, std::move(keepReading));
-    return reader.Read();
+    return reader.Read([&](xls::SheetReader& sheet, std::string& failure) { return sheet.Open(FileName, failure); });
+}
+
+Result<ImportedSeries> ReadXlsCellStream(int fd, const std::string& FileName, const vb::RegionalFormat& region)
+{
+    XlsReader reader(region, {}, FileName, {});
+    return reader.Read([fd](xls::SheetReader& sheet, std::string& failure) { return sheet.OpenStream(fd, failure); });
 }
 
 } // namespace data

@@ -29,4 +29,9 @@ inline constexpr int kMsgExcelCannotOpen = 18;  // "Excel not found or can't be 
 Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
                                const ProgressSink& progress = {}, std::function<bool()> keepReading = {});
 
+// The same on the cell stream a workbook reader child writes, read from fd
+// (which it then owns) without a child: the program's side of the pipe on
+// its own, for the fuzzer. FileName only names the file in an error.
+Result<ImportedSeries> ReadXlsCellStream(int fd, const std::string& FileName, const vb::RegionalFormat& region);
+
 } // namespace data

@@ -219,7 +219,12 @@ bool SheetReader::Open(const std::string& path, std::string& failure)
         return false;
     }
     child_ = pid;
-    fd_ = fds[0];
+    return OpenStream(fds[0], failure);
+}
+
+bool SheetReader::OpenStream(int fd, std::string& failure)
+{
+    fd_ = fd;
     std::int32_t status = 0;
     std::uint32_t rows = 0;
     if (!ReadExactly(&status, sizeof status, failure) || !ReadExactly(&rows, sizeof rows, failure))
@@ -329,6 +334,10 @@ bool SheetReader::ReadExactly(void* target, std::size_t size, std::string& failu
 // The child closed the pipe before it sent everything: it ended.
 std::string SheetReader::ChildFailure()
 {
+    if (child_ <= 0) {  // a stream without a child (waitpid(-1) would reap any child)
+        Stop();
+        return "the workbook's cell stream ended early";
+    }
     int status = 0;
     pid_t done = -1;
     do {

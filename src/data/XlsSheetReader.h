@@ -41,6 +41,10 @@ public:
     // the detail says why (missing, not a workbook, password, no sheet, the
     // reader failed).
     bool Open(const std::string& path, std::string& failure);
+    // The same on a stream in the child's format from fd (which it then
+    // owns), without a child: this side of the pipe on its own, for the
+    // fuzzer.
+    bool OpenStream(int fd, std::string& failure);
     // The next row, from row 1 (the spreadsheet's row 1) on; false after the
     // last row, or when the reader failed (then failure is set).
     bool Next(Row& row, std::string& failure);

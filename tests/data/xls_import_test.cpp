@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -222,6 +226,79 @@ TEST(XlsSandbox, TheCallerCanEndTheReadAndItIsMarkedCancelled)
     const auto damaged = data::ReadXLS(dir.file("absent.xls"), vb::RegionalFormat::German(), {}, [] { return true; });
     ASSERT_FALSE(damaged.ok());
     EXPECT_FALSE(damaged.error().cancelled);
+}
+
+// The cell stream the reader child sends, built by hand: status, row
+// count, then columns A to D of each row (type byte; a double for numbers;
+// length and bytes for texts).
+class CellStream {
+public:
+    CellStream(std::int32_t status, std::uint32_t rows) { Put(status), Put(rows); }
+    CellStream& Text(std::string_view text, unsigned char type = 104)
+    {
+        bytes_ += static_cast<char>(type);
+        Put(static_cast<std::uint32_t>(text.size()));
+        bytes_ += text;
+        return *this;
+    }
+    CellStream& Number(double value)
+    {
+        bytes_ += static_cast<char>(103);
+        Put(value);
+        return *this;
+    }
+    CellStream& Raw(std::string_view bytes)
+    {
+        bytes_ += bytes;
+        return *this;
+    }
+    data::Result<ImportedSeries> Read() const
+    {
+        const int fd = memfd_create("cells", 0);
+        EXPECT_EQ(write(fd, bytes_.data(), bytes_.size()), static_cast<ssize_t>(bytes_.size()));
+        lseek(fd, 0, SEEK_SET);
+        return data::ReadXlsCellStream(fd, "cells.xls", vb::RegionalFormat::German());
+    }
+
+private:
+    template <class T>
+    void Put(T value)
+    {
+        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    std::string bytes_;
+};
+
+TEST(XlsCellStream, WhatTheReaderSendsIsCheckedBeforeItIsUsed)
+{
+    const auto header = [](std::uint32_t rows) {
+        CellStream s(0, rows);
+        s.Text("nummer").Text("Datum").Text("T").Text("F");
+        return s;
+    };
+    const auto good = header(2).Number(1).Text("01.02.2023 14:30:00").Number(21.5).Text("45,5").Read();
+    ASSERT_TRUE(good.ok()) << good.error().detail;
+    ASSERT_EQ(good->ImpCount(), 1U);
+    EXPECT_FLOAT_EQ(good->ImpHumi[0], 45.5F);
+
+    const struct {
+        const char* name;
+        CellStream stream;
+        const char* detail;
+    } failures[] = {
+        {"an unknown cell type", header(2).Raw("\x07"), "garbled"},
+        {"a text longer than any cell", header(2).Raw("\x68").Raw(std::string("\xFF\xFF\xFF\x7F", 4)), "garbled"},
+        {"more rows promised than sent", header(5).Number(1), "ended early"},
+        {"a stream cut inside a number", header(2).Raw(std::string("\x67\x00\x00", 3)), "ended early"},
+        {"an error status", CellStream(1, 0), "password"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        const auto result = f.stream.Read();
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().item, data::kMsgExcelCannotOpen);
+        EXPECT_NE(result.error().detail.find(f.detail), std::string::npos) << result.error().detail;
+    }
 }
 
 // A workbook written by Gnumeric (ssconvert, from the cell table
