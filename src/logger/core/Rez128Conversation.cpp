@@ -18,11 +18,6 @@ constexpr std::int32_t kCommandRead = 250, kCommandWrite = 50;
 // The code of the NAK byte: what "V" reads as from a recording logger.
 constexpr std::int16_t kRecordingVersion = 21;
 
-comm::FtdiLibrary& Library(const Rez128Port& port)
-{
-    return port.library ? *port.library : comm::ProcessFtdiLibrary();
-}
-
 bool IsBareNak(const Rez128Reply& reply)
 {
     return reply.kind == ReplyKind::NotAFrame && reply.raw == m_FTD128IO::NAK();
@@ -90,62 +85,6 @@ const char* LinkStatusText(LinkStatus status)
     case LinkStatus::NoReadings: return "the logger holds fewer than 2 readings";
     }
     return "?";
-}
-
-Rez128Line::Rez128Line(const Rez128Port& port, std::int32_t readMs, std::int32_t writeMs)
-    : clock_(port.clock), io_(port.library), readTimeout_(readMs)
-{
-    using namespace m_FTD128IO;
-    if (!io_.FTOpen(kRez128Description))
-        return;
-    io_.FTSetParams(kBaud, kDataBits, kParity, kStopBits, kFlow);
-    io_.FTSetTimeouts(readMs, writeMs);
-    stream_.emplace(Library(port), io_.FtHandle, port.sleeper, static_cast<std::uint32_t>(writeMs));
-}
-
-Rez128Line::~Rez128Line()
-{
-    if (stream_)
-        io_.FTClose();
-}
-
-Rez128Reply Rez128Line::Ask(char letter, std::string_view parameter)
-{
-    if (!stream_)
-        return {ReplyKind::WriteFailed, {}, {}, comm::IoStatus::Gone};
-    return m_FTD128IO::Exchange(*stream_, clock_, letter, parameter, readTimeout_);
-}
-
-void Rez128Line::DropLateReply(platform::Millis wait)
-{
-    if (!stream_)
-        return;
-    std::string dropped;
-    platform::Millis timeout = wait;
-    while (stream_->Read(dropped, m_FTD128IO::kMaxTransfer, timeout) == comm::IoStatus::Ok) {
-        dropped.clear();
-        timeout = readTimeout_;  // the rest of it follows without a pause
-    }
-}
-
-LinkStatus StatusOf(const Rez128Reply& reply)
-{
-    switch (reply.kind) {
-    case ReplyKind::Frame:
-        return LinkStatus::Ok;
-    case ReplyKind::NoReply:
-        return LinkStatus::Timeout;
-    case ReplyKind::NotAFrame:
-        return LinkStatus::TransferError;
-    case ReplyKind::WriteFailed:
-    case ReplyKind::ReadFailed:
-        break;
-    }
-    switch (reply.io) {
-    case comm::IoStatus::Gone: return LinkStatus::Gone;
-    case comm::IoStatus::Timeout: return LinkStatus::Timeout;
-    default: return LinkStatus::TransferError;
-    }
 }
 
 ConnectionCheck ChkREZ128(const Rez128Port& port)
