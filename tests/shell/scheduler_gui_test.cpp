@@ -98,6 +98,21 @@ TEST_F(SchedulerWindowTest, AReadoutThatWasNotSavedIsToldAndTheLoggerStaysStoppe
     EXPECT_EQ(Stored(), "2024-07-01") << "today's read-out still stands";
 }
 
+TEST_F(SchedulerWindowTest, TickingTheTimerTakesTheNextDateFromNow)
+{
+    ASSERT_TRUE(ShellSettings(frame.store).Save("TimerEnabled", "0"));
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    EXPECT_EQ(Stored(), "2024-07-01");
+    // Two days later, with the logger recording (so its Start button is off).
+    frame.time.SetNow(At(2024, 7, 3, 10));
+    frame->Logger().frameControl->cbStart->setEnabled(false);
+    frame->MenuAction("mnTimer", 0)->trigger();
+    frame.time.Advance(5s);
+    EXPECT_TRUE(logger.log.empty()) << "no read-out for the date of two days ago";
+    EXPECT_EQ(Stored(), "2024-07-03");
+    EXPECT_EQ(startQuestions, 0);
+}
+
 TEST_F(SchedulerWindowTest, TheMenuBarShowsTheDateAndTime)
 {
     ASSERT_EQ(frame.Load(), std::nullopt);

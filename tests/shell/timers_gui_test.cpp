@@ -127,10 +127,10 @@ TEST(TimerMenuTest, TickingTheTimerStartsTheLoggerOrIsTakenBack)
 
     frame->MenuAction("mnTimer", 0)->trigger();  // off
     calls.clear();
-    start->setEnabled(false);  // no stopped REZ 128: the tick stays, nothing runs
+    start->setEnabled(false);  // no stopped REZ 128: the tick stays, only the date is new
     frame->MenuAction("mnTimer", 0)->trigger();
     EXPECT_TRUE(frame->MenuAction("mnTimer", 0)->isChecked());
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(calls, QStringList{"SetTimerNext"});
 }
 
 TEST(TimerMenuTest, PeriodAndHourAreOneTickEach)

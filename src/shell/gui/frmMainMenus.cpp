@@ -366,12 +366,16 @@ void frmMain::mnTimer_Click(int index)
         const bool ticked = !menus.Checked(mnTimer, 0);
         menus.SetChecked(mnTimer, 0, ticked);
         SyncMenus();
+        if (!ticked)
+            return;
+        // The next date always comes from the choice made now: a date stored
+        // long ago would read a recording logger out at once.
+        if (hooks_.SetTimerNext)
+            hooks_.SetTimerNext();
         QPushButton* start = logger_->frameControl->cbStart;
         // While a read-out is under way or its restart pending, the
         // scheduler starts the logger itself.
-        if (ticked && start->isEnabled() && !scheduler_->Busy()) {
-            if (hooks_.SetTimerNext)
-                hooks_.SetTimerNext();
+        if (start->isEnabled() && !scheduler_->Busy()) {
             if (hooks_.cbStart_Click)
                 hooks_.cbStart_Click();
             if (start->isEnabled())  // the logger was not started
