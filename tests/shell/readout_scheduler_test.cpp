@@ -180,14 +180,15 @@ TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
 {
     struct Case {
         const char* what;
-        std::function<void(FakeLogger&)> fault;  // at 11:59:56, the stop under way
+        bool stopShows;
+        std::function<void(FakeLogger&)> fault;  // at 11:59:56
         std::string log;
     };
     const Case cases[] = {
-        {"the save fails", [](FakeLogger& l) { l.FinishDownload(false); }, "stop 11:59:55,download 11:59:56"},
-        {"the logger is pulled during the wait",
-         [](FakeLogger& l) { l.connected = false; }, "stop 11:59:55"},
-        {"the logger is pulled during the download",
+        {"the save fails", true, [](FakeLogger& l) { l.FinishDownload(false); }, "stop 11:59:55,download 11:59:56"},
+        {"the logger is pulled during the wait", false, [](FakeLogger& l) { l.connected = false; },
+         "stop 11:59:55"},
+        {"the logger is pulled during the download", true,
          [](FakeLogger& l) {
              l.connected = false;
              l.FinishDownload(false);
@@ -197,7 +198,7 @@ TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeLogger fresh(time);
-        fresh.stopShows = std::string(c.what).find("wait") == std::string::npos;
+        fresh.stopShows = c.stopShows;
         scheduler.SetLogger(&fresh);
         time.SetNow(At(2024, 7, 1, 11, 59));
         scheduler.SetTimerNext();
