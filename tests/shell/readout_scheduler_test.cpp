@@ -149,6 +149,24 @@ TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
     EXPECT_TRUE(told.empty());
 }
 
+TEST_F(SchedulerTest, ASettingsFileThatCannotBeWrittenDoesNotRepeatTheReadout)
+{
+    testsupport::WriteFileBytes(dir.file("plain"), "x");
+    platform::SettingsStore unwritable(dir.file("plain/registry"));  // below a file: every write fails
+    ShellSettings failing(unwritable);
+    ReadoutScheduler unstored(options.menus, failing, time, region, Window());
+    unstored.SetLogger(&logger);
+    unstored.SetTimerNext();
+    for (int second = 0; second < 600; ++second) {
+        time.Advance(1s);
+        if (logger.busy)
+            logger.FinishDownload(true);
+        unstored.ChkTimer();
+    }
+    EXPECT_EQ(logger.log.size(), 3U) << "stop, download, start, and no more";
+    EXPECT_EQ(IsoDateText(unstored.TimerDate()), "2024-07-02");
+}
+
 TEST_F(SchedulerTest, AStopThatDoesNotShowHoldsTheDownloadTenSecondsAtMost)
 {
     logger.stopShows = false;
