@@ -9,12 +9,14 @@
 // PixelSurface::ArrayPSet draws it); within a column the last reading to
 // cover a pixel gives its colour, as if the squares were set one by one.
 //
-// Lines: a segment covers the pixels whose centres lie within half the pen
-// width of it (a round-capped stroke; a segment along an axis is a strip
-// with square ends), as the picture's painter strokes it without
-// antialiasing. Per column and series the covered rows of a connected curve
-// form one run; the series are written in their drawing order, so the last
-// series lies on top.
+// Lines: a short segment (a dense curve's) covers the pixels whose centres
+// lie within half the pen width of it (a round-capped stroke; a segment
+// along an axis is a strip with square ends), as the picture's painter
+// strokes it without antialiasing. Per column and series the covered rows of
+// a connected curve form one run; the series are written in their drawing
+// order, so the last series lies on top. A longer segment is left to the
+// painter: there are few of them, and along them the painter's own rounding
+// decides the edge pixels.
 //
 // Coordinates are pixels of the surface. Nothing is written outside it.
 
@@ -56,7 +58,10 @@ public:
     }
 
     // Lines: the segment of series from (x0, y0) to (x1, y1), x0 <= x1.
-    void Segment(int series, double x0, double y0, double x1, double y1);
+    // false, and nothing gathered, when it is longer than kLongest: the
+    // painter is to stroke it.
+    static constexpr double kLongest = 2.0;
+    bool Segment(int series, double x0, double y0, double x1, double y1);
 
     // Writes everything gathered so far into the surface.
     void Flush();
@@ -72,9 +77,9 @@ private:
     void WriteRun(int series, int column, Run run);
 
     std::array<std::uint32_t, kMaxSeries> rgb_{};
-    double radius_;                // half the pen width
-    int squareBefore_ = 0;         // the square of a point: rows/columns before
-    int squareAfter_ = 0;          // ... and after its own
+    double radius_;         // half the pen width
+    int squareBefore_ = 0;  // the square of a point: rows/columns before
+    int squareAfter_ = 0;   // ... and after its own
     PixelSurface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
 

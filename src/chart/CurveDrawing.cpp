@@ -77,11 +77,11 @@ public:
         : pass_(pass), vectorPath_(vectorPath),
           width_(pass.setup.Printing ? pass.options.PrintLineThickness * pass.setup.LineWidth
                                      : 2 * pass.setup.LineWidth),
-          colours_{pass.palette.ColDew, pass.palette.ColHumi, pass.palette.ColTemp}, columns_(colours_, width_),
-          places_{{{pass.scale, pass.setup.PixelTwipsY}, {pass.scale, pass.setup.PixelTwipsY},
-                   {pass.scale, pass.setup.PixelTwipsY}}}
-    {
-    }
+          colours_{pass.palette.ColDew, pass.palette.ColHumi, pass.palette.ColTemp},
+          columns_(colours_, width_), places_{{{pass.scale, pass.setup.PixelTwipsY},
+                                               {pass.scale, pass.setup.PixelTwipsY},
+                                               {pass.scale, pass.setup.PixelTwipsY}}}
+    {}
 
     // Lines and paper need a reading's horizontal place; points on a
     // picture only its column.
@@ -94,8 +94,20 @@ public:
         surface_ = surface;
         columns_.Attach(surface);
     }
-    // Writes what was gathered into the pixels.
-    void Flush() { columns_.Flush(); }
+    // Writes what was gathered into the pixels: the long segments through the
+    // target first, then the columns.
+    void Flush()
+    {
+        if (!strokes_.empty()) {
+            for (const Stroke& s : strokes_)
+                pass_.target.Line(s.x0, s.y0, s.x1, s.y1, pass_.LinePen(colours_[s.series], width_));
+            strokes_.clear();
+            // The pixels are written directly again (the painter is done).
+            if (PixelSurface* again = pass_.target.Pixels(); again != surface_)
+                SetSurface(again);
+        }
+        columns_.Flush();
+    }
 
     void SetLine(const CurvePoint& p)
     {
@@ -133,10 +145,9 @@ private:
             pass_.target.Line(x0, from.yc, x1, to.yc, pass_.LinePen(colours_[series], width_));
             return;
         }
-        if (std::isfinite(from.y) && std::isfinite(to.y)) {
-            const double px = pass_.setup.PixelTwipsX;
-            columns_.Segment(series, x0 / px, from.y, x1 / px, to.y);
-        }
+        const double px = pass_.setup.PixelTwipsX;
+        if (!columns_.Segment(series, x0 / px, from.y, x1 / px, to.y))
+            strokes_.push_back({series, x0, from.yc, x1, to.yc});
     }
 
     // On the screen a point is a square of the surface's pixels, on paper a
@@ -170,6 +181,12 @@ private:
         t.PSet(d.x * t.TwipsPerPixelX(), d.y * t.TwipsPerPixelY(), pass_.LinePen(colours_[series], width_));
     }
 
+    // A segment too long to gather per column, stroked at the next Flush.
+    struct Stroke {
+        int series;
+        double x0, y0, x1, y1;  // twips
+    };
+
     RenderPass& pass_;
     const bool vectorPath_;
     const bool showDew_ = pass_.hasHumidity && pass_.options.ShowDewPoint;
@@ -179,6 +196,7 @@ private:
     const std::array<Rgb, kSeriesCount> colours_;
     ColumnCurves columns_;
     std::array<ValuePlaces, kSeriesCount> places_;
+    std::vector<Stroke> strokes_;
     PixelSurface* surface_ = nullptr;
     std::optional<CurvePoint> prev_;
     std::optional<Dot> lastDot_[kSeriesCount];

@@ -197,10 +197,12 @@ TEST(CurvePaths, PointsOrLinesOnBothSidesOfTheSwitch)
     for (const Case& c : cases) {
         chart::ChartInputs in = OneDay(data, c.width, 400);
         in.Options.UseLines = c.useLines;
-        // On a picture points and lines both go into the pixels.
+        // On a picture points and lines both go into the pixels; only a
+        // segment longer than a couple of pixels (the saw's falls) is
+        // stroked by the target.
         const Curves f(in);
         EXPECT_EQ(f.renderer.LastSummary().PixelPath, c.pixels) << c.width;
-        EXPECT_TRUE(f.target.Lines(kColours.ColTemp).empty());
+        EXPECT_LE(f.target.Lines(kColours.ColTemp).size(), c.pixels ? 0u : 1440u / 50);
         EXPECT_GT(f.PixelsOf(kColours.ColTemp), 0);
         EXPECT_GE(f.target.commits, 1);
         // Without pixels, lines are a segment per reading and points none.
