@@ -4,6 +4,7 @@
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,19 @@ private:
     int fd_;
     std::vector<char> buffer_;
 };
+
+// The child keeps only its pipe and the standard streams: an inherited
+// descriptor (the instance lock above all) would stay held as long as the
+// child works, even after the program ended. It also ends with the program.
+void DetachChild(int pipeFd, pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);  // the program ended before the line above took effect
+    if (pipeFd > 3)
+        close_range(3, static_cast<unsigned>(pipeFd) - 1, 0);
+    close_range(static_cast<unsigned>(pipeFd) + 1, ~0U, 0);
+}
 
 void LimitChild()
 {
@@ -203,9 +217,11 @@ bool SheetReader::Open(const std::string& path, std::string& failure)
         failure = std::string("cannot start the workbook reader: ") + std::strerror(errno);
         return false;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        DetachChild(fds[1], parent);
         try {
             ServeWorkbook(path.c_str(), fds[1]);
         } catch (...) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -211,6 +212,30 @@ TEST(XlsSandbox, AReaderThatStopsRespondingIsEndedWhileTheCallerKeepsWorking)
     EXPECT_EQ(failure, "the workbook reader stopped responding");
     EXPECT_FALSE(reader.Cancelled());
     EXPECT_GE(asked, 10);  // about every 50 ms of the second
+}
+
+// The child must not keep what the program holds (the instance lock above
+// all) while it works on, nor outlive the program.
+TEST(XlsSandbox, TheReaderChildHoldsNoDescriptorOfTheProgram)
+{
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    bool stillHeld = true;
+    bool asked = false;
+    data::ReadXLS(SlowWorkbook(dir), vb::RegionalFormat::German(), {}, [&] {
+        if (!asked) {
+            asked = true;
+            close(fds[1]);  // our own end; the pipe hangs up once no copy is left
+            pollfd p{fds[0], POLLIN, 0};
+            poll(&p, 1, 5000);
+            stillHeld = (p.revents & POLLHUP) == 0;
+        }
+        return false;
+    });
+    close(fds[0]);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(stillHeld);
 }
 
 TEST(XlsSandbox, TheCallerCanEndTheReadAndItIsMarkedCancelled)
