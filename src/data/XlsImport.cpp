@@ -149,7 +149,8 @@ Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFo
 
 Result<ImportedSeries> ReadXlsCellStream(int fd, const std::string& FileName, const vb::RegionalFormat& region)
 {
-    XlsReader reader(region, {}, FileName, {});
+    const ProgressSink noProgress;  // the reader keeps a reference: it must outlive it
+    XlsReader reader(region, noProgress, FileName, {});
     return reader.Read([fd](xls::SheetReader& sheet, std::string& failure) { return sheet.OpenStream(fd, failure); });
 }
 
