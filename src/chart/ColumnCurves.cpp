@@ -21,6 +21,52 @@ int LastCentreUpTo(double to)
     return static_cast<int>(std::floor(to - 0.5));
 }
 
+// Where the vertical line x = X meets the stroke of radius r around the
+// segment p0-p1: the disks at both ends and the two long edges.
+struct Capsule {
+    double x0, y0, x1, y1, r;
+    double nx, ny;  // the unit normal times r
+
+    Capsule(double ax, double ay, double bx, double by, double radius) : x0(ax), y0(ay), x1(bx), y1(by), r(radius)
+    {
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        nx = -(y1 - y0) / length * r;
+        ny = (x1 - x0) / length * r;
+    }
+
+    // false when the line misses the stroke.
+    bool CrossSection(double X, double& top, double& bottom) const
+    {
+        top = kInf;
+        bottom = -kInf;
+        Disk(X, x0, y0, top, bottom);
+        Disk(X, x1, y1, top, bottom);
+        Edge(X, nx, ny, top, bottom);
+        Edge(X, -nx, -ny, top, bottom);
+        return top <= bottom;
+    }
+
+private:
+    void Disk(double X, double cx, double cy, double& top, double& bottom) const
+    {
+        const double d = X - cx;
+        if (std::abs(d) > r)
+            return;
+        const double h = std::sqrt(r * r - d * d);
+        top = std::min(top, cy - h);
+        bottom = std::max(bottom, cy + h);
+    }
+    void Edge(double X, double ox, double oy, double& top, double& bottom) const
+    {
+        const double t = (X - (x0 + ox)) / (x1 - x0);
+        if (!(t >= 0 && t <= 1))
+            return;
+        const double y = y0 + oy + t * (y1 - y0);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
 // Keeps a coordinate where integer conversions of it stay safe; far off the
 // picture all values draw the same.
 double Tame(double v, int size)
@@ -83,7 +129,7 @@ void ColumnCurves::WritePointColumn()
 bool ColumnCurves::Segment(int series, double x0, double y0, double x1, double y1)
 {
     const double dx = x1 - x0, dy = y1 - y0;
-    if (!(dx * dx + dy * dy <= kLongest * kLongest))
+    if (!(dx < kWidest) || !std::isfinite(dy))
         return false;
     if (surface_ == nullptr)
         return true;
@@ -93,16 +139,25 @@ bool ColumnCurves::Segment(int series, double x0, double y0, double x1, double y
     const double top = std::min(y0, y1), bottom = std::max(y0, y1);
     // The painter fills a segment along an axis as a strip with square ends.
     const bool strip = dx == 0 || dy == 0;
+    // A segment of a pixel or two is close to its ends everywhere: its
+    // stroke in a column is its height, widened by the round ends' height at
+    // that distance. A taller one (a jump) needs its slant.
+    const bool nearItsEnds = dx * dx + dy * dy <= 4;
+    const std::vector<Run>& runs = runs_[static_cast<std::size_t>(series)];
     for (int x = first; x <= last; ++x) {
-        // A short segment is close to its ends everywhere: its stroke in a
-        // column is its height, widened by the round ends' height at that
-        // distance.
         const double X = x + 0.5;
         const double d = X < x0 ? x0 - X : (X > x1 ? X - x1 : 0);
-        if (d > r)
+        const Run& run = runs[static_cast<std::size_t>(x)];
+        if (d > r || (top - r >= run.top && bottom + r <= run.bottom))
+            continue;  // out of reach, or nothing the column does not have
+        if (strip || nearItsEnds) {
+            const double h = strip ? r : std::sqrt(r * r - d * d);
+            AddRun(series, x, top - h, bottom + h);
             continue;
-        const double h = strip ? r : std::sqrt(r * r - d * d);
-        AddRun(series, x, top - h, bottom + h);
+        }
+        double from = 0, to = 0;
+        if (Capsule(x0, y0, x1, y1, r).CrossSection(X, from, to))
+            AddRun(series, x, from, to);
     }
     return true;
 }

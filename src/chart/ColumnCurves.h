@@ -9,14 +9,15 @@
 // PixelSurface::ArrayPSet draws it); within a column the last reading to
 // cover a pixel gives its colour, as if the squares were set one by one.
 //
-// Lines: a short segment (a dense curve's) covers the pixels whose centres
-// lie within half the pen width of it (a round-capped stroke; a segment
-// along an axis is a strip with square ends), as the picture's painter
-// strokes it without antialiasing. Per column and series the covered rows of
-// a connected curve form one run; the series are written in their drawing
-// order, so the last series lies on top. A longer segment is left to the
-// painter: there are few of them, and along them the painter's own rounding
-// decides the edge pixels.
+// Lines: a segment of a dense curve (narrower than a pixel) covers the
+// pixels whose centres lie within half the pen width of it (a round-capped
+// stroke; a segment along an axis is a strip with square ends), as the
+// picture's painter strokes it without antialiasing. Per column and series
+// the covered rows of a connected curve form one run; the series are
+// written in their drawing order, so the last series lies on top. A wider
+// segment is left to the painter: a view has few of them (a sparse curve, a
+// gap in the readings), and along them the painter's own rounding decides
+// the edge pixels.
 //
 // Coordinates are pixels of the surface. Nothing is written outside it.
 
@@ -58,9 +59,9 @@ public:
     }
 
     // Lines: the segment of series from (x0, y0) to (x1, y1), x0 <= x1.
-    // false, and nothing gathered, when it is longer than kLongest: the
-    // painter is to stroke it.
-    static constexpr double kLongest = 2.0;
+    // false, and nothing gathered, when it is kWidest pixels wide or more:
+    // the painter is to stroke it.
+    static constexpr double kWidest = 1.0;
     bool Segment(int series, double x0, double y0, double x1, double y1);
 
     // Writes everything gathered so far into the surface.

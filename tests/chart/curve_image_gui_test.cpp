@@ -169,6 +169,12 @@ std::vector<DataSet> DataSets()
                         return WithSensorJitter(climate(static_cast<double>(i) / 2.0), i);
                     }))});
     sets.push_back({"gaps", MakeChart(gaps)});
+    // A heater switching every two hours: tall, steep segments.
+    sets.push_back({"jumps", MakeChart(Series(At(2026, 3, 2), 10, 8640, [&](std::size_t i) {
+                        const auto [t, h] = WithSensorJitter(climate(static_cast<double>(i) / 360.0), i);
+                        const bool on = i / 720 % 2 == 1;
+                        return std::pair(t + (on ? 6.5f : 0.0f), h - (on ? 20.0f : 0.0f));
+                    }))});
     // Near saturation the dew point runs through the temperature curve: which
     // reading's square lies on top shows.
     sets.push_back({"crossing", MakeChart(Series(At(2026, 3, 2), 10, 8640, [&](std::size_t i) {
