@@ -69,7 +69,7 @@ AboutFacts CurrentAboutFacts(frmMain& window)
     AboutFacts facts;
     if (const QAction* about = window.MenuAction(menu::mnHelp, 100))
         facts.menuCaption = about->text();
-    facts.mainTitle = window.windowTitle();
+    facts.mainTitle = window.AppTitle();
     facts.appSection = std::string(kAppSection);
     facts.progVersion = mProgVer::ProgVer();
     facts.driver = CurrentDriverFacts();

@@ -10,6 +10,7 @@
 
 #include "platform/qt/OpenUrl.h"
 #include "platform/qt/PlatformResources.h"
+#include "platform/qt/Ui.h"
 #include "shell/StringTables.h"
 #include "shell/gui/DialogText.h"
 #include "shell/gui/ModalDialog.h"
@@ -123,15 +124,17 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// The box goes before the mail program or browser comes up over it.
-// Only web and mail links are opened (OpenURL refuses any other kind).
+// The box goes before the mail program or browser comes up over it. Only
+// web and mail links are opened (OpenURL refuses any other kind, such as a
+// file link in a language file's contact).
 void frmAbout::OpenLink(const QString& link)
 {
     if (link.isEmpty())
         return;
     hide();
     QCoreApplication::processEvents();
-    mOpenURL::OpenURL(link, 1);
+    if (!mOpenURL::OpenURL(link, 1))
+        platform::ui().Beep();
     accept();
 }
 

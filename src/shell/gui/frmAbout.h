@@ -19,7 +19,7 @@ class StringLists;
 // What the About box shows besides the string tables.
 struct AboutFacts {
     QString menuCaption;      // the Help menu's About item
-    QString mainTitle;        // the main window's title
+    QString mainTitle;        // the program's title
     std::string appSection;   // the settings section name
     std::string progVersion;
     DriverFacts driver;

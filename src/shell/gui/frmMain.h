@@ -111,6 +111,9 @@ public:
     // The start-up as a table, in its order (built afresh from the hooks).
     std::vector<StartupStep> StartupTable();
     const StartupResult& LastStartup() const { return startup_; }
+    // The program's title as designed, without the prefix and version the
+    // start-up adds to the window's title.
+    const QString& AppTitle() const { return appTitle_; }
     // The shut-down; true when it ran (false: refused while something runs).
     bool MDIForm_Unload();
     // The online update (its addresses and the restart can be replaced).
