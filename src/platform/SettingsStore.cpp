@@ -116,7 +116,10 @@ void SettingsStore::Refresh()
 {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
-        Forget(errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable);
+        if (errno == ENOENT || errno == ENOTDIR)
+            Forget(FileState::Missing);
+        else
+            ForgetUnreadable(errno);
         return;
     }
     if (heldFd_ >= 0 && VersionOf(info) == version_)
@@ -125,17 +128,22 @@ void SettingsStore::Refresh()
     // start-up (and the instance lock) until someone writes into it.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || ::fstat(fd, &info) != 0) {
-        Forget(errno == ENOENT ? FileState::Missing : FileState::Unreadable);
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
+        if (error == ENOENT)
+            Forget(FileState::Missing);
+        else
+            ForgetUnreadable(error);
         return;
     }
     std::optional<RegistryTree> parsed;
     if (S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
         const auto bytes = ReadAllFrom(fd);
         if (!bytes) {
+            const int error = errno;
             ::close(fd);
-            Forget(FileState::Unreadable);
+            ForgetUnreadable(error);
             return;
         }
         parsed = ParseRegistryText(*bytes);
@@ -146,6 +154,14 @@ void SettingsStore::Refresh()
     else if (KeepCorruptCopy())
         ::fstat(fd, &info);  // the new link changed the file's status time
     Hold(fd, info);
+}
+
+void SettingsStore::ForgetUnreadable(int error)
+{
+    if (state_ != FileState::Unreadable)
+        resetNotice_ = "The settings file \"" + path_ + "\" cannot be read (" + std::strerror(error) +
+                       "); the settings start from their defaults and are not saved into it.";
+    Forget(FileState::Unreadable);
 }
 
 // Best effort: the file itself stays until the next write replaces it.

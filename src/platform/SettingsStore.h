@@ -65,8 +65,9 @@ public:
     // call this store.
     IoResult Update(const std::function<bool(RegistryTree&)>& change);
 
-    // Once after the file was found unreadable as a registry text: what
-    // happened and where its copy was kept, for the person; empty otherwise.
+    // Once after the file was found unreadable (as a registry text, or at
+    // all): what happened and where its copy was kept, for the person;
+    // empty otherwise.
     std::string TakeResetNotice();
 
 private:
@@ -88,6 +89,7 @@ private:
     void Forget(FileState state);
     void Hold(int fd, const struct stat& info);
     bool KeepCorruptCopy();
+    void ForgetUnreadable(int error);
 
     std::string path_;
     std::mutex mutex_;

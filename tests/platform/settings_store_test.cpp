@@ -321,6 +321,16 @@ TEST_F(Registry, AnUnreadableFileIsReportedOnceWithWhereItsCopyIs)
     EXPECT_EQ(store.TakeResetNotice(), "");
     RegWrite2("HKCU\\Software\\X\\a", "new");
     EXPECT_EQ(store.TakeResetNotice(), "");
+
+    // A file that cannot be read at all (here a link to itself) is said
+    // too, and left alone.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(file, file);
+    const std::string unreadable = store.TakeResetNotice();
+    EXPECT_NE(unreadable.find("cannot be read"), std::string::npos) << unreadable;
+    EXPECT_NE(unreadable.find("defaults"), std::string::npos);
+    EXPECT_EQ(store.TakeResetNotice(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 TEST(RegistryText, NoInputCrashesTheReader)
