@@ -3,9 +3,8 @@
 // MainHost: the settings (for "LastOpenPath"), the regional formats, and
 // hooks into parts of the main window that MainHost does not offer (the
 // logger side bar's progress bar, status label, Download button and the
-// connected logger's offsets) and into the offset rewrite, which is built
-// elsewhere. A hook that is not set does nothing. The settings also keep
-// "LastSavePath" for the image export.
+// connected logger's offsets). A hook that is not set does nothing. The
+// settings also keep "LastSavePath" for the image export.
 
 #include <QString>
 #include <cstdint>
@@ -19,8 +18,6 @@ class ShellSettings;
 }
 
 namespace chart {
-
-class frmPlot;
 
 struct ChartWindowHooks {
     // The side bar's progress bar (`PicBarPos`): current of total; a total
@@ -36,9 +33,6 @@ struct ChartWindowHooks {
     // The REZ 128 panel's Download button: false disables it; true gives it
     // the Start button's enabled state.
     std::function<void(bool state)> EnableDownload;
-
-    // The offset rewrite, built elsewhere, given the chart it acts on.
-    std::function<void(frmPlot&)> UpdateOffset;
 };
 
 struct ChartWindowEnvironment {

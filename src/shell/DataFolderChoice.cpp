@@ -49,9 +49,12 @@ std::string ComposeDataFolder(std::string_view chosen, std::string_view PathTail
 
 std::string FolderToOpen(const std::string& folder, const std::string& fallback, const std::string& home)
 {
+    // Only a full path names a folder: a relative one would depend on where
+    // the program was started.
     const std::string trimmed = text::RTrimBlanks(folder);
-    if (IsFolder(trimmed))
-        return WithSlash(trimmed);
+    const std::string normal = fs::path(trimmed).lexically_normal().string();
+    if (trimmed.starts_with('/') && IsFolder(normal))
+        return WithSlash(normal);
     if (MakeFolder(fallback))
         return WithSlash(fallback);
     return IsFolder(home) ? WithSlash(home) : std::string("/");

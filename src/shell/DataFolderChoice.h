@@ -23,7 +23,8 @@ DataFolderStart SplitDataFolderText(std::string_view text);
 // then the tail.
 std::string ComposeDataFolder(std::string_view chosen, std::string_view PathTail);
 
-// The folder the dialog opens on: folder when it is an existing folder;
+// The folder the dialog opens on: folder (without "." and ".." steps) when
+// it is a full path of an existing folder;
 // otherwise fallback, created with every missing level; when that cannot be
 // made either, the user's home folder ("/" without one). Always ends in "/".
 std::string FolderToOpen(const std::string& folder, const std::string& fallback, const std::string& home);

@@ -61,10 +61,12 @@ TEST_F(FolderDialogTest, OpensOnTheTextsFolderAndGivesBackTheChoiceWithTheTail)
         {"Messungen/Labor", "Messungen/", nullptr, "Messungen/Labor"},
         {"Messungen/Labor", "Messungen/", "Daten/2024", "Daten/2024/Labor"},
         {"Fehlt/Labor", "fallback/Daten/", nullptr, "fallback/Daten/Labor"},
+        {"Daten/../Messungen/x", "Messungen/", nullptr, "Messungen/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto dialog = Open(Path(c.text));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" Select folder ..."));
         EXPECT_EQ(dialog->CurrentFolder(), Path(c.opensOn));
         if (c.choose)
             dialog->ShowFolder(dir.file(c.choose));
@@ -73,6 +75,10 @@ TEST_F(FolderDialogTest, OpensOnTheTextsFolderAndGivesBackTheChoiceWithTheTail)
         EXPECT_EQ(dialog->Chosen(), Path(c.result));
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "fallback/Daten")) << "the fallback is made when it is missing";
+
+    // A relative text names no folder: it would depend on where the program
+    // was started.
+    EXPECT_EQ(Open(QStringLiteral("Daten/Labor"))->CurrentFolder(), Path("fallback/Daten/"));
 }
 
 TEST_F(FolderDialogTest, TheTreeListsTheStartingPointsAndTheFoldersBelow)

@@ -116,14 +116,16 @@ void FrmDir::SetLabels()
 // (volumes of a block device, which leaves out the system's own mounts).
 void FrmDir::FillRoots()
 {
-    std::vector<std::string> roots{HomeFolder(), "/"};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.device().startsWith("/dev/"))
-            continue;
-        const std::string root = Bare(QFile::encodeName(volume.rootPath()).toStdString());
+    std::vector<std::string> roots;
+    const auto add = [&roots](const std::string& root) {
         if (std::find(roots.begin(), roots.end(), root) == roots.end())
             roots.push_back(root);
-    }
+    };
+    add(HomeFolder());
+    add("/");
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.device().startsWith("/dev/"))
+            add(Bare(QFile::encodeName(volume.rootPath()).toStdString()));
     for (const std::string& root : roots)
         Drive1->addItem(QFile::decodeName(QByteArray::fromStdString(root)), QByteArray::fromStdString(root));
 }
