@@ -78,10 +78,9 @@ void frmCSV::BuildControls()
     const StringLists& texts = host_.Texts();
     auto* column = new QVBoxLayout(this);
     QLabel* lbPPS = Label(this, "lbPPS", Q(texts[strLabels::CsvQualifierSeparator]));
-    lbPPS->setTextFormat(Qt::AutoText);  // "&&" shows as one "&"
     coPS = EditableList(this, "coPS", {QString(), QStringLiteral("'"), QStringLiteral("\"")});
     coSE = EditableList(this, "coSE", {QStringLiteral(","), QStringLiteral(";")});
-    lbPPS->setBuddy(coPS);
+    lbPPS->setBuddy(coPS);  // with a buddy, "&&" shows as one "&"
     auto* lists = new QHBoxLayout;
     lists->addWidget(coPS);
     lists->addWidget(coSE);
