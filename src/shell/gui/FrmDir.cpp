@@ -9,6 +9,8 @@
 #include <QStorageInfo>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "platform/qt/AppFolders.h"
 #include "platform/qt/Ui.h"
@@ -171,23 +173,30 @@ QTreeWidgetItem* FrmDir::Child(QTreeWidgetItem* item, const std::string& name)
     return added;
 }
 
-void FrmDir::ShowFolder(const std::string& folder)
+// The starting point a folder lies under: the deepest one that holds it.
+int FrmDir::RootIndexFor(const std::string& folder) const
 {
-    const std::string target = Bare(folder);
     int best = 0;
     std::size_t bestLength = 0;
     for (int i = 0; i < Drive1->count(); ++i) {
         const std::string root = Drive1->itemData(i).toByteArray().toStdString();
-        if (IsUnder(target, root) && root.size() >= bestLength) {
+        if (IsUnder(folder, root) && root.size() >= bestLength) {
             best = i;
             bestLength = root.size();
         }
     }
+    return best;
+}
+
+void FrmDir::ShowFolder(const std::string& folder)
+{
+    const std::string target = folder.starts_with('/') ? Bare(folder) : std::string("/");
+    const int index = RootIndexFor(target);
     {
         const QSignalBlocker quiet(Drive1);
-        Drive1->setCurrentIndex(best);
+        Drive1->setCurrentIndex(index);
     }
-    const std::string root = Drive1->itemData(best).toByteArray().toStdString();
+    const std::string root = Drive1->itemData(index).toByteArray().toStdString();
     OpenRoot(root);
     QTreeWidgetItem* item = Dir1->topLevelItem(0);
     std::string rest = target.substr(root == "/" ? 1 : std::min(target.size(), root.size() + 1));

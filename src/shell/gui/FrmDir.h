@@ -33,11 +33,13 @@ public:
     void Drive1_Change();
     void cNew_Click();
     void cOk_Click();
-    // Opens the tree on folder, choosing the starting point it lies under.
+    // Opens the tree on folder (a full path), choosing the starting point it
+    // lies under.
     void ShowFolder(const std::string& folder);
 
 private:
     void FillRoots();
+    int RootIndexFor(const std::string& folder) const;
     void OpenRoot(const std::string& root);
     void FillChildren(QTreeWidgetItem* item);
     QTreeWidgetItem* Child(QTreeWidgetItem* item, const std::string& name);
