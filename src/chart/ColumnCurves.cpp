@@ -93,9 +93,8 @@ void ColumnCurves::Attach(PixelSurface* surface)
     surface_ = surface != nullptr && surface->Usable() ? surface : nullptr;
     width_ = surface_ != nullptr ? surface_->Width() : 0;
     height_ = surface_ != nullptr ? surface_->Height() : 0;
-    owner_.assign(static_cast<std::size_t>(height_), 0);
-    ownedTop_ = 0;
-    ownedBottom_ = -1;
+    owner_.assign(static_cast<std::size_t>(height_), Owner::None);
+    owned_ = {};
     pointColumn_ = -1;
     for (auto& runs : runs_)
         runs.assign(static_cast<std::size_t>(width_), Run{kInf, -kInf});
@@ -111,19 +110,23 @@ void ColumnCurves::StartPointColumn(int x)
 
 void ColumnCurves::WritePointColumn()
 {
-    if (ownedTop_ > ownedBottom_)
-        return;
+    // The rows the series covered, each row once (the series' rows may
+    // overlap), top down.
+    std::array<Rows, kMaxSeries> rows = owned_;
+    owned_ = {};
+    std::sort(rows.begin(), rows.end(), [](const Rows& a, const Rows& b) { return a.top < b.top; });
     const int left = pointColumn_ - squareBefore_, right = pointColumn_ + squareAfter_;
-    for (int row = ownedTop_; row <= ownedBottom_; ++row) {
-        std::uint8_t& owner = owner_[static_cast<std::size_t>(row)];
-        if (owner == 0)
-            continue;
-        for (int x = left; x <= right; ++x)
-            surface_->SetRun(x, row, row, rgb_[owner - 1u]);
-        owner = 0;
+    int next = 0;
+    for (const Rows& r : rows) {
+        for (int row = std::max(next, r.top); row <= r.bottom; ++row) {
+            Owner& owner = owner_[static_cast<std::size_t>(row)];
+            if (owner == Owner::None)
+                continue;
+            surface_->SetSpan(row, left, right, rgb_[static_cast<std::size_t>(owner) - 1]);
+            owner = Owner::None;
+        }
+        next = std::max(next, r.bottom + 1);
     }
-    ownedTop_ = 0;
-    ownedBottom_ = -1;
 }
 
 bool ColumnCurves::Segment(int series, double x0, double y0, double x1, double y1)

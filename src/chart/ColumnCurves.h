@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "chart/ChartTypes.h"
@@ -53,9 +54,10 @@ public:
             return;
         const int top = std::max(0, y - squareBefore_), bottom = std::min(height_ - 1, y + squareAfter_);
         for (int row = top; row <= bottom; ++row)
-            owner_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(series + 1);
-        ownedTop_ = std::min(ownedTop_, top);
-        ownedBottom_ = std::max(ownedBottom_, bottom);
+            owner_[static_cast<std::size_t>(row)] = static_cast<Owner>(series + 1);
+        Rows& rows = owned_[static_cast<std::size_t>(series)];
+        rows.top = std::min(rows.top, top);
+        rows.bottom = std::max(rows.bottom, bottom);
     }
 
     // Lines: the segment of series from (x0, y0) to (x1, y1), x0 <= x1.
@@ -84,11 +86,18 @@ private:
     PixelSurface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
 
-    // Points: the column being gathered and, per row, the series (+1) that
-    // covered it last (0: none).
+    // Points: the column being gathered, per row the series (+1) that
+    // covered it last, and per series the rows it covered. (Not a character
+    // type: writing one leaves the compiler free to keep everything else in
+    // registers.)
     int pointColumn_ = -1;
-    std::vector<std::uint8_t> owner_;
-    int ownedTop_ = 0, ownedBottom_ = -1;
+    enum class Owner : std::uint16_t { None = 0 };
+    std::vector<Owner> owner_;
+    struct Rows {
+        int top = std::numeric_limits<int>::max();
+        int bottom = std::numeric_limits<int>::min();
+    };
+    std::array<Rows, kMaxSeries> owned_{};
 
     // Lines: per series and column the run gathered so far (top > bottom:
     // none), and the columns touched.

@@ -126,11 +126,19 @@ public:
             return;
         }
         // Points: dew point, humidity, then temperature on top.
-        if (showDew_)
-            DrawDot(p, p.dp, kDew);
-        if (showHumidity_)
-            DrawDot(p, Shown(p), kHumi);
-        DrawDot(p, p.t, kTemp);
+        if (printing_) {
+            if (showDew_)
+                PrintDot(p, p.dp, kDew);
+            if (showHumidity_)
+                PrintDot(p, Shown(p), kHumi);
+            PrintDot(p, p.t, kTemp);
+        } else if (surface_ != nullptr) {
+            if (showDew_)
+                PixelDot(p.column, p.dp, kDew);
+            if (showHumidity_)
+                PixelDot(p.column, Shown(p), kHumi);
+            PixelDot(p.column, p.t, kTemp);
+        }
     }
 
 private:
@@ -150,34 +158,32 @@ private:
             strokes_.push_back({series, x0, from.yc, x1, to.yc});
     }
 
-    // On the screen a point is a square of the surface's pixels, on paper a
-    // dot of the printer's.
-    void DrawDot(const CurvePoint& p, float v, int series)
+    // On the screen a point is a square of the surface's pixels.
+    void PixelDot(int column, float v, int series)
     {
         if (!std::isfinite(v))
             return;
-        const ValuePlaces::Place& place = places_[series].Of(v);
-        if (!pass_.setup.Printing) {
-            if (place.row && surface_ != nullptr)
-                columns_.Point(series, p.column, *place.row);
-            return;
-        }
-        DrawTarget& t = pass_.target;
-        const auto column = PixelOf(p.xc, t.TwipsPerPixelX());
-        const auto row = PixelOf(place.yc, t.TwipsPerPixelY());
-        if (column && row)
-            PrintDot({*column, *row}, series);
+        if (const ValuePlaces::Place& place = places_[series].Of(v); place.row)
+            columns_.Point(series, column, *place.row);
     }
 
-    // On paper a dot on the same printer dot as the series' last one adds
-    // nothing and is left out (it would only swell the print job).
-    void PrintDot(const Dot& d, int series)
+    // On paper a point is a dot of the printer's. A dot on the same printer
+    // dot as the series' last one adds nothing and is left out (it would
+    // only swell the print job).
+    void PrintDot(const CurvePoint& p, float v, int series)
     {
+        if (!std::isfinite(v))
+            return;
+        DrawTarget& t = pass_.target;
+        const auto column = PixelOf(p.xc, t.TwipsPerPixelX());
+        const auto row = PixelOf(places_[series].Of(v).yc, t.TwipsPerPixelY());
+        if (!column || !row)
+            return;
+        const Dot d{*column, *row};
         std::optional<Dot>& last = lastDot_[series];
         if (last == d)
             return;
         last = d;
-        DrawTarget& t = pass_.target;
         t.PSet(d.x * t.TwipsPerPixelX(), d.y * t.TwipsPerPixelY(), pass_.LinePen(colours_[series], width_));
     }
 
@@ -192,6 +198,7 @@ private:
     const bool showDew_ = pass_.hasHumidity && pass_.options.ShowDewPoint;
     const bool showHumidity_ = pass_.hasHumidity && pass_.options.ShowHumidity;
     const bool interpolate_ = pass_.options.InterpolateHumidity;
+    const bool printing_ = pass_.setup.Printing;
     const int width_;
     const std::array<Rgb, kSeriesCount> colours_;
     ColumnCurves columns_;

@@ -61,6 +61,15 @@ public:
             SetPixel(x, y, rgb);
     }
 
+    // The same along row y from column left to column right.
+    void SetSpan(int y, int left, int right, std::uint32_t rgb)
+    {
+        if (bits_ == nullptr || y < 0 || y >= height_)
+            return;
+        for (int x = std::max(0, left), last = std::min(right, width_ - 1); x <= last; ++x)
+            SetPixel(x, y, rgb);
+    }
+
     // A colour as the blue, green and red bytes of a pixel word.
     static std::uint32_t WordOf(Rgb colour)
     {
