@@ -21,7 +21,6 @@ TEST(CommandLineFile, ANameThatCannotBeOpenedGetsAMessageSayingWhy)
         {"empty.rez", "it is empty"},
         {"folder.rez", "it is a folder"},
         {"pipe.rez", "it is no regular file"},
-        {"missing.rez", "No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -37,6 +36,16 @@ TEST(CommandLineFile, ANameThatCannotBeOpenedGetsAMessageSayingWhy)
         EXPECT_TRUE(text.contains(QStringLiteral("cannot be opened: ") + c.reason)) << text.toStdString();
         EXPECT_TRUE(frame->StartupDone());
     }
+}
+
+// As before, a name that is not there opens nothing and asks nothing (the
+// reason goes to standard error only).
+TEST(CommandLineFile, ANameThatIsNotThereIsPassedOverQuietly)
+{
+    frametest::Frame frame;
+    EXPECT_EQ(frame.Load({frame.dir.file("missing.rez")}), std::nullopt);
+    EXPECT_TRUE(frame.charts.requested.isEmpty());
+    EXPECT_TRUE(frame.ui.Questions().empty());
 }
 
 TEST(CommandLineFile, ANameThatIsNotUtf8KeepsItsBytes)

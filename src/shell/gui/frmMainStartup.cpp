@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "logger/LoggerControl.h"
 #include "platform/OsInfo.h"
@@ -355,14 +356,17 @@ void frmMain::ChartForCommandLine()
         return;
     }
     if (!plotFile_.isEmpty()) {
-        // A name given and nothing opened: say why rather than start empty.
+        // A name given and nothing opened: say why rather than start empty
+        // (a name that is not there at all, as before, only on stderr).
         const QString why = WhyNotOpenable(plotFile_);
         std::fprintf(stderr, "varomet: \"%s\" cannot be opened: %s.\n", platform::FileNameBytes(plotFile_).constData(),
                      why.toUtf8().constData());
-        platform::ui().MsgBox(platform::FileNameForDisplay(AbsoluteArgument(plotFile_)) +
-                                  QStringLiteral("\n\ncannot be opened: ") + why + QStringLiteral(".    "),
-                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                              QStringLiteral(" ") + appTitle_);
+        struct stat info {};
+        if (::stat(platform::FileNameBytes(plotFile_).constData(), &info) == 0)
+            platform::ui().MsgBox(platform::FileNameForDisplay(AbsoluteArgument(plotFile_)) +
+                                      QStringLiteral("\n\ncannot be opened: ") + why + QStringLiteral(".    "),
+                                  platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                                  QStringLiteral(" ") + appTitle_);
     }
     plotFile_.clear();
 }
