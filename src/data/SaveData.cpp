@@ -22,13 +22,6 @@ vb::OleDate DatedDay(vb::OleDate time)
     return day == 0 ? vb::DateSerial(2010, 1, 1) : day;
 }
 
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 std::string RangeText(const DownloadSeries& series)
 {
     const vb::RegionalFormat plain;  // the patterns below hold only digits
@@ -115,9 +108,10 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::strin
     const std::string base = folder + baseName;
     if (platform::IoResult written = platform::WriteFileAtomic(base + ".rez", files.rez); !written)
         return written.error;
+    saved.CsvError.clear();
     if (files.csv) {
         if (platform::IoResult written = platform::WriteFileAtomic(base + ".csv", *files.csv); !written)
-            return written.error;
+            saved.CsvError = written.error;
     } else {
         const auto staleSize = std::filesystem::file_size(base + ".csv", ec);
         if (!ec && staleSize > 0)
@@ -125,7 +119,7 @@ std::optional<std::string> WriteInto(const std::string& folder, const std::strin
     }
     saved.Folder = folder;
     saved.RezFile = base + ".rez";
-    saved.CsvFile = files.csv ? base + ".csv" : std::string();
+    saved.CsvFile = files.csv && saved.CsvError.empty() ? base + ".csv" : std::string();
     return std::nullopt;
 }
 
@@ -135,7 +129,7 @@ std::string DownloadFolder(const SaveDataRequest& request)
 {
     if (text::TrimBlanks(request.DataFolder).empty())
         return {};
-    std::string folder = WithSlash(request.DataFolder);
+    std::string folder = text::WithSlash(request.DataFolder);
     const std::string subFolder = SafeNamePart(request.DeviceID);
     if (request.DeviceFolder && !subFolder.empty())
         folder += subFolder + "/";
@@ -168,7 +162,7 @@ Result<SavedDownload> SaveData(const DownloadSeries& series, const SaveDataReque
 
     std::string fallbackError = "No fallback folder is set";
     if (!request.FallbackFolder.empty()) {
-        const std::optional<std::string> failed = WriteInto(WithSlash(request.FallbackFolder), baseName, files, saved);
+        const std::optional<std::string> failed = WriteInto(text::WithSlash(request.FallbackFolder), baseName, files, saved);
         if (!failed) {
             saved.InFallbackFolder = true;
             saved.DataFolderError = *dataFolderError;

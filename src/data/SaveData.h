@@ -49,6 +49,7 @@ struct SavedDownload {
     std::string CsvFile;          // the CSV file; empty when none was asked for
     bool InFallbackFolder = false;
     std::string DataFolderError;  // why the data folder failed (when in the fallback folder)
+    std::string CsvError;         // the measurement file was written but the CSV file was not: why
 };
 
 // The folder a save writes into: the data folder with a "/" at its end,
@@ -65,7 +66,9 @@ std::string DownloadBaseName(const SaveDataRequest& request, const DownloadSerie
 // An existing file of the same name is replaced; with the CSV export off, a
 // CSV file of the same name is removed, so that it cannot be taken for this
 // series. progress gets (done, count) while the lines are built. The error
-// names the measurement file that could not be written and why.
+// names the measurement file that could not be written and why. When the
+// measurement file was written and only the CSV file failed, that is a save
+// (the readings are safe) with CsvError set, and no second copy is made.
 Result<SavedDownload> SaveData(const DownloadSeries& series, const SaveDataRequest& request,
                                const vb::RegionalFormat& region, const ProgressSink& progress = {});
 

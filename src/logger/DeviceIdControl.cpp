@@ -44,7 +44,7 @@ DeviceIdList DeviceIdControl::List() const
 
 std::string DeviceIdControl::Serial() const
 {
-    return control_.frameInfo->tSerial->text().toStdString();
+    return control_.Shown().serial;
 }
 
 void DeviceIdControl::Report(const platform::IoResult& result)
@@ -57,45 +57,48 @@ void DeviceIdControl::Report(const platform::IoResult& result)
 
 // ---------------------------------------------------------------- look-up
 
-void DeviceIdControl::ChkDeviceID()
+DeviceIdAccess DeviceIdControl::Access() const
 {
-    QLineEdit* box = control_.frameInfo->tDeviceID;
-    box->clear();
-    DeviceIdList list = List();
-    Report(list.ConvertOldList());
-    bool found = false;
-    if (list.HasList()) {
+    const shell::FrameFiles& files = host_.Files();
+    const std::string datFile = files.DatFile.toStdString();
+    const std::string idFile = files.IdFile.toStdString();
+    const auto report = [](const platform::IoResult& result) -> std::optional<std::string> {
+        if (result)
+            return std::nullopt;
+        std::fprintf(stderr, "varomet: the device-ID list was not written: %s\n", result.error.c_str());
+        return result.error;
+    };
+    DeviceIdAccess access;
+    access.lookUp = [datFile, idFile, report](const std::string& serial) -> std::optional<DeviceIdEntry> {
+        DeviceIdList list(datFile, idFile);
+        report(list.ConvertOldList());
+        if (!list.HasList())
+            return std::nullopt;
+        std::optional<DeviceIdEntry> found;
         for (const DeviceIDRecord& record : list.Records()) {
-            if (!record.Matches(Serial()))
-                continue;
-            const std::string id = record.DeviceIdText();
-            control_.TempOffset = record.TempOffset;
-            control_.HumiOffset = record.HumiOffset;
-            if (!id.empty())
-                box->setText(FromUtf8(id));
-            found = true;
+            if (record.Matches(serial))
+                found = DeviceIdEntry{record.DeviceIdText(), record.TempOffset, record.HumiOffset};
         }
         list.RemoveOldList();
-    }
-    if (found || !Trimmed(box->text()).empty())
-        return;
-
-    const std::string id = AskForId();
-    DeviceIDRecord record = DeviceIDRecord::Make(Serial(), id);
-    record.TempOffset = control_.TempOffset;
-    record.HumiOffset = control_.HumiOffset;
-    Report(list.Append(record));
-    box->setText(FromUtf8(id));
+        return found;
+    };
+    access.add = [datFile, idFile, report](const std::string& serial, const DeviceIdEntry& entry) {
+        DeviceIdList list(datFile, idFile);
+        DeviceIDRecord record = DeviceIDRecord::Make(serial, entry.deviceId);
+        record.TempOffset = entry.tempOffset;
+        record.HumiOffset = entry.humiOffset;
+        return report(list.Append(record));
+    };
+    return access;
 }
 
-std::string DeviceIdControl::AskForId() const
+std::string DeviceIdControl::AskForId(const std::string& serial) const
 {
     const shell::StringLists& texts = host_.Texts();
     const std::string prompt =
-        text::Replace(text::Replace(texts[shell::strMsg::UnregisteredLogger], "#", Serial()), "_", "\r\n");
+        text::Replace(text::Replace(texts[shell::strMsg::UnregisteredLogger], "#", serial), "_", "\r\n");
     const std::string title = " " + texts[shell::strLabels::DeviceIdPrompt];
-    const std::string answer = Trimmed(platform::ui().InputBox(FromUtf8(prompt), FromUtf8(title), QString()));
-    return answer.empty() ? text::TrimBlanks(Serial()) : answer;
+    return Trimmed(platform::ui().InputBox(FromUtf8(prompt), FromUtf8(title), QString()));
 }
 
 // ---------------------------------------------------------------- updates
@@ -103,13 +106,19 @@ std::string DeviceIdControl::AskForId() const
 void DeviceIdControl::NewKennung()
 {
     const QString typed = control_.frameInfo->tDeviceID->text();
-    if (typed == control_.LastDeviceID)
+    if (typed == lastDeviceID_)
         return;
-    control_.LastDeviceID = typed;
+    lastDeviceID_ = typed;
     const std::string newId = Trimmed(typed);
-    UpdateConnected([&newId](DeviceIDRecord& record) {
+    std::string stored;
+    UpdateConnected([&](DeviceIDRecord& record) {
         record.SetDeviceId(newId.empty() ? record.DeviceIdText() : newId);
+        stored = record.DeviceIdText();
     });
+    // An emptied box keeps the stored ID.
+    control_.Session().SetDeviceId(newId.empty() ? stored : newId);
+    if (newId.empty())
+        control_.frameInfo->tDeviceID->setText(FromUtf8(stored));
 }
 
 void DeviceIdControl::UpdateConnected(const std::function<void(DeviceIDRecord&)>& change)
@@ -135,19 +144,20 @@ void DeviceIdControl::UpdateStop(vb::OleDate StopDate)
     UpdateConnected([&](DeviceIDRecord& record) { record.LastStop = StopDate; });
 }
 
-void DeviceIdControl::UpdateOffset()
+void DeviceIdControl::UpdateOffset(std::int16_t temp, std::int16_t humi)
 {
-    if (!control_.LoggerPresent)
+    if (!control_.LoggerPresent())
         return;
-    UpdateConnected([this](DeviceIDRecord& record) {
-        record.TempOffset = control_.TempOffset;
-        record.HumiOffset = control_.HumiOffset;
+    control_.Session().SetOffsets(temp, humi);
+    UpdateConnected([&](DeviceIDRecord& record) {
+        record.TempOffset = temp;
+        record.HumiOffset = humi;
     });
 }
 
 void DeviceIdControl::UpdateInterval(std::uint8_t Interval, float SecPerReading)
 {
-    if (control_.EndEstimated)
+    if (EndEstimated)
         return;
     UpdateConnected([&](DeviceIDRecord& record) {
         if (Interval == 1)
@@ -180,7 +190,7 @@ void DeviceIdControl::tDeviceID_GotFocus()
     QLineEdit* box = control_.frameInfo->tDeviceID;
     box->deselect();
     box->setCursorPosition(static_cast<int>(box->text().size()));
-    control_.LastDeviceID = box->text();
+    lastDeviceID_ = box->text();
 }
 
 void DeviceIdControl::tDeviceID_LostFocus()

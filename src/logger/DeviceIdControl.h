@@ -1,9 +1,10 @@
 #pragma once
-// The device-ID list as the main window uses it: looking up the logger in
-// the side bar (its serial in `tSerial`), asking for a device ID when the
+// The device-ID list as the main window uses it: the look-up and the new
+// entries the logger session makes when a logger connects (on its device
+// thread, through Access()), asking the person for a device ID when the
 // logger is new, renaming it from the `tDeviceID` box, and keeping its
 // offsets, last start and stop, mode, interval and measured seconds per
-// reading up to date. The connected logger's offsets come from here.
+// reading up to date. The connected logger is the session's.
 //
 // A list that cannot be written never stops the detection: the device ID
 // stays shown for the session and the status line says what went wrong.
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "logger/DeviceIdList.h"
+#include "logger/core/LoggerSession.h"
 #include "platform/Dates.h"
 
 namespace shell {
@@ -30,10 +32,13 @@ public:
     // Takes over the key and focus events of `tDeviceID` and `tSerial`.
     DeviceIdControl(LoggerControl& control, shell::MainHost& host);
 
-    // Converts the old text list once, looks the connected serial up, shows
-    // its device ID and takes its offsets; a logger not in the list gets an
-    // ID from the user (the serial when none is given) and a new record.
-    void ChkDeviceID();
+    // The list for the session: the look-up converts the old text list once
+    // and finds the serial's entry; a new logger gets a record. Safe to call
+    // from the session's device thread (files only).
+    DeviceIdAccess Access() const;
+    // Asks the person for the device ID of a logger that is not in the list
+    // (the serial when none is given).
+    std::string AskForId(const std::string& serial) const;
     // Stores the text of `tDeviceID` as the connected logger's device ID
     // (when it changed since the box got the focus; an emptied box keeps
     // the stored ID).
@@ -42,8 +47,8 @@ public:
     void UpdateStart(vb::OleDate StartDate, std::uint8_t Mode, std::uint8_t Interval);
     // After a REZ 128 stop.
     void UpdateStop(vb::OleDate StopDate);
-    // The main window's offsets, while a logger is connected.
-    void UpdateOffset();
+    // New offsets of the connected logger: the session's and the list's.
+    void UpdateOffset(std::int16_t temp, std::int16_t humi);
     // After a REZ 128 download: the measured seconds per reading of the
     // interval (unless the end of the recording was only estimated).
     void UpdateInterval(std::uint8_t Interval, float SecPerReading);
@@ -64,12 +69,17 @@ protected:
 private:
     DeviceIdList List() const;
     std::string Serial() const;
-    std::string AskForId() const;
     void UpdateConnected(const std::function<void(DeviceIDRecord&)>& change);
     void Report(const platform::IoResult& result);
 
     LoggerControl& control_;
     shell::MainHost& host_;
+    QString lastDeviceID_;  // the box's text when it got the focus
+
+public:
+    // The REZ 128's end of recording was only estimated (its measured
+    // seconds per reading are not stored then).
+    bool EndEstimated = false;
 };
 
 } // namespace logger

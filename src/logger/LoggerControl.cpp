@@ -1,23 +1,34 @@
 #include "logger/LoggerControl.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
+#include "logger/WidgetColours.h"
 #include "platform/Numbers.h"
+#include "platform/Text.h"
 #include "platform/qt/Regional.h"
+#include "platform/qt/Ui.h"
 #include "shell/MainHost.h"
+#include "shell/MainOptions.h"
 #include "shell/StringTables.h"
 
 namespace logger {
 
 namespace {
+
+using namespace shell;
+
 // Lamp colours, dark while idle.
 constexpr std::uint32_t kLampInLit = 0x4080FF, kLampInDark = 0x204080;
 constexpr std::uint32_t kLampOutLit = 0x40FF80, kLampOutDark = 0x208040;
+
 } // namespace
 
 PicBarStep PicBarCompute(int scaleWidth, std::int64_t total, std::int64_t current, int lastWidth)
@@ -34,7 +45,7 @@ PicBarStep PicBarCompute(int scaleWidth, std::int64_t total, std::int64_t curren
     return step;
 }
 
-LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar)
+LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSession& session)
     : QObject(sideBar),
       frameInfo(new FrameInfo(sideBar)),
       frameData(new FrameData(sideBar)),
@@ -43,19 +54,91 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar)
       frameDir(new FrameDir(sideBar)),
       frameBar(new FrameBar(sideBar)),
       host_(host),
+      session_(session),
       region_(platform::SystemRegionalFormat())
 {
     setObjectName(QStringLiteral("LoggerControl"));
     deviceIds_ = new DeviceIdControl(*this, host_);
     rez500_ = new Rez500Control(*this, host_);
+    session_.SetEvents(this);
 }
 
 LoggerControl::~LoggerControl()
 {
+    session_.SetEvents(nullptr);
     // Before the members they use are gone (Qt would delete them later).
     delete rez500_;
     delete deviceIds_;
 }
+
+SessionOptions LoggerControl::CommandOptions() const
+{
+    const MainOptions& options = host_.Options();
+    const StringLists& texts = host_.Texts();
+    SessionOptions command;
+    data::SaveDataRequest& save = command.save;
+    save.DataFolder = host_.DataFolder().toStdString();
+    save.DeviceFolder = frameDir->ckDir->isChecked();
+    save.ExportCsv = options.menus.Checked(menu::mnLogger, 21);
+    save.Csv.CsvPreSuffix = options.PublicVar.CsvPreSuffix;
+    save.Csv.CsvSeparator = options.PublicVar.CsvSeparator;
+    save.Csv.CsvDecimalComma = options.PublicVar.CsvDecimalComma;
+    save.Titles = {texts[strLabels::Number], texts[strLabels::Date], texts[strLabels::Time],
+                   texts[strLabels::Temperature], texts[strLabels::Humidity]};
+    save.FallbackFolder = host_.Files().ProgPath.toStdString() + "unsaved/";
+    command.logPath = options.Ini.LogPath;
+    return command;
+}
+
+// ---------------------------------------------------------------- the hooks
+
+void LoggerControl::ChkDRV()
+{
+    ChkREZ();
+}
+
+void LoggerControl::ChkREZ()
+{
+    // A pass or a command is under way: this second's pass is skipped.
+    session_.ChkREZ(CommandOptions());
+}
+
+void LoggerControl::CommandStarted()
+{
+    commandHold_ = host_.HoldTimers();
+}
+
+void LoggerControl::ShowLoggerClock()
+{
+    FrameData& data = *frameData;
+    if (!(shown_.kind == LoggerKind::Rez500 && shown_.connected)) {
+        if (!data.lCurDate->text().isEmpty())
+            data.lCurDate->clear();
+        if (!data.lCurTime->text().isEmpty())
+            data.lCurTime->clear();
+        return;
+    }
+    const vb::OleDate clock = session_.LoggerClock();
+    data.lCurDate->setText(SideBarDate(clock));
+    data.lCurTime->setText(SideBarTime(clock));
+}
+
+void LoggerControl::SavePointTip()
+{
+    FrameData& data = *frameData;
+    if (!data.lbSavePoint->isHidden() && shown_.present) {
+        const QString tip = QStringLiteral(" ") + Q(host_.Texts()[strMsg::NextAvailable]) + QStringLiteral("  ") +
+                            SideBarDate(shown_.nextBlock) + QStringLiteral("  ") + SideBarTime(shown_.nextBlock) +
+                            QStringLiteral(" ");
+        for (QLabel* label : {data.lbSavePoint, data.lEndDate, data.lEndTime})
+            label->setToolTip(tip);
+    } else if (!data.lbSavePoint->toolTip().isEmpty()) {
+        for (QLabel* label : {data.lbSavePoint, data.lEndDate, data.lEndTime})
+            label->setToolTip({});
+    }
+}
+
+// ---------------------------------------------------------------- the side bar
 
 QString LoggerControl::SideBarDate(vb::OleDate date) const
 {
@@ -81,21 +164,19 @@ void LoggerControl::ClearInfo()
 {
     frameInfo->lManufacturer->clear();
     frameInfo->lDescription->clear();
+    frameInfo->lDescription->setToolTip({});
     frameInfo->tSerial->clear();
-    LastSerial = frameInfo->tSerial->text();
     frameInfo->tDeviceID->clear();
-    LastDeviceID = frameInfo->tDeviceID->text();
     frameData->lCurDate->clear();
     frameData->lCurTime->clear();
-    T5_OnComm(0, 0);
+    T5_OnComm(false, false);
 }
 
 void LoggerControl::ClearData()
 {
     FrameData& data = *frameData;
-    for (QLabel* label : {data.lState, data.lStartDate, data.lStartTime, data.lEndDate, data.lEndTime,
-                          data.lCurDate, data.lCurTime, data.lDays, data.lRecords, data.lPrz, data.lMode,
-                          data.lInterval})
+    for (QLabel* label : {data.lStartDate, data.lStartTime, data.lEndDate, data.lEndTime, data.lCurDate,
+                          data.lCurTime, data.lDays, data.lRecords, data.lPrz, data.lMode, data.lInterval})
         label->clear();
     data.lRecords->setToolTip({});
     data.lPrz->setToolTip({});
@@ -106,19 +187,7 @@ void LoggerControl::ClearData()
     data.pPrz->setToolTip({});
     data.lDays->setToolTip({});
     data.lbRecords->setToolTip({});
-    StartDateText.clear();
-    StartTimeText.clear();
-    EndDateText.clear();
-    EndTimeText.clear();
-    DatCount = 0;
-    if (LoggerPresent != presentAtLastClear_) {
-        presentAtLastClear_ = LoggerPresent;
-        if (!LoggerPresent) {
-            TempOffset = 0;
-            HumiOffset = 0;
-        }
-    }
-    T5_OnComm(0, 0);
+    T5_OnComm(false, false);
 }
 
 void LoggerControl::PicBarInit()
@@ -133,16 +202,193 @@ void LoggerControl::PicBarPos(std::int64_t total, std::int64_t current)
         return;
     frameBar->PicBar->Show(step.width, step.text);
     PicBarLastPos = step.width;
-    if (auto* pump = host_.Time().pump)
-        pump->DoEvents();
 }
 
-void LoggerControl::T5_OnComm(long first, long second)
+void LoggerControl::T5_OnComm(bool received, bool pending)
 {
     if (frameData->pData->isHidden())
         return;
-    frameData->pBuf[0]->SetBackColor(ColorFromBgr(first != 0 ? kLampInLit : kLampInDark));
-    frameData->pBuf[1]->SetBackColor(ColorFromBgr(second != 0 ? kLampOutLit : kLampOutDark));
+    frameData->pBuf[0]->SetBackColor(ColorFromBgr(received ? kLampInLit : kLampInDark));
+    frameData->pBuf[1]->SetBackColor(ColorFromBgr(pending ? kLampOutLit : kLampOutDark));
+}
+
+// ---------------------------------------------------------------- state
+
+void LoggerControl::StateChanged(const LoggerState& state)
+{
+    const bool wasPresent = shown_.present;
+    shown_ = state;
+    if (!state.present && (wasPresent || state.serial.empty())) {
+        ClearInfo();
+        ClearData();
+    }
+    ShowIdentity(state);
+    ShowStateLine(state);
+    ShowDataFolder(state);
+    ShowMenus(state);
+    if (state.kind == LoggerKind::Rez500)
+        rez500_->Show(state);
+    if (state.found || state.connected)
+        ShowHandles(state.connected);
+    else if (!state.found && state.driversChecked)
+        ShowHandles(false);
+}
+
+void LoggerControl::ShowIdentity(const LoggerState& state)
+{
+    FrameInfo& info = *frameInfo;
+    if (state.kind == LoggerKind::Rez500 && state.found) {
+        info.lManufacturer->setText(Q(state.manufacturer));
+        info.lDescription->setText(Q(state.product) + QStringLiteral("  (") + Q(state.portName) +
+                                   QStringLiteral(")"));
+        frameControl->hide();
+        // A folded side bar keeps its panels folded away.
+        frameControl5->setVisible(host_.QBshown());
+        frameData->lbCurDate->show();
+    }
+    if (info.tSerial->text() != Q(state.serial))
+        info.tSerial->setText(Q(state.serial));
+    // The box the person types a new device ID into keeps what they type.
+    if (!info.tDeviceID->hasFocus() && info.tDeviceID->text() != Q(state.deviceId))
+        info.tDeviceID->setText(Q(state.deviceId));
+    frameData->pData->setVisible(state.found && (state.connected || state.line.item == strStates::Opening));
+}
+
+void LoggerControl::ShowStateLine(const LoggerState& state)
+{
+    if (!state.line.shown) {
+        SetState({});
+        return;
+    }
+    SetState(Q(host_.Texts()[state.line.item]).replace(QLatin1Char('#'), Q(state.line.arg)));
+}
+
+void LoggerControl::ShowDataFolder(const LoggerState& state)
+{
+    FrameDir& dir = *frameDir;
+    const QString shown = state.savingTo.empty() ? host_.DataFolder() : Q(state.savingTo);
+    if (dir.tDir->text() != shown) {
+        dir.tDir->setText(shown);
+        dir.tDir->home(false);
+    }
+    const bool idle = !state.downloading;
+    dir.setEnabled(idle);
+    dir.tDir->setEnabled(idle);
+    dir.cbDir->setEnabled(idle);
+    dir.ckDir->setEnabled(idle && !text::TrimBlanks(state.deviceId).empty() && !host_.Options().DataPathLocked);
+}
+
+// The read-out scheduler and the automatic read-out serve a connected
+// REZ 128 only; the REZ 500's clock can be sent while it is connected.
+void LoggerControl::ShowMenus(const LoggerState& state)
+{
+    MenuModel& menus = host_.Options().menus;
+    bool changed = false;
+    const auto set = [&changed](bool& field, bool value) {
+        if (field != value) {
+            field = value;
+            changed = true;
+        }
+    };
+    if (!(state.kind == LoggerKind::Rez128 && state.connected)) {
+        set(menus.Item(menu::mnuTimer).visible, false);
+        set(menus.Item(menu::mnTimer, 0).checked, false);
+        set(menus.Item(menu::mnTimer, 0).enabled, false);
+        set(menus.Item(menu::mnLogger, 11).enabled, false);
+        set(menus.Item(menu::mnLogger, 12).enabled, false);
+    }
+    if (changed)
+        host_.SyncMenus();
+    if (state.kind == LoggerKind::Rez500 && state.connected && host_.LastLoggerType() != 1)
+        host_.SetLastLoggerType(1);
+}
+
+// The handles of the side bar: with automatic hiding the bar itself shows
+// whether a logger is connected, otherwise the handle does.
+void LoggerControl::ShowHandles(bool connected)
+{
+    auto* sideBar = qobject_cast<QWidget*>(parent());
+    QWidget* idle = sideBar ? sideBar->findChild<QWidget*>(QStringLiteral("pQB_0")) : nullptr;
+    QWidget* busy = sideBar ? sideBar->findChild<QWidget*>(QStringLiteral("pQB_1")) : nullptr;
+    if (host_.Options().menus.Checked(menu::mnLogger, 32)) {
+        for (QWidget* handle : {idle, busy})
+            if (handle)
+                handle->hide();
+        if (host_.QBshown() != connected) {
+            host_.SetQBshown(connected);
+            host_.QBset();
+        }
+        return;
+    }
+    if (idle)
+        idle->setVisible(!connected);
+    if (busy)
+        busy->setVisible(connected);
+}
+
+std::pair<std::int16_t, std::int16_t> LoggerControl::ImportOffsets() const
+{
+    if (!shown_.present)
+        return {0, 0};
+    return {shown_.tempOffset, shown_.humiOffset};
+}
+
+QString LoggerControl::ReplaceStateText(const QString& text)
+{
+    const QString before = State();
+    SetState(text);
+    return before;
+}
+
+void LoggerControl::EnableDownloadWith(bool state)
+{
+    frameControl->cbDownload->setEnabled(state && frameControl->cbStart->isEnabled());
+}
+
+void LoggerControl::RefreshStatus()
+{
+    StateChanged(session_.State());
+}
+
+// ---------------------------------------------------------------- events
+
+void LoggerControl::Progress(std::int64_t total, std::int64_t current)
+{
+    PicBarPos(total, current);
+}
+
+void LoggerControl::Lamps(bool received, bool pending)
+{
+    T5_OnComm(received, pending);
+}
+
+void LoggerControl::Beep()
+{
+    platform::ui().Beep();
+}
+
+void LoggerControl::StatusLine(const std::string& text)
+{
+    host_.SetStatusLine(Q(text));
+}
+
+void LoggerControl::CommandEnded()
+{
+    commandHold_.Release();
+    if (shown_.downloading)
+        return;
+    if (host_.PlotBusy()) {
+        host_.SetPlotBusy(false);
+        host_.SetMousePointer(0);
+        rez500_->Show(shown_);
+        if (host_.IsForeground() && frameControl5->cbDownload5->isEnabled())
+            frameControl5->cbDownload5->setFocus();
+    }
+}
+
+std::string LoggerControl::AskDeviceId(const std::string& serial)
+{
+    return deviceIds_->AskForId(serial);
 }
 
 } // namespace logger

@@ -1,29 +1,24 @@
 #pragma once
-// The main window's logger control: it owns the logger side-bar panels and
-// the state of the connected logger that they show. Here: emptying the
-// information and data panels, the progress bar every long operation
-// reports through, the detection pass that runs once a second
-// (LoggerDetection.cpp), the action-log writers shared by both loggers and
-// the window side of saving a download (DownloadSaving.cpp). The REZ 500
-// side lives in Rez500Control, the device-ID list in DeviceIdControl.
+// The main window's logger side bar: the panels that show the logger
+// session's state and post its commands. It keeps no logger state of its
+// own: every event of the session is shown from the session's state, and
+// every click becomes a command to the session, which runs it on its device
+// thread. The REZ 500 panel lives in Rez500Control, the device-ID boxes in
+// DeviceIdControl.
 //
-// One logger command at a time: the detection pass and every side-bar
-// command hold the control busy while they run (they let pending events
-// run while they wait for a logger), and a click that comes meanwhile is
-// not taken.
+// One logger command at a time: a click that comes while another command
+// runs is not taken (an option goes back, a menu command beeps).
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <string_view>
+#include <optional>
+#include <utility>
 
-#include "logger/LoggerDevices.h"
 #include "logger/LoggerPanels.h"
+#include "logger/core/LoggerSession.h"
 #include "platform/Dates.h"
-
-namespace data {
-struct DownloadSeries;
-}
+#include "shell/HoldCount.h"
 
 namespace shell {
 class MainHost;
@@ -32,7 +27,6 @@ class MainHost;
 namespace logger {
 
 class DeviceIdControl;
-class Rez128Side;
 class Rez500Control;
 
 // One call of `PicBarPos`: the fill width in pixels, the percent text and
@@ -45,12 +39,12 @@ struct PicBarStep {
 // scaleWidth: the bar's drawing width; lastWidth: the width drawn last.
 PicBarStep PicBarCompute(int scaleWidth, std::int64_t total, std::int64_t current, int lastWidth);
 
-class LoggerControl final : public QObject {
+class LoggerControl final : public QObject, public SessionEvents {
     Q_OBJECT
 public:
     // Creates the panels (not yet placed in any layout) as children of
-    // sideBar.
-    LoggerControl(shell::MainHost& host, QWidget* sideBar);
+    // sideBar; shows `session` and posts to it (it must outlive this).
+    LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSession& session);
     ~LoggerControl() override;
 
     FrameInfo* const frameInfo;
@@ -60,114 +54,87 @@ public:
     FrameDir* const frameDir;
     FrameBar* const frameBar;
 
-    // Empties the identity fields of the connected logger.
-    void ClearInfo();
-    // Empties the state and data fields and the downloaded series' count;
-    // when the logger has gone since the previous call, its offsets are 0.
-    void ClearData();
-    // Rebuilds the progress bar's colour strip for its present width.
-    void PicBarInit();
-    // Shows the progress current of total (total < 1 empties the bar);
-    // draws only when the fill width changed, then lets pending events run
-    // so the bar moves during long loops.
-    void PicBarPos(std::int64_t total, std::int64_t current);
-    // The REZ 500 transfer lamps: lit while bytes wait to be read (first)
-    // or to be written (second); only while they are shown.
-    void T5_OnComm(long first, long second);
+    LoggerSession& Session() { return session_; }
+    Rez500Control& Rez500() { return *rez500_; }
+    DeviceIdControl& DeviceIds() { return *deviceIds_; }
 
-    // --- detection (LoggerDetection.cpp) -----------------------------------
-    // Start-up: the logger objects (the CP210x list and the REZ 500), then
-    // which drivers are there; shut-down: the REZ 500 port closed, the
-    // objects released.
-    void CreateLoggers();
+    // The options a command needs, as the person has set them now.
+    SessionOptions CommandOptions() const;
+
+    // --- the frame's hooks ------------------------------------------------------
+    // Start-up: the first detection pass also finds the drivers.
     void ChkDRV();
-    void CloseLoggers();
-    // One detection pass: the REZ 128 side, then the REZ 500 side, with the
-    // main window's timers held. With no driver at all it only says so.
+    // Posts one detection pass (skipped while a command runs).
     void ChkREZ();
-    // The automatic read-out of a newly connected REZ 128.
-    void ReadAuto();
     // Once a second: the REZ 500's running clock, and the tooltip of its
     // next save point.
     void ShowLoggerClock();
     void SavePointTip();
-    // The action-log entries of a connection and a disconnection.
-    void ConnectREZ();
-    void DisconnectREZ();
-    // Appends an entry for the logger in the side bar (its serial and device
-    // ID as the boxes show them now).
-    void LogEntry(std::string_view keyword, std::string_view loggerType, bool blankLineBefore = false);
 
-    // Writes a downloaded series (DownloadSaving.cpp): the files, the status
-    // texts, the progress, the note for a single reading and the chart.
-    // False when nothing could be saved and the user gave up.
-    bool SaveData(const data::DownloadSeries& series);
-
-    // --- the two halves and their devices -------------------------------------
-    Rez500Control& Rez500() { return *rez500_; }
-    DeviceIdControl& DeviceIds() { return *deviceIds_; }
-    // The REZ 128 side (not owned); null while it is not plugged in.
-    void SetRez128Side(Rez128Side* side) { rez128_ = side; }
-    // Where the logger objects find their devices (before CreateLoggers).
-    void SetDevices(LoggerDevices devices) { devices_ = std::move(devices); }
-    const LoggerDevices& Devices() const { return devices_; }
-    // Date and time formats of the user's region.
-    const vb::RegionalFormat& Region() const { return region_; }
-    void SetRegion(const vb::RegionalFormat& region) { region_ = region; }
-    shell::MainHost& Host() { return host_; }
-
-    // --- one command at a time -----------------------------------------------
-    bool Busy() const { return busy_ > 0; }
-    class BusyScope {
-    public:
-        explicit BusyScope(LoggerControl& control) : control_(control) { ++control_.busy_; }
-        ~BusyScope() { --control_.busy_; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        LoggerControl& control_;
-    };
-
-    // --- small helpers for the side bar ------------------------------------------
+    // --- the side bar ------------------------------------------------------------
+    // Empties the identity and the state and data fields.
+    void ClearInfo();
+    void ClearData();
+    // Rebuilds the progress bar's colour strip for its present width.
+    void PicBarInit();
+    // Shows the progress current of total (total < 1 empties the bar); draws
+    // only when the fill width changed.
+    void PicBarPos(std::int64_t total, std::int64_t current);
+    // The REZ 500 transfer lamps; only while they are shown.
+    void T5_OnComm(bool received, bool pending);
     // A date in the side bar's date or time format (string tables).
     QString SideBarDate(vb::OleDate date) const;
     QString SideBarTime(vb::OleDate date) const;
     // lState's caption.
     void SetState(const QString& text);
     QString State() const;
+    const vb::RegionalFormat& Region() const { return region_; }
+    void SetRegion(const vb::RegionalFormat& region) { region_ = region; }
+    shell::MainHost& Host() { return host_; }
 
-    // Connection state: which drivers are there, which logger is connected.
-    bool DrvFTDI = false;
-    bool DrvCP210x = false;
-    bool REZ128Connected = false;
-    bool REZ500Connected = false;
-    bool LastPresent = false;
-    bool RefreshStatus = false;    // read the logger's status again at the next pass
-    bool AutoReadPending = false;  // a new REZ 128 has not been through ReadAuto yet
-    bool EndEstimated = false;     // the REZ 128's end of recording is an estimate
-    QString LoggerType;            // "REZ128" or "REZ500"
-    QString LogSerial, LogDeviceID;  // as written with the last connect (for the disconnect)
-    std::uint8_t LoggerMode = 0;   // 2 temperature, 3 with humidity
-    vb::OleDate T5CurDate = 0;     // the REZ 500 clock as last shown
+    // What the frame and the charts read of the connected logger.
+    bool LoggerPresent() const { return shown_.present; }
+    const LoggerState& Shown() const { return shown_; }
+    // The offsets an imported file takes into its header: the connected
+    // logger's, none without one.
+    std::pair<std::int16_t, std::int16_t> ImportOffsets() const;
+    // lState shows `text` (a chart's loading state); returns what it showed.
+    QString ReplaceStateText(const QString& text);
+    // A chart's load enables or disables the REZ 128 download with it; it is
+    // never enabled where starting is not.
+    void EnableDownloadWith(bool state);
+    // The state shown again (texts of a new language).
+    void RefreshStatus();
 
-    // State of the connected logger that the panels show.
-    QString LastSerial;
-    QString LastDeviceID;
-    QString StartDateText, StartTimeText, EndDateText, EndTimeText;
-    std::int32_t DatCount = 0;
-    bool LoggerPresent = false;
-    std::int16_t TempOffset = 0;  // tenths of a degree Celsius
-    std::int16_t HumiOffset = 0;  // tenths of a percent
+    // Marks the start of a command the person asked for: the timers are
+    // held until the session says the command ended.
+    void CommandStarted();
     int PicBarLastPos = 0;
 
+    // --- SessionEvents ---------------------------------------------------------------
+    void StateChanged(const LoggerState& state) override;
+    void Progress(std::int64_t total, std::int64_t current) override;
+    void Lamps(bool received, bool pending) override;
+    void Beep() override;
+    void StatusLine(const std::string& text) override;
+    void CommandEnded() override;
+    void DownloadSaved(const SavedDownloadEvent& saved) override;
+    void DownloadFailed(bool hadReadings) override;
+    std::string AskDeviceId(const std::string& serial) override;
+    SaveRetry AskSaveRetry(const data::DataError& error) override;
+
 private:
+    void ShowIdentity(const LoggerState& state);
+    void ShowStateLine(const LoggerState& state);
+    void ShowHandles(bool connected);
+    void ShowMenus(const LoggerState& state);
+    void ShowDataFolder(const LoggerState& state);
+
     shell::MainHost& host_;
-    bool presentAtLastClear_ = false;
-    int busy_ = 0;
+    LoggerSession& session_;
     vb::RegionalFormat region_;
-    LoggerDevices devices_;
-    Rez128Side* rez128_ = nullptr;
+    LoggerState shown_;
+    shell::TimerHold commandHold_;
     DeviceIdControl* deviceIds_;  // children of this object
     Rez500Control* rez500_;
 };

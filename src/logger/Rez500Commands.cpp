@@ -1,92 +1,87 @@
 // The commands of the REZ 500 panel: interval and mode options, setting the
-// logger's clock and clearing its memory. The REZ 500 has no start and stop:
-// its recording is only observed.
+// logger's clock, clearing its memory and the download. The questions are
+// asked here; the work is posted to the logger session.
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cmath>
 
-#include "logger/ActionLog.h"
 #include "logger/LoggerControl.h"
 #include "logger/Rez500Control.h"
 #include "logger/WidgetColours.h"
 #include "platform/qt/Ui.h"
-#include "shell/HoldCount.h"
+#include "shell/ControlTexts.h"
 #include "shell/MainHost.h"
+#include "shell/MainOptions.h"
 #include "shell/StringTables.h"
 
 namespace logger {
 
-namespace {
-
 using namespace shell;
 
-// How long the clock is watched for its next second at most (a clock that
-// stands still must not hang the window).
-constexpr platform::Millis kSecondWaitLimit{1200};
-constexpr platform::Millis kSecondWaitStep{2};
-
-std::int64_t WholeSecond(vb::OleDate date)
+Rez500Control::Rez500Control(LoggerControl& control, shell::MainHost& host)
+    : QObject(&control), control_(control), host_(host)
 {
-    return static_cast<std::int64_t>(std::floor(date * 86400.0 + 1e-6));
+    setObjectName(QStringLiteral("Rez500Control"));
+    FrameControl5& panel = *control_.frameControl5;
+    connect(panel.cbDownload5, &QPushButton::clicked, this, &Rez500Control::cbDownload5_Click);
+    connect(panel.cbClear5, &QPushButton::clicked, this, &Rez500Control::cbClear5_Click);
+    // Clicks only: an option set by the read-out must not echo back to the
+    // logger.
+    connect(panel.opInterval10, &QRadioButton::clicked, this, &Rez500Control::opInterval10_Click);
+    connect(panel.opInterval60, &QRadioButton::clicked, this, &Rez500Control::opInterval60_Click);
+    connect(panel.opInterval300, &QRadioButton::clicked, this, &Rez500Control::opInterval300_Click);
+    connect(panel.opMode5T, &QRadioButton::clicked, this, &Rez500Control::opMode5T_Click);
+    connect(panel.opMode5TH, &QRadioButton::clicked, this, &Rez500Control::opMode5TH_Click);
 }
 
-} // namespace
+LoggerSession& Rez500Control::Session()
+{
+    return control_.Session();
+}
 
 // ---------------------------------------------------------------- options
 
 void Rez500Control::opInterval10_Click()
 {
-    OptionClicked(control_.frameControl5->opInterval10, control_.frameControl5->FrameInterval5, true, 0);
+    OptionClicked(control_.frameControl5->FrameInterval5, true, 0);
 }
 
 void Rez500Control::opInterval60_Click()
 {
-    OptionClicked(control_.frameControl5->opInterval60, control_.frameControl5->FrameInterval5, true, 1);
+    OptionClicked(control_.frameControl5->FrameInterval5, true, 1);
 }
 
 void Rez500Control::opInterval300_Click()
 {
-    OptionClicked(control_.frameControl5->opInterval300, control_.frameControl5->FrameInterval5, true, 2);
+    OptionClicked(control_.frameControl5->FrameInterval5, true, 2);
 }
 
 void Rez500Control::opMode5T_Click()
 {
-    OptionClicked(control_.frameControl5->opMode5T, control_.frameControl5->FrameMode5, false, 0);
+    OptionClicked(control_.frameControl5->FrameMode5, false, 0);
 }
 
 void Rez500Control::opMode5TH_Click()
 {
-    OptionClicked(control_.frameControl5->opMode5TH, control_.frameControl5->FrameMode5, false, 1);
+    OptionClicked(control_.frameControl5->FrameMode5, false, 1);
 }
 
-// An option the user clicked goes to the logger at once (the logger takes
-// it as its setting), and the recording-time labels follow.
-void Rez500Control::OptionClicked(QRadioButton* option, QWidget* frame, bool interval, std::int16_t value)
+// An option the person clicked goes to the logger at once (the logger takes
+// it as its setting), and the recording-time labels follow. A click that
+// cannot be taken now goes back.
+void Rez500Control::OptionClicked(QWidget* frame, bool interval, std::int16_t value)
 {
     if (!frame->isEnabled())
         return;
-    if (T5OptionsByCode) {
-        DauerRefresh5();
-        return;
-    }
-    if (control_.Busy()) {
-        // Another command talks to the logger: this click is not taken.
-        RestoreOptions();
-        return;
-    }
-    LoggerControl::BusyScope busy(control_);
-    if (option->isChecked() && T5_) {
-        if (interval)
-            T5_->Interval(value);
-        else
-            T5_->Mode(value);
-        if (!T5_->IsTimeOut())
-            (interval ? shownInterval_ : shownMode_) = value;
-    }
     DauerRefresh5();
+    if (T5OptionsByCode)
+        return;
+    const bool taken = interval ? Session().SetInterval5(value) : Session().SetMode5(value);
+    if (taken)
+        control_.CommandStarted();
+    else
+        RestoreOptions();
 }
 
 // The options as the logger was last seen to have them.
@@ -95,59 +90,31 @@ void Rez500Control::RestoreOptions()
     FrameControl5& panel = *control_.frameControl5;
     T5OptionsByCode = true;
     QRadioButton* const intervals[] = {panel.opInterval10, panel.opInterval60, panel.opInterval300};
-    if (shownInterval_ && *shownInterval_ >= 0 && *shownInterval_ <= 2)
-        intervals[*shownInterval_]->setChecked(true);
-    if (shownMode_)
-        (*shownMode_ == 0 ? panel.opMode5T : panel.opMode5TH)->setChecked(true);
+    if (shown_.intervalCode >= 0 && shown_.intervalCode <= 2)
+        intervals[shown_.intervalCode]->setChecked(true);
+    if (shown_.mode == 0 || shown_.mode == 1)
+        (shown_.mode == 0 ? panel.opMode5T : panel.opMode5TH)->setChecked(true);
     T5OptionsByCode = false;
+    DauerRefresh5();
 }
 
 // ------------------------------------------------------------------- clock
 
 void Rez500Control::mnLogger41_Click()
 {
-    if (control_.Busy()) {
-        Beep();
+    if (!Session().DateTime5()) {
+        platform::ui().Beep();
         return;
     }
-    LoggerControl::BusyScope busy(control_);
-    DateTime5();
-}
-
-void Rez500Control::DateTime5()
-{
-    if (!T5_)
-        return;
-    const QString state = control_.State();
-    control_.SetState(Q(host_.Texts()[strStates::SetDateTime]));
-    control_.frameData->lState->repaint();
-    shell::TimerHold hold = host_.HoldTimers();
-    WaitForNextSecond();
-    T5_->CurrentDate(host_.Time().clock->Now());
-    hold.Release();
-    control_.SetState(state);
-}
-
-// The logger's clock has whole seconds: it is set right as the PC's clock
-// begins a new one. No events run meanwhile (at most a second).
-void Rez500Control::WaitForNextSecond()
-{
-    const platform::Clock& clock = *host_.Time().clock;
-    const std::int64_t second = WholeSecond(clock.Now());
-    const platform::MonoTime limit = clock.Monotonic() + kSecondWaitLimit;
-    while (WholeSecond(clock.Now()) == second && clock.Monotonic() < limit)
-        host_.Time().sleeper->Sleep(kSecondWaitStep);
+    control_.CommandStarted();
 }
 
 // ------------------------------------------------------------------ clear
 
 void Rez500Control::cbClear5_Click()
 {
-    if (T5Recording || !T5_)
+    if (shown_.recording || Session().Busy())
         return;
-    if (control_.Busy())
-        return;
-    LoggerControl::BusyScope busy(control_);
     shell::TimerHold hold = host_.HoldTimers();
     Enable5(false);
     const StringLists& texts = host_.Texts();
@@ -155,30 +122,40 @@ void Rez500Control::cbClear5_Click()
                                              platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation |
                                                  platform::MsgStyle::DefaultButton2,
                                              Q(" " + texts[strMsg::Attention] + " !!!"));
-    if (answer == platform::MsgResult::Yes)
-        ClearMemory();
-    hold.Release();
-    Enable5(true);
+    if (answer == platform::MsgResult::Yes && Session().ClearMemory5(control_.CommandOptions()))
+        control_.CommandStarted();
+    else
+        Enable5(true);
 }
 
-void Rez500Control::ClearMemory()
+// ---------------------------------------------------------------- download
+
+void Rez500Control::cbDownload5_Click()
 {
-    const QString state = control_.State();
-    control_.LogEntry(ActionLog::kClearData, control_.LoggerType.toStdString());
-    const std::int16_t mode = T5_->Mode();
-    const std::int16_t interval = T5_->Interval();
-    control_.ClearInfo();
-    control_.ClearData();
-    control_.SetState(Q(host_.Texts()[strStates::CleaningMemory]));
-    control_.frameData->lState->repaint();
-    DoEvents();
-    T5_->ClearData();
-    // The clear resets the logger's settings: it gets its own back.
-    T5_->Mode(mode);
-    T5_->Interval(interval);
-    DateTime5();
-    ChkREZ500();
-    control_.SetState(state);
+    if (Session().Busy())
+        return;
+    if (shown_.recording) {
+        const StringLists& texts = host_.Texts();
+        const FrameData& data = *control_.frameData;
+        const QString last = QStringLiteral("    ") + data.lbSavePoint->text() + QStringLiteral("    ") +
+                             data.lEndDate->text() + QStringLiteral("  ") + data.lEndTime->text();
+        const QString next = QStringLiteral("    ") + data.lbSavePoint->toolTip().trimmed();
+        const QString warning = Q(texts[strMsg::RecordingInProgress])
+                                    .replace(QStringLiteral("#L"), last)
+                                    .replace(QStringLiteral("#N"), next);
+        const int answer = platform::ui().MsgBox(
+            Q(MsgCL(warning.toStdString())) + QStringLiteral("  "),
+            platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation | platform::MsgStyle::DefaultButton2,
+            Q(" " + texts[strMsg::Attention] + " !!!"));
+        if (answer != platform::MsgResult::Yes)
+            return;
+    }
+    if (!Session().DownloadREZ500(control_.CommandOptions()))
+        return;
+    control_.CommandStarted();
+    host_.SetPlotBusy(true);
+    host_.SetMousePointer(11);
+    Enable5(false);
 }
 
 } // namespace logger

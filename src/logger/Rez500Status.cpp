@@ -1,6 +1,7 @@
-// The REZ 500's state in the side bar: the read-out of its clock, start,
-// end, settings and memory, the enabled states and colours of its panel,
-// and the recording-time labels of the chosen options.
+// The REZ 500's state in the side bar: the read-out of its start, end,
+// settings and memory, the enabled states and colours of its panel, and
+// the recording-time labels of the chosen options. Everything here is drawn
+// from the session's state; nothing talks to the logger.
 
 #include <QApplication>
 #include <QLabel>
@@ -9,11 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "comm/m_REZ500.h"
 #include "logger/LoggerControl.h"
 #include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "logger/WidgetColours.h"
+#include "logger/core/Rez500Estimates.h"
+#include "logger/core/Rez500Link.h"
 #include "platform/Numbers.h"
 #include "shell/ControlTexts.h"
 #include "shell/MainHost.h"
@@ -34,7 +36,8 @@ constexpr std::uint32_t kMemoryBack = 0xFFF0F0;
 constexpr std::uint32_t kDownloadRecording = 0x4040FF;  // red: the recording goes on
 constexpr std::uint32_t kDownloadStopped = 0x40FF40;    // green
 constexpr std::uint32_t kDownloadRecordingBehind = 0xC0;
-constexpr double kMemoryBytes = 524288.0;
+constexpr std::uint32_t kEndRecording = 0x0000FF;  // red
+constexpr std::uint32_t kEndStopped = 0x800080;    // purple
 const Qt::CursorShape kSavePointCursor = Qt::WhatsThisCursor;
 
 bool IsNoDate(vb::OleDate date)
@@ -55,105 +58,66 @@ void SetOption(QRadioButton* option)
         option->setChecked(true);
 }
 
+std::int32_t ShownRecords(const LoggerState& state)
+{
+    return state.present ? state.records : 0;
+}
+
 } // namespace
-
-double MemoryPercent(std::int32_t records, int mode)
-{
-    const double usedBytes = (static_cast<double>(records) + 1) / m_REZ500::RecordsPerBlock(mode) * 256.0;
-    return usedBytes * 100.0 / kMemoryBytes;
-}
-
-std::int32_t Rez500Control::CachedRecords()
-{
-    // A closed port's count belongs to a logger that is gone.
-    return T5_ && T5_->IsOpen() ? T5_->Records(false) : 0;
-}
 
 // ---------------------------------------------------------------- read-out
 
-void Rez500Control::ReadREZ500()
+void Rez500Control::Show(const LoggerState& state)
 {
-    if (readingStatus_)
-        return;
-    readingStatus_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{readingStatus_};
-
-    DauerRefresh5();
-    if (!T5_ || !T5_->IsOpen()) {
-        T5Recording = false;
-        return;
-    }
-    if (!ReadClockAndDates()) {
-        DoEvents();
-        Pause(1000);
+    const bool refreshed = state.statusRead && (!shown_.statusRead || state.records != shown_.records ||
+                                                state.recording != shown_.recording || state.start != shown_.start);
+    shown_ = state;
+    if (!state.present || !state.statusRead) {
+        // While a port opens or a status is read, the panel stays as it is.
+        const bool underWay = state.present || (state.line.shown && state.line.item == strStates::Opening);
+        if (!underWay)
+            Enable5(false);
+        if (!state.present && !state.found)
+            NoLoggerDisplay();
+        DauerRefresh5();
         return;
     }
-    ShowOptions();
+    ShowOptions(state);
+    ShowDates(state);
+    control_.frameData->lRecords->setText(QString::number(state.records));
+    ShowMemory(state, CalculatedEnd(state));
     FrameData& data = *control_.frameData;
-    data.lRecords->setText(QString::number(T5_->Records(false)));
-    const QString endText = CalculatedEnd();
-    ShowMemory(endText);
+    data.lbEndDate->setVisible(!state.recording);
+    data.lbSavePoint->setVisible(state.recording);
+    EndDateColour(state.recording);
+    Enable5(!state.recording && !state.downloading);
+    if (!state.downloading)
+        DownloadButton(state, refreshed);
 }
 
-// Clock check, start and end labels; false after a time-out (said so).
-bool Rez500Control::ReadClockAndDates()
+void Rez500Control::ShowDates(const LoggerState& state)
 {
     FrameData& data = *control_.frameData;
-    const QString timeout = Q(host_.Texts()[strStates::Timeout]);
-    if (!T5Recording) {
-        const vb::OleDate loggerClock = T5_->CurrentDate();
-        if (T5_->IsTimeOut()) {
-            control_.SetState(timeout);
-            T5Recording = false;
-            return false;
-        }
-        const std::int64_t minutesOff = vb::DateDiff("n", host_.Time().clock->Now(), loggerClock);
-        if (minutesOff < -30 || minutesOff > 30)
-            DateTime5();
-    }
-    const vb::OleDate start = T5_->StartDate();
-    data.lStartDate->setText(IsNoDate(start) ? QString() : control_.SideBarDate(start));
-    data.lStartTime->setText(IsNoDate(start) ? QString() : control_.SideBarTime(start));
-    if (T5_->IsTimeOut()) {
-        control_.SetState(timeout);
-        T5Recording = false;
-        return false;
-    }
-    const vb::OleDate stop = T5_->StopDate();
-    const bool empty = T5_->Records(false) < 1;
-    data.lEndDate->setText(IsNoDate(stop) ? QString() : empty ? QStringLiteral("---") : control_.SideBarDate(stop));
-    data.lEndTime->setText(IsNoDate(stop) ? QString() : empty ? QStringLiteral("---") : control_.SideBarTime(stop));
-    if (T5_->IsTimeOut()) {
-        control_.SetState(timeout);
-        T5Recording = false;
-        Beep();
-        return false;
-    }
-    return true;
+    data.lStartDate->setText(IsNoDate(state.start) ? QString() : control_.SideBarDate(state.start));
+    data.lStartTime->setText(IsNoDate(state.start) ? QString() : control_.SideBarTime(state.start));
+    const bool empty = state.records < 1;
+    const QString dash = QStringLiteral("---");
+    data.lEndDate->setText(IsNoDate(state.stop) ? QString() : empty ? dash : control_.SideBarDate(state.stop));
+    data.lEndTime->setText(IsNoDate(state.stop) ? QString() : empty ? dash : control_.SideBarTime(state.stop));
 }
 
 // The logger's interval and mode in the options, without sending them back.
-void Rez500Control::ShowOptions()
+void Rez500Control::ShowOptions(const LoggerState& state)
 {
     FrameControl5& panel = *control_.frameControl5;
     T5OptionsByCode = true;
-    control_.frameInfo->lDescription->setToolTip(QStringLiteral(" REZ500 Version ") + Q(T5_->Version()) +
+    control_.frameInfo->lDescription->setToolTip(QStringLiteral(" REZ500 Version ") + Q(state.version) +
                                                  QStringLiteral(" "));
-    const std::int16_t interval = T5_->Interval();
     QRadioButton* const intervals[] = {panel.opInterval10, panel.opInterval60, panel.opInterval300};
-    if (interval >= 0 && interval <= 2) {
-        SetOption(intervals[interval]);
-        shownInterval_ = interval;
-    }
-    const std::int16_t mode = T5_->Mode();
-    if (mode == 0 || mode == 1) {
-        control_.LoggerMode = mode == 0 ? 2 : 3;
-        SetOption(mode == 0 ? panel.opMode5T : panel.opMode5TH);
-        shownMode_ = mode;
-    }
+    if (state.intervalCode >= 0 && state.intervalCode <= 2)
+        SetOption(intervals[state.intervalCode]);
+    if (state.mode == 0 || state.mode == 1)
+        SetOption(state.mode == 0 ? panel.opMode5T : panel.opMode5TH);
     T5OptionsByCode = false;
     // The labels follow the options just set (a click on them would have
     // refreshed them).
@@ -162,25 +126,25 @@ void Rez500Control::ShowOptions()
 
 // While recording: the end of a recording that fills the memory, as the
 // tooltips show it; empty otherwise.
-QString Rez500Control::CalculatedEnd()
+QString Rez500Control::CalculatedEnd(const LoggerState& state)
 {
     FrameData& data = *control_.frameData;
     QWidget* const pointed[] = {data.lbSavePoint, data.lbRecords, data.lEndDate, data.lEndTime};
-    if (!T5Recording) {
+    if (!state.recording) {
         data.lbSavePoint->setToolTip({});
         for (QWidget* label : pointed)
             label->unsetCursor();
         return {};
     }
-    const double readings = Rez500ReadingsToFull(T5_->Mode());
-    const vb::OleDate end = vb::DateAdd("s", readings * T5_->IntervalSec(), T5_->StartDate());
+    const double readings = Rez500ReadingsToFull(state.mode);
+    const vb::OleDate end = vb::DateAdd("s", readings * state.intervalSec, state.start);
     for (QWidget* label : pointed)
         label->setCursor(kSavePointCursor);
     return QStringLiteral(" ") + control_.SideBarDate(end) + QStringLiteral(" ~ ") + control_.SideBarTime(end) +
            QStringLiteral(" ");
 }
 
-void Rez500Control::ShowMemory(const QString& endText)
+void Rez500Control::ShowMemory(const LoggerState& state, const QString& endText)
 {
     FrameData& data = *control_.frameData;
     const shell::StringLists& texts = host_.Texts();
@@ -194,9 +158,8 @@ void Rez500Control::ShowMemory(const QString& endText)
         bar.setColor(QPalette::Base, ColorFromBgr(kMemoryBack));
         data.pPrz->setPalette(bar);
     }
-    const std::int64_t days = vb::DateDiff("d", vb::DatePart(T5_->StartDate()), vb::DatePart(T5_->StopDate())) + 1;
-    const std::int32_t records = T5_->Records(false);
-    if (records == 0) {
+    const std::int64_t days = vb::DateDiff("d", vb::DatePart(state.start), vb::DatePart(state.stop)) + 1;
+    if (state.records == 0) {
         data.lDays->setText(QStringLiteral("0 ") + Q(texts[strLabels::Days]));
         data.lPrz->clear();
         data.pPrz->ClearBar();
@@ -205,7 +168,7 @@ void Rez500Control::ShowMemory(const QString& endText)
     } else {
         data.lDays->setText(QString::number(days) + QStringLiteral(" ") +
                             Q(texts[days == 1 ? strLabels::Day : strLabels::Days]));
-        const double percent = MemoryPercent(records, T5_->Mode());
+        const double percent = MemoryPercent(state.records, state.mode);
         host_.PrzBar(static_cast<float>(percent));
         data.lPrz->setText(Q(vb::Format(percent, "##0.0", DecimalSymbol())) + QStringLiteral("%"));
         data.pPrz->setToolTip(QStringLiteral(" ") + Q(texts[strLabels::CalculatedEnd]) + QStringLiteral(" ") +
@@ -213,6 +176,24 @@ void Rez500Control::ShowMemory(const QString& endText)
         data.pPrz->setCursor(kSavePointCursor);
     }
     host_.lPrz_Change();
+}
+
+void Rez500Control::NoLoggerDisplay()
+{
+    FrameData& data = *control_.frameData;
+    data.lbSavePoint->hide();
+    data.lbEndDate->show();
+    EndDateColour(false);
+    QPalette bar = data.pPrz->palette();
+    bar.setColor(QPalette::Base, BackColor(&data));
+    data.pPrz->setPalette(bar);
+}
+
+void Rez500Control::EndDateColour(bool recording)
+{
+    const QColor colour = ColorFromBgr(recording ? kEndRecording : kEndStopped);
+    SetForeColor(control_.frameData->lEndDate, colour);
+    SetForeColor(control_.frameData->lEndTime, colour);
 }
 
 // ---------------------------------------------------------------- enabling
@@ -229,10 +210,10 @@ void Rez500Control::Enable5(bool state)
         sendClock.enabled = state;
         host_.SyncMenus();
     }
-    const std::int32_t records = CachedRecords();
+    const std::int32_t records = ShownRecords(shown_);
     panel.cbDownload5->setEnabled(state && records > 0);
     ColourDownloadButton(panel.cbDownload5->isEnabled());
-    if (T5Recording)
+    if (shown_.recording && shown_.present)
         state = false;
     for (QWidget* widget : {static_cast<QWidget*>(panel.lbMaxRecordDays5), static_cast<QWidget*>(panel.lMaxRecordDays5),
                             static_cast<QWidget*>(panel.cbClear5)})
@@ -255,22 +236,24 @@ void Rez500Control::ColourDownloadButton(bool enabled)
         SetBackColor(panel.cbDownload5, frame);
         return;
     }
-    SetBackColor(panel.cbDownload5, ColorFromBgr(T5Recording ? kDownloadRecording : kDownloadStopped));
+    const bool recording = shown_.recording && shown_.present;
+    SetBackColor(panel.cbDownload5, ColorFromBgr(recording ? kDownloadRecording : kDownloadStopped));
     if (host_.ClassicSkin())
         SetBackColor(panel.pDownload5, frame);
     else
-        SetBackColor(panel.pDownload5, ColorFromBgr(T5Recording ? kDownloadRecordingBehind : kDownloadStopped));
+        SetBackColor(panel.pDownload5, ColorFromBgr(recording ? kDownloadRecordingBehind : kDownloadStopped));
 }
 
-// The download button after a status refresh: usable (and in front) when
-// the logger holds readings. The focus stays where the user types: leaving
+// The download button after the status: usable when the logger holds
+// readings, and in front after a refresh. The focus stays where the user types: leaving
 // the device-ID box would store a half-typed ID.
-void Rez500Control::DownloadButton()
+void Rez500Control::DownloadButton(const LoggerState& state, bool refreshed)
 {
     FrameControl5& panel = *control_.frameControl5;
     const QColor frame = BackColor(&panel);
-    const bool mayTakeFocus = host_.IsForeground() && !qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (CachedRecords() == 0) {
+    const bool mayTakeFocus =
+        refreshed && host_.IsForeground() && !qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (ShownRecords(state) == 0) {
         if (mayTakeFocus && host_.QBshown())
             if (auto* sideBar = qobject_cast<QWidget*>(control_.parent()))
                 sideBar->setFocus();

@@ -1,5 +1,7 @@
 #include "platform/ProgramPaths.h"
 
+#include "platform/Text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,13 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string WithSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 std::mutex& PathsMutex()
 {
@@ -118,7 +113,7 @@ namespace mExeName {
 
 std::string AppPath()
 {
-    return WithSlash(mExtractPath::ExtractPath(ExecutablePath()));
+    return text::WithSlash(mExtractPath::ExtractPath(ExecutablePath()));
 }
 
 std::string AppPathX()
@@ -248,7 +243,7 @@ namespace mSysTempDir {
 std::string PrivateTempFolder(const std::string& baseFolder)
 {
     const std::string base = baseFolder.empty() ? std::string("/tmp") : baseFolder;
-    const std::string folder = WithSlash(base) + "varomet-" + std::to_string(::geteuid());
+    const std::string folder = text::WithSlash(base) + "varomet-" + std::to_string(::geteuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) {
         mMakePath::MakePath(base);
         ::mkdir(folder.c_str(), 0700);
@@ -259,7 +254,7 @@ std::string PrivateTempFolder(const std::string& baseFolder)
         return folder + "/";
     }
     // The name is taken by something that is not ours: never write there.
-    std::string unique = WithSlash(base) + "varomet-XXXXXX";
+    std::string unique = text::WithSlash(base) + "varomet-XXXXXX";
     if (::mkdtemp(unique.data()) != nullptr)
         return unique + "/";
     return folder + "/";

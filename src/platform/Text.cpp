@@ -348,4 +348,11 @@ std::string PadRight(std::string_view s, std::size_t width)
     return out;
 }
 
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 } // namespace text

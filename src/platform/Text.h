@@ -29,6 +29,9 @@ std::string TrimBlanks(std::string_view s);
 std::string LTrimBlanks(std::string_view s);
 std::string RTrimBlanks(std::string_view s);
 
+// A folder name with a "/" at its end; an empty name stays empty.
+std::string WithSlash(std::string folder);
+
 // Case mapping and comparison. ASCII and Latin-1 letters (UTF-8) fold, and
 // the Windows-1252 letters S/Z with caron, OE and Y with diaeresis; other
 // characters (and bytes that are not UTF-8) stay as they are.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/ActionLog.h"
+#include "logger/core/ActionLog.h"
 #include "platform/SmallServices.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"

@@ -24,15 +24,35 @@ struct SideBar : ::testing::Test {
     platform::ScriptedUi ui;
     loggertest::FakeHost host;
     QWidget strip;
-    LoggerControl control{host, &strip};
+    platform::SystemClock clock;
+    platform::ThreadSleeper sleeper;
+    LoggerSession session{clock, sleeper, {}, vb::RegionalFormat::English()};
+    LoggerControl control{host, &strip, session};
     QLineEdit* box = control.frameInfo->tDeviceID;
+    DeviceIdEntry entry;
 
     SideBar()
     {
         platform::SetUi(&ui);
         host.files.DatFile = QString::fromStdString(dir.file("varomet.dat"));
         host.files.IdFile = QString::fromStdString(dir.file("varomet.id"));
-        control.frameInfo->tSerial->setText("R5000123");
+        // The side bar shows a connected logger.
+        LoggerState state;
+        state.kind = LoggerKind::Rez500;
+        state.found = state.connected = state.present = true;
+        state.serial = "R5000123";
+        control.StateChanged(state);
+    }
+    // What the session does when the logger connects.
+    void Check()
+    {
+        std::string listError;
+        entry = ChkDeviceID(
+            "R5000123", control.DeviceIds().Access(),
+            [this](const std::string& serial) { return control.DeviceIds().AskForId(serial); }, &listError);
+        if (!listError.empty())
+            control.StatusLine("The device-ID list could not be written: " + listError);
+        box->setText(QString::fromStdString(entry.deviceId));
     }
     ~SideBar() override { platform::SetUi(nullptr); }
 
@@ -65,9 +85,8 @@ struct SideBar : ::testing::Test {
 
 TEST_F(SideBar, ANewLoggerIsAskedForItsIdAndRemembered)
 {
-    control.TempOffset = 0;
     ui.AnswerText("  Cellar  ");
-    control.DeviceIds().ChkDeviceID();
+    Check();
     ASSERT_EQ(ui.Questions().size(), 1U);
     EXPECT_EQ(box->text(), QString("Cellar"));
     const auto records = List().Records();
@@ -77,7 +96,7 @@ TEST_F(SideBar, ANewLoggerIsAskedForItsIdAndRemembered)
 
     // Known now: no question, the same ID.
     box->clear();
-    control.DeviceIds().ChkDeviceID();
+    Check();
     EXPECT_EQ(ui.Questions().size(), 1U);
     EXPECT_EQ(box->text(), QString("Cellar"));
 }
@@ -87,7 +106,7 @@ TEST_F(SideBar, CancelOrABlankAnswerMakesTheSerialTheId)
     for (const char* answer : {"", "   "}) {
         std::filesystem::remove(dir.file("varomet.dat"));
         ui.AnswerText(answer);
-        control.DeviceIds().ChkDeviceID();
+        Check();
         EXPECT_EQ(box->text(), QString("R5000123"));
         EXPECT_EQ(List().Find("R5000123")->DeviceIdText(), "R5000123");
     }
@@ -98,27 +117,27 @@ TEST_F(SideBar, AKnownLoggerBringsItsIdAndOffsetsTheLastRecordWinning)
     Store("r5000123", "Old name", 5, 6);
     Store("OTHER", "Other", 1, 1);
     Store("R5000123 ", "Cellar", -20, 15);
-    control.DeviceIds().ChkDeviceID();
+    Check();
     EXPECT_TRUE(ui.Questions().empty());
     EXPECT_EQ(box->text(), QString("Cellar"));
-    EXPECT_EQ(control.TempOffset, -20);
-    EXPECT_EQ(control.HumiOffset, 15);
+    EXPECT_EQ(entry.tempOffset, -20);
+    EXPECT_EQ(entry.humiOffset, 15);
 }
 
 TEST_F(SideBar, ARecordWithAnEmptyIdIsKnownAndLeavesTheBoxEmpty)
 {
     Store("R5000123", "", 7, 8);
-    control.DeviceIds().ChkDeviceID();
+    Check();
     EXPECT_TRUE(ui.Questions().empty());
     EXPECT_TRUE(box->text().isEmpty());
-    EXPECT_EQ(control.TempOffset, 7);
+    EXPECT_EQ(entry.tempOffset, 7);
 }
 
 TEST_F(SideBar, EnterRenamesEveryRecordOnceAndAnEmptiedBoxKeepsTheStoredId)
 {
     Store("R5000123", "Cellar");
     Store("R5000123", "Cellar too");
-    control.DeviceIds().ChkDeviceID();
+    Check();
     Focus(QEvent::FocusIn);
     box->setText("Attic");
     Key(Qt::Key_Return);
@@ -138,13 +157,18 @@ TEST_F(SideBar, UpdatesChangeTheirFieldsOnlyWhenTheyMay)
 {
     Store("R5000123", "Cellar");
     DeviceIdControl& ids = control.DeviceIds();
-    control.TempOffset = 12;
-    control.LoggerPresent = false;
-    ids.UpdateOffset();
+    LoggerState gone;
+    control.StateChanged(gone);
+    ids.UpdateOffset(12, 0);
     EXPECT_EQ(List().Find("R5000123")->TempOffset, 0) << "no logger connected";
-    control.LoggerPresent = true;
-    ids.UpdateOffset();
+    LoggerState connected;
+    connected.kind = LoggerKind::Rez500;
+    connected.found = connected.connected = connected.present = true;
+    connected.serial = "R5000123";
+    control.StateChanged(connected);
+    ids.UpdateOffset(12, 0);
     EXPECT_EQ(List().Find("R5000123")->TempOffset, 12);
+    EXPECT_EQ(session.State().tempOffset, 12) << "the session's logger has them too";
 
     ids.UpdateStart(45000.5, 3, 5);
     ids.UpdateStop(45001.5);
@@ -157,7 +181,7 @@ TEST_F(SideBar, UpdatesChangeTheirFieldsOnlyWhenTheyMay)
     EXPECT_EQ(ids.ReadInterval(1), 60.0F);
     ids.UpdateInterval(5, 299.5F);
     EXPECT_EQ(ids.ReadInterval(5), 299.5F);
-    control.EndEstimated = true;
+    ids.EndEstimated = true;
     ids.UpdateInterval(5, 250.0F);
     EXPECT_EQ(ids.ReadInterval(5), 299.5F) << "an estimated end measures nothing";
 }
@@ -165,14 +189,14 @@ TEST_F(SideBar, UpdatesChangeTheirFieldsOnlyWhenTheyMay)
 TEST_F(SideBar, TheOldTextListIsConvertedAtTheFirstLookUp)
 {
     testsupport::WriteFileBytes(dir.file("varomet.id"), "\"R5000123\",\"From the old list\"\r\n");
-    control.DeviceIds().ChkDeviceID();
+    Check();
     EXPECT_TRUE(ui.Questions().empty());
     EXPECT_EQ(box->text(), QString("From the old list"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.id")));
 
     // A leftover old list beside the list is deleted unread.
     testsupport::WriteFileBytes(dir.file("varomet.id"), "\"R5000123\",\"Stale\"\r\n");
-    control.DeviceIds().ChkDeviceID();
+    Check();
     EXPECT_EQ(box->text(), QString("From the old list"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.id")));
 }
@@ -182,7 +206,7 @@ TEST_F(SideBar, AListThatCannotBeWrittenStillShowsTheIdAndSaysSo)
     testsupport::WriteFileBytes(dir.path() / "plain", "x");
     host.files.DatFile = QString::fromStdString((dir.path() / "plain" / "varomet.dat").string());
     ui.AnswerText("Cellar");
-    control.DeviceIds().ChkDeviceID();
+    Check();
     EXPECT_EQ(box->text(), QString("Cellar"));
     EXPECT_TRUE(host.status.startsWith("The device-ID list could not be written")) << host.status.toStdString();
 }

@@ -52,8 +52,9 @@ void ExpectWindowRestored(Rez500Rig& rig, const QString& state)
     EXPECT_EQ(rig.host.holds.Count(), 0);
     EXPECT_TRUE(rig.control->frameDir->isEnabled());
     EXPECT_TRUE(rig.control->frameDir->tDir->isEnabled());
-    EXPECT_EQ(rig.control->frameDir->tDir->text(), QString::fromStdString(rig.DataFolder().string()));
-    EXPECT_FALSE(rig.rez500().T5DownloadBusy);
+    EXPECT_EQ(rig.control->frameDir->tDir->text(), rig.host.dataFolder);
+    EXPECT_FALSE(rig.Logger().downloading);
+    EXPECT_FALSE(rig.loggerSession->Busy());
     EXPECT_EQ(rig.control->frameBar->PicBar->Fill(), 0);
 }
 
@@ -84,9 +85,11 @@ TEST(Download, AFullMemoryArrivesReadingByReadingInEachMode)
         Rez500Rig rig(options);
         rig.control->frameDir->ckDir->setChecked(true);
         ASSERT_NO_FATAL_FAILURE(Connect(rig));
-        // A second click while the download runs is not a second download.
-        rig.time.AtDoEvents([&] { rig.rez500().cbDownload5_Click(); }, 50);
         rig.panel().cbDownload5->click();
+        // A second click while the download runs is not a second download.
+        ASSERT_TRUE(rig.loggerSession->Busy());
+        rig.rez500().cbDownload5_Click();
+        rig.WaitIdle();
 
         const auto files = FilesBelow(rig.DataFolder());
         ASSERT_EQ(files.size(), 2U);
@@ -99,12 +102,10 @@ TEST(Download, AFullMemoryArrivesReadingByReadingInEachMode)
         EXPECT_EQ(rig.host.chartsOpened, QStringList{QString::fromStdString(files[1].string())});
         EXPECT_EQ(rig.host.chartPolicies, std::vector<shell::ChartOpenPolicy>{shell::ChartOpenPolicy::Status});
         ExpectWindowRestored(rig, QStringLiteral("Recording stopped"));
-        EXPECT_EQ(rig.control->DatCount, rez500sim::Rez500Model::Capacity(mode));
         const auto log = LogLinesWithoutTime(rig.LogText());
         EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("DOWNLOAD:", 0) == 0; }),
                   1);
         EXPECT_EQ(log.back().substr(0, 13), "DOWNLOAD:    ");
-        EXPECT_EQ(rig.control->LogSerial, QString("R5000123"));
     }
 }
 
@@ -117,6 +118,7 @@ TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
     const double started = std::chrono::duration<double>(rig.time.Monotonic().time_since_epoch()).count();
     rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload5->click();
+    rig.WaitIdle();
     const double took = std::chrono::duration<double>(rig.time.Monotonic().time_since_epoch()).count() - started;
 
     EXPECT_LT(took, 30.0) << "a pulled logger is not asked again and again";
@@ -142,10 +144,11 @@ TEST(Download, AFolderThatCannotBeWrittenSendsTheFilesToTheUnsavedFolder)
     Rez500Rig rig({StoppedLogger(30)});
     testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
     const QString blocked = QString::fromStdString((rig.dir.path() / "plain" / "Daten").string());
-    rig.control->frameDir->tDir->setText(blocked);
+    rig.host.dataFolder = blocked;
     ASSERT_NO_FATAL_FAILURE(Connect(rig));
     rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload5->click();
+    rig.WaitIdle();
 
     const auto files = FilesBelow(rig.UnsavedFolder());
     ASSERT_EQ(files.size(), 2U);
@@ -153,28 +156,52 @@ TEST(Download, AFolderThatCannotBeWrittenSendsTheFilesToTheUnsavedFolder)
     const auto& told = rig.ui.Questions().back();
     EXPECT_TRUE(told.text.contains(QString::fromStdString(rig.UnsavedFolder().string()))) << told.text.toStdString();
     EXPECT_EQ(rig.host.chartsOpened, QStringList{QString::fromStdString(files[1].string())});
-    EXPECT_EQ(rig.control->frameDir->tDir->text(), blocked) << "the user's folder text is kept";
+    EXPECT_EQ(rig.control->frameDir->tDir->text(), blocked) << "the person's folder is shown again";
 }
 
-TEST(Download, WhenNoFolderCanBeWrittenTheUserMayTryAgainOrGiveUp)
+TEST(Download, WhenNoFolderCanBeWrittenThePersonTriesAgainChoosesAnotherFolderOrGivesUp)
 {
-    Rez500Rig rig({StoppedLogger(30)});
-    testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
-    rig.control->frameDir->tDir->setText(QString::fromStdString((rig.dir.path() / "plain" / "Daten").string()));
-    rig.host.files.ProgPath = QString::fromStdString((rig.dir.path() / "plain" / "prog").string() + "/");
-    ASSERT_NO_FATAL_FAILURE(Connect(rig));
-    rig.ui.AnswerMsg(platform::MsgResult::Retry);
-    rig.ui.AnswerMsg(platform::MsgResult::Cancel);
-    rig.panel().cbDownload5->click();
+    for (const bool otherFolder : {false, true}) {
+        SCOPED_TRACE(otherFolder);
+        Rez500Rig rig({StoppedLogger(30)});
+        testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
+        rig.host.dataFolder = QString::fromStdString((rig.dir.path() / "plain" / "Daten").string());
+        rig.host.files.ProgPath = QString::fromStdString((rig.dir.path() / "plain" / "prog").string() + "/");
+        ASSERT_NO_FATAL_FAILURE(Connect(rig));
+        const fs::path elsewhere = rig.dir.path() / "elsewhere";
+        rig.ui.AnswerMsg(platform::MsgResult::Yes);  // try again
+        if (otherFolder) {
+            rig.ui.AnswerMsg(platform::MsgResult::No);  // choose a folder ...
+            rig.ui.AnswerText("");                      // ... cancelled: asked again
+            rig.ui.AnswerMsg(platform::MsgResult::No);
+            rig.ui.AnswerText(QString::fromStdString(elsewhere.string()));
+        } else {
+            rig.ui.AnswerMsg(platform::MsgResult::Cancel);
+        }
+        rig.panel().cbDownload5->click();
+        rig.WaitIdle();
 
-    int offers = 0;
-    for (const auto& question : rig.ui.Questions())
-        offers += question.style == (platform::MsgStyle::RetryCancel | platform::MsgStyle::Critical);
-    EXPECT_EQ(offers, 2);
-    for (const fs::path& file : FilesBelow(rig.dir.path()))
-        EXPECT_NE(file.extension(), ".rez") << file;
-    EXPECT_TRUE(rig.host.chartsOpened.isEmpty());
-    EXPECT_EQ(rig.ui.Unanswered(), 0);
+        int offers = 0;
+        for (const auto& question : rig.ui.Questions()) {
+            if (question.style != (platform::MsgStyle::YesNoCancel | platform::MsgStyle::Critical))
+                continue;
+            ++offers;
+            EXPECT_TRUE(question.text.contains("The logger still holds them.")) << question.text.toStdString();
+        }
+        EXPECT_EQ(offers, otherFolder ? 3 : 2);
+        const auto saved = FilesBelow(elsewhere);
+        if (otherFolder) {
+            ASSERT_EQ(saved.size(), 2U);
+            ExpectSameReadings(rig, saved[1], 1);
+            EXPECT_EQ(rig.host.chartsOpened, QStringList{QString::fromStdString(saved[1].string())});
+        } else {
+            for (const fs::path& file : FilesBelow(rig.dir.path()))
+                EXPECT_NE(file.extension(), ".rez") << file;
+            EXPECT_TRUE(rig.host.chartsOpened.isEmpty());
+        }
+        EXPECT_EQ(rig.ui.Unanswered(), 0);
+        ExpectWindowRestored(rig, QStringLiteral("Recording stopped"));
+    }
 }
 
 TEST(Download, ASingleReadingIsSavedWithANoteAndNoChart)
@@ -183,6 +210,7 @@ TEST(Download, ASingleReadingIsSavedWithANoteAndNoChart)
     ASSERT_NO_FATAL_FAILURE(Connect(rig));
     rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload5->click();
+    rig.WaitIdle();
 
     EXPECT_EQ(FilesBelow(rig.DataFolder()).size(), 2U);
     const auto& note = rig.ui.Questions().back();
@@ -216,6 +244,7 @@ TEST(Download, WhileTheLoggerRecordsTheUserIsAskedFirst)
 
     rig.ui.AnswerMsg(platform::MsgResult::Yes);
     rig.panel().cbDownload5->click();
+    rig.WaitIdle();
     EXPECT_EQ(FilesBelow(rig.DataFolder()).size(), 2U);
     ExpectWindowRestored(rig, QStringLiteral("Record is running ..."));
 }

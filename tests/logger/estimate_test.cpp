@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/ProgressThrottle.h"
-#include "logger/Rez500Control.h"
-#include "logger/Rez500Estimates.h"
+#include "logger/core/ProgressThrottle.h"
+#include "logger/core/Rez500Estimates.h"
+#include "logger/core/Rez500Link.h"
 #include "platform/FakeTime.h"
 #include "platform/Numbers.h"
 #include "shell/StringTables.h"

@@ -52,7 +52,7 @@ public:
     shell::StringLists& Texts() override { return lists; }
     const shell::FrameFiles& Files() const override { return files; }
     QString CurrentUser() const override { return QStringLiteral("tester"); }
-    QString DataFolder() const override { return QStringLiteral("/tmp/"); }
+    QString DataFolder() const override { return dataFolder; }
 
     platform::FakeTime time;
     std::optional<platform::TimeServices> services;  // instead of the fake time
@@ -62,6 +62,7 @@ public:
     shell::FrameFiles files;
     QWidget window;
     QString status;
+    QString dataFolder = QStringLiteral("/tmp/");
     bool plotBusy = false;
     QStringList chartsOpened;
     std::vector<shell::ChartOpenPolicy> chartPolicies;

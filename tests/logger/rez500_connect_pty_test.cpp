@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 
+#include "comm/DRV.h"
 #include "comm/m_REZ500.h"
 #include "logger/LoggerPanels.h"
 #include "logger/SideBarWidgets.h"
@@ -26,6 +27,12 @@ using namespace loggertest;
 namespace {
 
 using shell::menu::mnLogger;
+
+class NoFtdiDriver final : public DRV::FtdiDriverSource {
+public:
+    DRV::FtdiLibraryFacts Library() override { return {}; }
+    std::vector<DRV::FtdiUsbDevice> Devices() override { return {}; }
+};
 
 std::string UserColumn()
 {
@@ -94,8 +101,8 @@ TEST(Rez500Connection, AStoppedLoggerIsFoundReadAndShown)
     EXPECT_FALSE(rig.control->frameControl5->isHidden());
     EXPECT_TRUE(rig.control->frameControl->isHidden());
     EXPECT_FALSE(rig.data().pData->isHidden());
-    EXPECT_TRUE(rig.control->REZ500Connected);
-    EXPECT_TRUE(rig.control->LastPresent);
+    EXPECT_TRUE(rig.Logger().connected);
+    EXPECT_TRUE(rig.Logger().present);
     EXPECT_EQ(rig.host.options.LastLoggerType, 1);
 
     // Status read-out.
@@ -111,7 +118,7 @@ TEST(Rez500Connection, AStoppedLoggerIsFoundReadAndShown)
     EXPECT_EQ(rig.data().lInterval->text(), QString("10 seconds"));
     EXPECT_TRUE(rig.panel().opInterval10->isChecked());
     EXPECT_TRUE(rig.panel().opMode5TH->isChecked());
-    EXPECT_EQ(rig.control->LoggerMode, 3);
+    EXPECT_EQ(rig.Logger().mode, 1);
     EXPECT_EQ(rig.panel().lMaxRecordDays5->text(), QString("20 days"));
     EXPECT_EQ(rig.panel().llBatt->text(), QString("~ 190 days"));
     EXPECT_EQ(rig.data().lEndDate->palette().color(QPalette::WindowText), logger::ColorFromBgr(0x800080));
@@ -179,7 +186,7 @@ TEST(Rez500Connection, TheRecordingStateIsLoggedAsItChangesButPullingTheLoggerIs
     rig.Pass();
     EXPECT_EQ(rig.State(), QString("No devices found."));
     EXPECT_TRUE(rig.info().tSerial->text().isEmpty());
-    EXPECT_FALSE(rig.control->REZ500Connected);
+    EXPECT_FALSE(rig.Logger().connected);
     EXPECT_FALSE(rig.panel().cbDownload5->isEnabled());
     EXPECT_TRUE(rig.data().pData->isHidden());
 
@@ -202,10 +209,10 @@ TEST(Rez500Connection, ALostAnswerClosesThePortWithoutAFalseStopAndTheNextPassRe
     rig.Pass();
     EXPECT_EQ(rig.State(), QString("Timeout!"));
     EXPECT_EQ(rig.ui.Beeps(), 1);
-    EXPECT_FALSE(rig.rez500().T5()->IsOpen());
+    EXPECT_FALSE(rig.Logger().connected);
 
     rig.Pass();
-    EXPECT_TRUE(rig.rez500().T5()->IsOpen());
+    EXPECT_TRUE(rig.Logger().connected);
     EXPECT_EQ(rig.State(), QString("Record is running ...")) << "read again once it answers";
     EXPECT_EQ(rig.LogText(), logBefore) << "no STOP/START pair of a lost answer, no new connection";
     EXPECT_EQ(rig.info().tDeviceID->text(), QString("Cellar"));
@@ -283,8 +290,11 @@ TEST(Rez500Connection, WithAutomaticHidingTheSideBarShowsWhetherALoggerIsConnect
 TEST(Rez500Connection, WithoutAnyDriverThePassOnlySaysSoAndTheTimersRunOn)
 {
     Rez500Rig rig({StoppedLogger(20)});
-    rig.control->DrvCP210x = false;
+    std::filesystem::remove_all(rig.session->SysfsRoot() / "bus");
+    std::filesystem::remove_all(rig.session->SysfsRoot() / "module");
+    DRV::SetDriverSource(std::make_shared<NoFtdiDriver>());
     rig.Pass();
+    DRV::SetDriverSource(nullptr);
     EXPECT_EQ(rig.State(), QString("Driver is not installed!"));
     EXPECT_EQ(rig.host.holds.Count(), 0);
     EXPECT_TRUE(rig.NewRequests().empty());
@@ -300,17 +310,20 @@ TEST(Rez500Commands, EachSettingReachesTheLoggerAsItsCommandLogShows)
     rig.NewRequests();
 
     rig.panel().opInterval60->click();
+    rig.WaitIdle();
     EXPECT_EQ(Changes(rig.NewRequests()), std::vector<std::string>{"1I"});
     EXPECT_EQ(rig.Model().IntervalCode(), 1);
     EXPECT_EQ(rig.data().lInterval->text(), QString("1 minute"));
     EXPECT_EQ(rig.panel().lMaxRecordDays5->text(), QString("120 days"));
 
     rig.panel().opMode5T->click();
+    rig.WaitIdle();
     EXPECT_EQ(Changes(rig.NewRequests()), std::vector<std::string>{"0C"});
     EXPECT_EQ(rig.Model().Mode(), 0);
     EXPECT_EQ(rig.data().lMode->text(), QString("Temperature"));
 
     rig.rez500().mnLogger41_Click();
+    rig.WaitIdle();
     const auto clock = Changes(rig.NewRequests());
     ASSERT_EQ(clock.size(), 1U);
     EXPECT_TRUE(std::regex_match(clock[0], std::regex(R"(\d\d\.\d\d\.\d\d \d\d \d\d \d\dT)"))) << clock[0];
@@ -330,6 +343,7 @@ TEST(Rez500Commands, EachSettingReachesTheLoggerAsItsCommandLogShows)
 
     rig.ui.AnswerMsg(platform::MsgResult::Yes);
     rig.panel().cbClear5->click();
+    rig.WaitIdle();
     const auto cleared = Changes(rig.NewRequests());
     ASSERT_GE(cleared.size(), 4U);
     EXPECT_EQ(cleared[0], "R");
@@ -369,7 +383,7 @@ TEST(Rez500Commands, ALoggerClockFarOffIsSetAtTheReadOut)
     }
 }
 
-TEST(Rez500Commands, AClickWhileThePassTalksToTheLoggerIsNotTaken)
+TEST(Rez500Commands, AClickWhileACommandRunsIsNotTaken)
 {
     Rez500Rig rig({StoppedLogger(10)});
     rig.ui.AnswerText("Cellar");
@@ -378,21 +392,16 @@ TEST(Rez500Commands, AClickWhileThePassTalksToTheLoggerIsNotTaken)
     rig.NewRequests();
     const std::size_t questions = rig.ui.Questions().size();
 
-    // The pass reads the status again and waits for the logger's replies;
-    // meanwhile the user clicks everything.
-    rig.control->RefreshStatus = true;
-    bool clicked = false;
-    rig.time.AtDoEvents(
-        [&] {
-            clicked = true;
-            rig.panel().cbClear5->click();
-            rig.panel().opInterval300->click();
-            rig.panel().cbDownload5->click();
-            rig.rez500().mnLogger41_Click();
-        },
-        3);
-    rig.Pass();
-    ASSERT_TRUE(clicked);
+    // A pass talks to the logger on the session's thread; meanwhile the
+    // person clicks everything.
+    rig.control->ChkREZ();
+    ASSERT_TRUE(rig.loggerSession->Busy());
+    rig.panel().cbClear5->click();
+    rig.panel().opInterval300->click();
+    rig.panel().cbDownload5->click();
+    rig.rez500().mnLogger41_Click();
+    EXPECT_FALSE(rig.loggerSession->ChkREZ(rig.control->CommandOptions())) << "one command at a time";
+    rig.WaitIdle();
 
     const auto requests = rig.NewRequests();
     EXPECT_FALSE(Has(requests, "R"));
@@ -400,9 +409,11 @@ TEST(Rez500Commands, AClickWhileThePassTalksToTheLoggerIsNotTaken)
     EXPECT_FALSE(AnyEndsWith(requests, 'T'));
     EXPECT_FALSE(AnyEndsWith(requests, 'F'));
     EXPECT_EQ(rig.ui.Questions().size(), questions) << "no question of a command that was not taken";
+    EXPECT_EQ(rig.ui.Beeps(), 1) << "the menu command beeps";
     EXPECT_TRUE(rig.panel().opInterval10->isChecked()) << "the option shows the logger's setting again";
     EXPECT_EQ(rig.State(), QString("Recording stopped"));
     EXPECT_EQ(rig.Model().StoredCount(), 10);
+    EXPECT_EQ(rig.host.holds.Count(), 0);
 }
 
 } // namespace

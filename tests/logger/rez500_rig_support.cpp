@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QLocale>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerPanels.h"
@@ -72,21 +74,36 @@ Rez500Rig::Rez500Rig(const RigOptions& options) : time(options.speed), ttyName_(
     const comm::PortDirectory ports = comm::PortDirectory::Parse(session->ComPortsEntry());
     opener = std::make_unique<comm::TermiosOpener>(ports);
 
-    control = std::make_unique<logger::LoggerControl>(host, &strip);
+    loggerSession = std::make_unique<logger::LoggerSession>(
+        time, time, logger::LoggerDevices{opener.get(), comm::Cp210xSysfs(session->SysfsRoot(), std::nullopt, ports), ports},
+        vb::RegionalFormat::English());
+    control = std::make_unique<logger::LoggerControl>(host, &strip, *loggerSession);
+    loggerSession->SetDeviceIds(control->DeviceIds().Access());
     control->SetRegion(vb::RegionalFormat::English());
-    control->SetDevices({opener.get(), comm::Cp210xSysfs(session->SysfsRoot(), std::nullopt, ports), ports});
-    control->frameDir->tDir->setText(QString::fromStdString(DataFolder().string()));
+    host.dataFolder = QString::fromStdString(DataFolder().string());
     control->frameDir->ckDir->setChecked(false);
-    control->CreateLoggers();
-    // The driver check itself asks the USB bus; here the CP210x driver is
-    // the simulator's.
-    control->DrvCP210x = true;
-    control->DrvFTDI = false;
+}
+
+void Rez500Rig::Pass()
+{
+    control->ChkREZ();
+    WaitIdle();
+}
+
+void Rez500Rig::WaitIdle()
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (loggerSession->Busy() && std::chrono::steady_clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCoreApplication::processEvents();
 }
 
 Rez500Rig::~Rez500Rig()
 {
     control.reset();
+    loggerSession.reset();
     session.reset();
     platform::SetUi(nullptr);
 }

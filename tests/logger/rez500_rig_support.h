@@ -16,6 +16,7 @@
 #include "comm/SerialTermios.h"
 #include "logger/LoggerControl.h"
 #include "logger/Rez500Control.h"
+#include "logger/core/LoggerSession.h"
 #include "logger/fake_host_support.h"
 #include "platform/qt/Ui.h"
 #include "sim/rez500/Rez500Session.h"
@@ -87,8 +88,11 @@ public:
     Rez500Rig(const Rez500Rig&) = delete;
     Rez500Rig& operator=(const Rez500Rig&) = delete;
 
-    // One detection pass.
-    void Pass() { control->ChkREZ(); }
+    // One detection pass, to its end.
+    void Pass();
+    // Lets the window's events run until the session has ended its command
+    // (the device thread runs it meanwhile).
+    void WaitIdle();
     rez500sim::Rez500Model& Model() { return session->Host().Model(); }
     // The requests the logger received since the last call (or the start).
     std::vector<std::string> NewRequests();
@@ -102,6 +106,7 @@ public:
     std::filesystem::path DataFolder() const { return dir.path() / "Daten"; }
     std::filesystem::path UnsavedFolder() const { return dir.path() / "prog" / "unsaved"; }
     logger::Rez500Control& rez500() { return control->Rez500(); }
+    logger::LoggerState Logger() const { return loggerSession->State(); }
     logger::FrameData& data() { return *control->frameData; }
     logger::FrameInfo& info() { return *control->frameInfo; }
     logger::FrameControl5& panel() { return *control->frameControl5; }
@@ -115,6 +120,7 @@ public:
     platform::ScriptedUi ui;
     FakeHost host;
     QWidget strip;
+    std::unique_ptr<logger::LoggerSession> loggerSession;
     std::unique_ptr<logger::LoggerControl> control;
 
 private:

@@ -19,7 +19,10 @@ namespace {
 struct SideBar {
     loggertest::FakeHost host;
     QWidget strip;
-    LoggerControl control{host, &strip};
+    platform::SystemClock clock;
+    platform::ThreadSleeper sleeper;
+    LoggerSession session{clock, sleeper, {}, vb::RegionalFormat::English()};
+    LoggerControl control{host, &strip, session};
 };
 
 template <class Widget>
@@ -86,20 +89,16 @@ TEST(ProgressBarTest, WidthTextAndWhetherToDraw)
     }
 }
 
-TEST(ProgressBarTest, DrawsOnlyWhenTheFillChangesAndLetsEventsRunThen)
+TEST(ProgressBarTest, DrawsOnlyWhenTheFillChanges)
 {
     SideBar bar;
     ProgressStrip& strip = *bar.control.frameBar->PicBar;
     strip.resize(200, 18);
     bar.control.PicBarInit();
-    const int pumped = bar.host.time.DoEventsCalls();
     bar.control.PicBarPos(100, 50);
     EXPECT_EQ(strip.Fill(), 100);
     EXPECT_EQ(strip.PicBarL()->text(), QString("50%"));
-    EXPECT_EQ(bar.host.time.DoEventsCalls(), pumped + 1);
-    bar.control.PicBarPos(100, 50);
     bar.control.PicBarPos(1000, 501);  // the same width
-    EXPECT_EQ(bar.host.time.DoEventsCalls(), pumped + 1);
     EXPECT_EQ(strip.PicBarL()->text(), QString("50%"));
     bar.control.PicBarPos(0, 0);
     EXPECT_EQ(strip.Fill(), 0);
@@ -145,48 +144,23 @@ TEST(MemoryBarTest, ShowsTheValueItIsGivenLimitedToTheBar)
     EXPECT_TRUE(bar.PrzBar(25)) << "after clearing, the same value is drawn again";
 }
 
-TEST(ClearTest, DataIsEmptiedAndOffsetsGoWhenTheLoggerHasGone)
+TEST(ClearTest, DataAndInfoAreEmptied)
 {
     SideBar bar;
     LoggerControl& logger = bar.control;
-    logger.frameData->lState->setText("Record is running ...");
+    logger.frameData->lRecords->setText("300");
     logger.frameData->lRecords->setToolTip("records");
-    logger.DatCount = 300;
-    logger.StartDateText = "01.07.2024";
-    logger.TempOffset = 5;
-    logger.HumiOffset = -2;
-
-    logger.LoggerPresent = true;
-    logger.ClearData();
-    EXPECT_EQ(logger.TempOffset, 5) << "the same logger is still there";
-    EXPECT_TRUE(logger.frameData->lState->text().isEmpty());
-    EXPECT_TRUE(logger.frameData->lRecords->toolTip().isEmpty());
-    EXPECT_EQ(logger.DatCount, 0);
-    EXPECT_TRUE(logger.StartDateText.isEmpty());
-
-    logger.LoggerPresent = false;  // pulled out
-    logger.ClearData();
-    EXPECT_EQ(logger.TempOffset, 0);
-    EXPECT_EQ(logger.HumiOffset, 0);
-    logger.TempOffset = 7;  // set again while no logger is there
-    logger.ClearData();
-    EXPECT_EQ(logger.TempOffset, 7);
-}
-
-TEST(ClearTest, InfoIsEmptiedSoTheNextLoggerIsTakenOver)
-{
-    SideBar bar;
-    LoggerControl& logger = bar.control;
+    logger.frameData->lStartDate->setText("01.07.2024");
     logger.frameInfo->tSerial->setText("T5SIM001");
     logger.frameInfo->tDeviceID->setText("Cellar");
     logger.frameInfo->lManufacturer->setText("ZA");
-    logger.LastSerial = "T5SIM001";
-    logger.LastDeviceID = "Cellar";
+    logger.ClearData();
     logger.ClearInfo();
+    for (QLabel* label : {logger.frameData->lRecords, logger.frameData->lStartDate, logger.frameInfo->lManufacturer})
+        EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
+    EXPECT_TRUE(logger.frameData->lRecords->toolTip().isEmpty());
     EXPECT_TRUE(logger.frameInfo->tSerial->text().isEmpty());
-    EXPECT_TRUE(logger.frameInfo->lManufacturer->text().isEmpty());
-    EXPECT_TRUE(logger.LastSerial.isEmpty());
-    EXPECT_TRUE(logger.LastDeviceID.isEmpty());
+    EXPECT_TRUE(logger.frameInfo->tDeviceID->text().isEmpty());
 }
 
 TEST(LampsTest, FollowTheQueuesOnlyWhileShown)
@@ -196,13 +170,13 @@ TEST(LampsTest, FollowTheQueuesOnlyWhileShown)
     ActivityLamp* in = logger.frameData->pBuf[0];
     ActivityLamp* out = logger.frameData->pBuf[1];
     const QColor before = in->BackColor();
-    logger.T5_OnComm(5, 0);
+    logger.T5_OnComm(true, false);
     EXPECT_EQ(in->BackColor(), before);
     logger.frameData->pData->show();
-    logger.T5_OnComm(5, 0);
+    logger.T5_OnComm(true, false);
     EXPECT_EQ(in->BackColor(), ColorFromBgr(0x4080FF));
     EXPECT_EQ(out->BackColor(), ColorFromBgr(0x208040));
-    logger.T5_OnComm(0, 3);
+    logger.T5_OnComm(false, true);
     EXPECT_EQ(in->BackColor(), ColorFromBgr(0x204080));
     EXPECT_EQ(out->BackColor(), ColorFromBgr(0x40FF80));
 }

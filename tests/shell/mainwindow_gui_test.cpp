@@ -91,7 +91,6 @@ TEST(StartupTest, RunsItsStepsInOrderAndEveryPluggedInPart)
     };
     hooks.DauerRefresh = note("DauerRefresh");
     hooks.DauerRefresh5 = note("DauerRefresh5");
-    hooks.CreateLoggers = note("CreateLoggers");
     hooks.ChkDRV = note("ChkDRV");
     hooks.ChkREZ = note("ChkREZ");
     hooks.ChkTimer = note("ChkTimer");
@@ -104,7 +103,7 @@ TEST(StartupTest, RunsItsStepsInOrderAndEveryPluggedInPart)
     ASSERT_EQ(frame.Load({file}), std::nullopt);
     EXPECT_EQ(log, (QStringList{"DauerRefresh shown=0 done=0", "DauerRefresh5 shown=0 done=0",
                                 "CheckForUpdate shown=0 done=0", "DauerRefresh shown=1 done=0",
-                                "CreateLoggers shown=1 done=0", "ChkDRV shown=1 done=0", "ChkREZ shown=1 done=0",
+                                "ChkDRV shown=1 done=0", "ChkREZ shown=1 done=0",
                                 "ChkTimer shown=1 done=1", "SetTimerNext shown=1 done=1"}));
     EXPECT_EQ(frame.charts.requested, QStringList{QString::fromStdString(file)});
     EXPECT_TRUE(frame->LastStartup().pending.empty());
@@ -240,7 +239,10 @@ TEST(DataFolderTest, TheFieldKeepsTheStartOfALongPathInSightAndOpensOnADoubleCli
         asked << text;
         return answer;
     };
-    field->setText("/data/here");
+    // Typed: what the person types is the data folder.
+    field->selectAll();
+    field->insert("/data/here");
+    EXPECT_EQ(frame->Options().tDir, "/data/here");
     frame->Logger().frameDir->cbDir->click();
     EXPECT_EQ(field->text(), QString("/data/here/"));
     EXPECT_EQ(asked, QStringList{"/data/here/"});

@@ -19,11 +19,14 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "logger/DeviceIdControl.h"
 #include "logger/LoggerControl.h"
+#include "logger/core/LoggerSession.h"
 #include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "platform/mRegistry2.h"
 #include "platform/ProgramPaths.h"
+#include "platform/Text.h"
 #include "platform/qt/PlatformResources.h"
 #include "platform/qt/QtTime.h"
 #include "platform/qt/Regional.h"
@@ -132,7 +135,16 @@ void frmMain::BuildWidgets()
     row->setSpacing(0);
 
     quickBar_ = new QuickBar(client);
-    logger_ = new logger::LoggerControl(*this, quickBar_);
+    logger::LoggerSession* session = env_.session;
+    if (!session) {
+        ownClock_ = std::make_unique<platform::SystemClock>();
+        ownSleeper_ = std::make_unique<platform::ThreadSleeper>();
+        ownSession_ = std::make_unique<logger::LoggerSession>(*ownClock_, *ownSleeper_, logger::LoggerDevices{},
+                                                              region_);
+        session = ownSession_.get();
+    }
+    logger_ = new logger::LoggerControl(*this, quickBar_, *session);
+    session->SetDeviceIds(logger_->DeviceIds().Access());
     QVBoxLayout* stack = quickBar_->Stack();
     stack->addWidget(logger_->frameInfo);
     stack->addWidget(logger_->frameData);
@@ -199,18 +211,15 @@ void frmMain::ConnectPanels()
 void frmMain::PlugLoggerControl()
 {
     logger::LoggerControl* control = logger_;
-    hooks_.CreateLoggers = [control] { control->CreateLoggers(); };
     hooks_.ChkDRV = [control] { control->ChkDRV(); };
     hooks_.ChkREZ = [control] { control->ChkREZ(); };
     hooks_.ShowLoggerClock = [control] { control->ShowLoggerClock(); };
-    hooks_.DetectionPass = [control] {
-        control->ChkREZ();
-        control->ReadAuto();
-    };
+    hooks_.DetectionPass = [control] { control->ChkREZ(); };
     hooks_.SavePointTip = [control] { control->SavePointTip(); };
     hooks_.DauerRefresh5 = [control] { control->Rez500().DauerRefresh5(); };
     hooks_.DateTime5 = [control] { control->Rez500().mnLogger41_Click(); };
-    hooks_.CloseLoggers = [control] { control->CloseLoggers(); };
+    connect(control->frameDir->tDir, &QLineEdit::textEdited, this,
+            [this](const QString& text) { options_.tDir = text.toStdString(); });
 }
 
 void frmMain::AcceptDropsOn(QWidget* widget)
@@ -268,7 +277,6 @@ void frmMain::WindowToOptions()
                            : c500.opInterval300->isChecked() ? 300
                                                              : 0;
     options_.mode500 = ModeOf(c500.opMode5T, c500.opMode5TH);
-    options_.tDir = logger_->frameDir->tDir->text().toStdString();
     options_.ckDir = logger_->frameDir->ckDir->isChecked();
 }
 
@@ -395,7 +403,11 @@ bool frmMain::IsForeground() const
 
 QString frmMain::DataFolder() const
 {
-    return logger_->frameDir->tDir->text();
+    // A data folder the INI file fixes is not the person's: their own stays
+    // stored for when the lock is lifted.
+    if (options_.DataPathLocked)
+        return QString::fromStdString(text::WithSlash(options_.Ini.LockedDataPath));
+    return QString::fromStdString(options_.tDir);
 }
 
 // ----------------------------------------------------------- side bar

@@ -37,6 +37,7 @@ class QMenu;
 
 namespace logger {
 class LoggerControl;
+class LoggerSession;
 }
 
 namespace shell {
@@ -51,8 +52,7 @@ class QuickBar;
 // wait for one.
 struct FrameHooks {
     // Logger control.
-    std::function<void()> CreateLoggers;    // the REZ 500 and CP210x objects
-    std::function<void()> ChkDRV;           // which drivers are there
+    std::function<void()> ChkDRV;           // the logger objects and which drivers are there
     std::function<void()> ChkREZ;           // one detection pass
     std::function<void()> ShowLoggerClock;  // the REZ 500 clock, once a second
     std::function<void()> DetectionPass;    // once a second after start-up: detection and automatic read-out
@@ -94,6 +94,9 @@ public:
         ChartFactory* charts = nullptr;           // null: empty stand-in chart windows
         // The lock file of the instance test; empty: InstanceLock::DefaultPath.
         std::string lockPath;
+        // The logger session the side bar shows; null: one of the window's
+        // own on the real devices.
+        logger::LoggerSession* session = nullptr;
     };
 
     explicit frmMain(Environment environment);
@@ -276,6 +279,11 @@ private:
     StartupResult startup_;
     std::unique_ptr<ChartFactory> standInCharts_;
     ChartFactory* charts_ = nullptr;
+
+    // The window's own logger session when none was given.
+    std::unique_ptr<platform::SystemClock> ownClock_;
+    std::unique_ptr<platform::ThreadSleeper> ownSleeper_;
+    std::unique_ptr<logger::LoggerSession> ownSession_;
 
     // Widgets.
     QuickBar* quickBar_ = nullptr;

@@ -423,9 +423,7 @@ void frmMain::mnLang_Click(int index)
     MeasureSideBar();
     QBset();
     // The connected logger's texts are shown again in the new language.
-    logger_->RefreshStatus = true;
-    if (hooks_.ChkREZ)
-        hooks_.ChkREZ();
+    logger_->RefreshStatus();
     // Every open chart takes the new texts; the active one is redrawn.
     for (QMdiSubWindow* window : chartArea_->subWindowList())
         if (auto* chart = dynamic_cast<ChartCommands*>(window->widget()))

@@ -20,6 +20,7 @@
 #include "logger/LoggerControl.h"
 #include "platform/OsInfo.h"
 #include "platform/ProgramPaths.h"
+#include "platform/Text.h"
 #include "platform/SmallServices.h"
 #include "platform/qt/AppFolders.h"
 #include "platform/qt/FileAssociation.h"
@@ -55,13 +56,6 @@ constexpr char kLaterUpdate[] = "online update";
 QString FromStd(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 } // namespace
@@ -175,8 +169,7 @@ std::vector<StartupStep> frmMain::StartupTable()
         SettleDataFolder();
         time_.pump->DoEvents();
     });
-    hooked(23, "logger objects", hooks_.CreateLoggers, kLaterLogger500);
-    hooked(23, "driver check", hooks_.ChkDRV, kLaterLogger500);
+    hooked(23, "logger objects and driver check", hooks_.ChkDRV, kLaterLogger500);
     hooked(23, "first logger detection", hooks_.ChkREZ, kLaterLogger500);
     step(24, "chart for the command line's file", [this] { ChartForCommandLine(); });
     step(25, "start-up done, timers on", [this] {
@@ -333,18 +326,19 @@ void frmMain::SettleDataFolder()
     if (options_.DataPathLocked) {
         dir.ckDir->setChecked(true);
         dir.ckDir->setEnabled(false);
-        dir.tDir->setText(FromStd(WithSlash(options_.Ini.LockedDataPath)));
+        dir.tDir->setText(FromStd(text::WithSlash(options_.Ini.LockedDataPath)));
         QPalette grey = dir.tDir->palette();
         grey.setColor(QPalette::Base, grey.color(QPalette::Button));
         dir.tDir->setPalette(grey);
         dir.tDir->home(false);
         return;
     }
-    std::string folder = WithSlash(dir.tDir->text().trimmed().toStdString());
+    std::string folder = text::WithSlash(dir.tDir->text().trimmed().toStdString());
     if (folder.empty() || !mMakePath::MakePath(folder)) {
-        folder = WithSlash(platform::DefaultDataFolder());
+        folder = text::WithSlash(platform::DefaultDataFolder());
         mMakePath::MakePath(folder);
     }
+    options_.tDir = folder;
     dir.tDir->setText(FromStd(folder));
     dir.tDir->home(false);
 }

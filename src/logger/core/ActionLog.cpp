@@ -1,4 +1,4 @@
-#include "logger/ActionLog.h"
+#include "logger/core/ActionLog.h"
 
 #include "data/SafeName.h"
 #include "platform/ProgramPaths.h"

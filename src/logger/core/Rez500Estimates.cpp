@@ -1,4 +1,4 @@
-#include "logger/Rez500Estimates.h"
+#include "logger/core/Rez500Estimates.h"
 
 #include "comm/m_REZ500.h"
 #include "shell/StringTables.h"

@@ -1,0 +1,300 @@
+#include "logger/core/LoggerSession.h"
+
+#include <QMetaObject>
+
+#include "logger/core/ActionLog.h"
+#include "logger/core/Rez500Link.h"
+#include "logger/core/SessionContext.h"
+#include "platform/Text.h"
+
+namespace logger {
+
+namespace {
+
+// How often a device-thread wait for the window looks whether the session
+// ends.
+constexpr std::chrono::milliseconds kStopLook{20};
+
+} // namespace
+
+const char* LoggerTypeName(LoggerKind kind)
+{
+    switch (kind) {
+    case LoggerKind::Rez128: return "REZ128";
+    case LoggerKind::Rez500: return "REZ500";
+    case LoggerKind::None: break;
+    }
+    return "";
+}
+
+DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
+                          const std::function<std::string(const std::string&)>& ask, std::string* listError)
+{
+    std::optional<DeviceIdEntry> entry = list.lookUp ? list.lookUp(serial) : std::nullopt;
+    if (entry)
+        return *entry;
+    DeviceIdEntry added;
+    added.deviceId = text::TrimBlanks(ask(serial));
+    if (added.deviceId.empty())
+        added.deviceId = text::TrimBlanks(serial);
+    if (list.add) {
+        const std::optional<std::string> failed = list.add(serial, added);
+        if (failed && listError)
+            *listError = *failed;
+    }
+    return added;
+}
+
+// ------------------------------------------------------------------ session
+
+LoggerSession::LoggerSession(const platform::Clock& clock, platform::Sleeper& sleeper, LoggerDevices devices,
+                             vb::RegionalFormat region)
+    : clock_(clock), sleeper_(sleeper), devices_(std::move(devices)), region_(std::move(region)),
+      context_(std::make_unique<Context>(*this))
+{
+    setObjectName(QStringLiteral("LoggerSession"));
+    rez500_ = std::make_unique<Rez500Link>(*context_);
+    thread_ = std::thread([this] { Run(); });
+}
+
+LoggerSession::~LoggerSession()
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queueChanged_.notify_all();
+    thread_.join();
+    rez500_.reset();
+}
+
+void LoggerSession::SetDeviceIds(DeviceIdAccess access)
+{
+    deviceIds_ = std::move(access);
+}
+
+LoggerState LoggerSession::State() const
+{
+    std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
+vb::OleDate LoggerSession::LoggerClock() const
+{
+    const std::int32_t offset = State().clockOffset;
+    return vb::DateAdd("s", offset, clock_.Now());
+}
+
+void LoggerSession::SetDeviceId(const std::string& deviceId)
+{
+    context_->Update([&](LoggerState& state) { state.deviceId = deviceId; });
+}
+
+void LoggerSession::SetOffsets(std::int16_t temp, std::int16_t humi)
+{
+    context_->Update([&](LoggerState& state) {
+        state.tempOffset = temp;
+        state.humiOffset = humi;
+    });
+}
+
+// ------------------------------------------------------------------ commands
+
+bool LoggerSession::Post(std::function<void()> job)
+{
+    bool expected = false;
+    if (!busy_.compare_exchange_strong(expected, true))
+        return false;
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(job));
+    }
+    queueChanged_.notify_one();
+    return true;
+}
+
+bool LoggerSession::ChkREZ(const SessionOptions& options)
+{
+    return Post([this, options] {
+        context_->SetOptions(options);
+        rez500_->ChkREZ();
+    });
+}
+
+bool LoggerSession::SetInterval5(std::int16_t code)
+{
+    return Post([this, code] { rez500_->SetSetting(true, code); });
+}
+
+bool LoggerSession::SetMode5(std::int16_t code)
+{
+    return Post([this, code] { rez500_->SetSetting(false, code); });
+}
+
+bool LoggerSession::DateTime5()
+{
+    return Post([this] { rez500_->DateTime5(); });
+}
+
+bool LoggerSession::ClearMemory5(const SessionOptions& options)
+{
+    return Post([this, options] {
+        context_->SetOptions(options);
+        rez500_->ClearMemory();
+    });
+}
+
+bool LoggerSession::DownloadREZ500(const SessionOptions& options)
+{
+    return Post([this, options] {
+        context_->SetOptions(options);
+        rez500_->DownloadREZ500();
+    });
+}
+
+// ------------------------------------------------------------------ device thread
+
+void LoggerSession::Run()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(queueMutex_);
+            queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                break;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        job();
+        // The state the command left reaches the window before the command
+        // counts as ended.
+        DeliverState();
+        Deliver([this] {
+            busy_ = false;
+            if (events_)
+                events_->CommandEnded();
+        });
+    }
+    rez500_->Close();
+}
+
+// Runs `event` on the session's own (window) thread. Dropped when the
+// session is gone by then.
+void LoggerSession::Deliver(std::function<void()> event)
+{
+    QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
+}
+
+// The newest state, once for any number of changes made before the window
+// took it.
+void LoggerSession::DeliverState()
+{
+    if (statePosted_.exchange(true))
+        return;
+    Deliver([this] {
+        statePosted_ = false;
+        if (events_)
+            events_->StateChanged(State());
+    });
+}
+
+// ------------------------------------------------------------------ context
+
+LoggerSession::Context::Context(LoggerSession& session) : session_(session), throttle_(session.clock_) {}
+
+LoggerState LoggerSession::Context::State() const
+{
+    return session_.State();
+}
+
+void LoggerSession::Context::Update(const std::function<void(LoggerState&)>& change)
+{
+    {
+        std::lock_guard lock(session_.stateMutex_);
+        change(session_.state_);
+    }
+    session_.DeliverState();
+}
+
+void LoggerSession::Context::Line(StateLine line)
+{
+    Update([&](LoggerState& state) { state.line = std::move(line); });
+}
+
+void LoggerSession::Context::Progress(std::int64_t total, std::int64_t current)
+{
+    const bool last = total < 1 || current >= total || total != lastProgressTotal_;
+    if (!last && !throttle_.Due())
+        return;
+    lastProgressTotal_ = total;
+    Event([total, current](SessionEvents& events) { events.Progress(total, current); });
+}
+
+void LoggerSession::Context::Lamps(bool received, bool pending)
+{
+    const int lamps = (received ? 1 : 0) | (pending ? 2 : 0);
+    if (lamps == lampState_)
+        return;
+    lampState_ = lamps;
+    Event([received, pending](SessionEvents& events) { events.Lamps(received, pending); });
+}
+
+void LoggerSession::Context::Beep()
+{
+    Event([](SessionEvents& events) { events.Beep(); });
+}
+
+void LoggerSession::Context::Event(std::function<void(SessionEvents&)> event)
+{
+    session_.Deliver([this, event = std::move(event)] {
+        if (session_.events_)
+            event(*session_.events_);
+    });
+}
+
+void LoggerSession::Context::WaitFor(std::future<void>& done) const
+{
+    while (done.wait_for(kStopLook) != std::future_status::ready) {
+        if (Stopping())
+            return;
+    }
+}
+
+void LoggerSession::Context::Log(std::string_view keyword, bool blankLineBefore)
+{
+    LogFor(keyword, State(), blankLineBefore);
+}
+
+// A log that cannot be written stops nothing; the reason goes to stderr.
+void LoggerSession::Context::LogFor(std::string_view keyword, const LoggerState& logger, bool blankLineBefore)
+{
+    const ActionLog::EntryFacts facts{keyword, LoggerTypeName(logger.kind), logger.serial, logger.deviceId,
+                                      blankLineBefore};
+    const platform::IoResult written = ActionLog::Write(options_.logPath, facts, Clock().Now(), Region());
+    if (!written)
+        std::fprintf(stderr, "varomet: the action log was not written: %s\n", written.error.c_str());
+}
+
+DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
+{
+    const auto ask = [this](const std::string& number) {
+        return Ask<std::string>([number](SessionEvents& events) { return events.AskDeviceId(number); })
+            .value_or(std::string());
+    };
+    std::string listError;
+    const DeviceIdEntry entry = logger::ChkDeviceID(serial, session_.deviceIds_, ask, &listError);
+    if (!listError.empty())
+        Event([listError](SessionEvents& events) {
+            events.StatusLine("The device-ID list could not be written: " + listError);
+        });
+    return entry;
+}
+
+platform::TimeServices LoggerSession::Context::DeviceTime()
+{
+    return {const_cast<platform::Clock*>(&session_.clock_), &session_.sleeper_, nullptr, nullptr};
+}
+
+} // namespace logger

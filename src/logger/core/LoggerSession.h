@@ -1,0 +1,183 @@
+#pragma once
+// The logger session: the connected logger's state and the conversation
+// with it. The conversation runs on a device thread of the session's own,
+// as straight blocking code over the loggers' byte streams; the window
+// thread never waits for a device. Commands are posted and run one at a
+// time: a command posted while another runs is not taken (the caller gets
+// false and shows that as the program always has: an option goes back, a
+// menu command beeps). Results come back as events on the thread that
+// created the session (the window thread), through SessionEvents.
+//
+// The state lives here, in one LoggerState that the device thread changes
+// and the window reads as a copy. What the window knows better (the device
+// ID the person typed, offsets from the offset dialog) is handed to the
+// session, never kept in a widget.
+
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "data/DataError.h"
+#include "data/SaveData.h"
+#include "logger/core/LoggerDevices.h"
+#include "logger/core/LoggerState.h"
+#include "platform/Dates.h"
+#include "platform/Seams.h"
+
+namespace logger {
+
+// What a command needs of the person's options, taken on the window thread
+// when the command is posted (the options may change while it runs).
+struct SessionOptions {
+    // The save of a download: the data folder, the device sub-folder, CSV
+    // export and its format, the column titles and the fallback folder.
+    // The logger's own fields (serial, device ID, mode, offsets) are the
+    // session's and are filled in by it.
+    data::SaveDataRequest save;
+    // The action-log folder as the INI file gives it (empty: no log).
+    std::string logPath;
+};
+
+// The device ID and offsets the device-ID list holds for a serial.
+struct DeviceIdEntry {
+    std::string deviceId;
+    std::int16_t tempOffset = 0;
+    std::int16_t humiOffset = 0;
+};
+
+// What the person chose after a download could not be saved.
+struct SaveRetry {
+    enum class Choice { Retry, OtherFolder, GiveUp };
+    Choice choice = Choice::GiveUp;
+    std::string folder;  // OtherFolder: the folder chosen
+};
+
+// A download that was saved.
+struct SavedDownloadEvent {
+    data::SavedDownload saved;
+    std::size_t readings = 0;
+};
+
+// The session's events, called on the window thread. The questions (Ask…)
+// are asked there while the device thread waits for the answer.
+class SessionEvents {
+public:
+    virtual ~SessionEvents() = default;
+    virtual void StateChanged(const LoggerState& state) = 0;
+    // Progress of a long operation; total < 1 empties the bar.
+    virtual void Progress(std::int64_t total, std::int64_t current) = 0;
+    // The transfer lamps: bytes waiting to be read, output pending.
+    virtual void Lamps(bool received, bool pending) = 0;
+    virtual void Beep() = 0;
+    // A line for the window's status strip (a list that could not be written).
+    virtual void StatusLine(const std::string& text) = 0;
+    // A command has ended: the session takes commands again.
+    virtual void CommandEnded() = 0;
+    // A download was saved (the chart may open); one that could not be
+    // completed; the files were written but the CSV file failed.
+    virtual void DownloadSaved(const SavedDownloadEvent& saved) = 0;
+    virtual void DownloadFailed(bool hadReadings) = 0;
+    // A logger whose serial is not in the device-ID list: its device ID
+    // (empty: the serial is used).
+    virtual std::string AskDeviceId(const std::string& serial) = 0;
+    // The download could not be saved anywhere: try again, elsewhere, or
+    // give the readings up (they stay in the logger).
+    virtual SaveRetry AskSaveRetry(const data::DataError& error) = 0;
+};
+
+// The device-ID list as the session uses it, called on the device thread.
+struct DeviceIdAccess {
+    // The entry of a serial, nothing when the list has none.
+    std::function<std::optional<DeviceIdEntry>(const std::string& serial)> lookUp;
+    // Adds a new logger to the list; the reason when it could not.
+    std::function<std::optional<std::string>(const std::string& serial, const DeviceIdEntry& entry)> add;
+};
+
+// The device ID and offsets of a logger that connects: its entry in the
+// list; a logger that is not in it gets an ID from `ask` (the serial when
+// the answer is blank) and a new entry. A list that cannot be written keeps
+// the ID for the session and its reason goes to `listError`.
+DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
+                          const std::function<std::string(const std::string&)>& ask, std::string* listError = nullptr);
+
+class Rez500Link;
+
+class LoggerSession final : public QObject {
+
+public:
+    // clock and sleeper: the device thread's time (they must be usable from
+    // it and outlive the session); devices: where the loggers are found.
+    LoggerSession(const platform::Clock& clock, platform::Sleeper& sleeper, LoggerDevices devices,
+                  vb::RegionalFormat region);
+    ~LoggerSession() override;
+    LoggerSession(const LoggerSession&) = delete;
+    LoggerSession& operator=(const LoggerSession&) = delete;
+
+    // Set before the first command; null: events are dropped.
+    void SetEvents(SessionEvents* events) { events_ = events; }
+    void SetDeviceIds(DeviceIdAccess access);
+
+    // --- state (window thread) ----------------------------------------------
+    LoggerState State() const;
+    // A command runs.
+    bool Busy() const { return busy_; }
+    // The logger's clock as it runs now: the PC's plus the known offset.
+    vb::OleDate LoggerClock() const;
+    const DeviceIdAccess& DeviceIds() const { return deviceIds_; }
+    // The person changed the device ID or the offsets of the connected
+    // logger (its device-ID list entry is the caller's).
+    void SetDeviceId(const std::string& deviceId);
+    void SetOffsets(std::int16_t temp, std::int16_t humi);
+
+    // --- commands (window thread); false when not taken ------------------------
+    // One detection pass (which drivers, which logger, its status).
+    bool ChkREZ(const SessionOptions& options);
+    bool SetInterval5(std::int16_t code);
+    bool SetMode5(std::int16_t code);
+    // Sets the REZ 500's clock to the PC's at the next full second.
+    bool DateTime5();
+    // Clears the REZ 500's memory, keeping its mode and interval.
+    bool ClearMemory5(const SessionOptions& options);
+    // Downloads, saves and reports the REZ 500's readings.
+    bool DownloadREZ500(const SessionOptions& options);
+
+    // --- what the device thread's links use --------------------------------------
+    class Context;
+
+private:
+    bool Post(std::function<void()> job);
+    void Run();
+    void Deliver(std::function<void()> event);
+    void DeliverState();
+
+    const platform::Clock& clock_;
+    platform::Sleeper& sleeper_;
+    LoggerDevices devices_;
+    vb::RegionalFormat region_;
+    SessionEvents* events_ = nullptr;
+    DeviceIdAccess deviceIds_;
+
+    mutable std::mutex stateMutex_;
+    LoggerState state_;
+    std::atomic<bool> statePosted_{false};
+
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> stopping_{false};
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::deque<std::function<void()>> queue_;
+
+    std::unique_ptr<Context> context_;
+    std::unique_ptr<Rez500Link> rez500_;
+    std::thread thread_;
+};
+
+} // namespace logger

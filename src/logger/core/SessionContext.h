@@ -1,0 +1,88 @@
+#pragma once
+// What the device thread's logger links reach of their session: the state
+// they change, the events they raise, the questions they ask the window,
+// the action log, the time and the devices.
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "logger/core/LoggerSession.h"
+#include "logger/core/ProgressThrottle.h"
+
+namespace logger {
+
+class LoggerSession::Context {
+public:
+    explicit Context(LoggerSession& session);
+
+    // --- state -----------------------------------------------------------------
+    LoggerState State() const;
+    // Changes the state; the window hears of it (changes close together
+    // reach it as one).
+    void Update(const std::function<void(LoggerState&)>& change);
+    void Line(StateLine line);
+
+    // --- events ------------------------------------------------------------------
+    // Progress, at most every few dozen milliseconds (the last step and an
+    // empty bar always get through).
+    void Progress(std::int64_t total, std::int64_t current);
+    void Lamps(bool received, bool pending);
+    void Beep();
+    void Event(std::function<void(SessionEvents&)> event);
+    // Asks the window and waits for the answer; nothing when the session
+    // ends meanwhile or nobody listens.
+    template <typename T>
+    std::optional<T> Ask(std::function<T(SessionEvents&)> question);
+
+    // --- the running command --------------------------------------------------------
+    const SessionOptions& Options() const { return options_; }
+    void SetOptions(const SessionOptions& options) { options_ = options; }
+    bool Stopping() const { return session_.stopping_; }
+
+    // --- action log and device-ID list ----------------------------------------------------
+    // An entry for the connected logger (its serial and device ID now).
+    void Log(std::string_view keyword, bool blankLineBefore = false);
+    void LogFor(std::string_view keyword, const LoggerState& logger, bool blankLineBefore = false);
+    // The connecting logger's device ID and offsets (the person is asked
+    // for the ID of a new one).
+    DeviceIdEntry ChkDeviceID(const std::string& serial);
+
+    // --- time and devices -------------------------------------------------------------------
+    const platform::Clock& Clock() const { return session_.clock_; }
+    platform::Sleeper& Sleeper() { return session_.sleeper_; }
+    // Clock and sleeper only: nothing on the device thread lets events run
+    // or needs a timer.
+    platform::TimeServices DeviceTime();
+    const LoggerDevices& Devices() const { return session_.devices_; }
+    const vb::RegionalFormat& Region() const { return session_.region_; }
+
+private:
+    void WaitFor(std::future<void>& done) const;
+
+    LoggerSession& session_;
+    SessionOptions options_;
+    ProgressThrottle throttle_;
+    std::int64_t lastProgressTotal_ = -1;
+    int lampState_ = -1;
+};
+
+template <typename T>
+std::optional<T> LoggerSession::Context::Ask(std::function<T(SessionEvents&)> question)
+{
+    auto answer = std::make_shared<std::optional<T>>();
+    auto asked = std::make_shared<std::promise<void>>();
+    std::future<void> done = asked->get_future();
+    session_.Deliver([answer, asked, question = std::move(question), this] {
+        if (session_.events_)
+            *answer = question(*session_.events_);
+        asked->set_value();
+    });
+    WaitFor(done);
+    if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    return *answer;
+}
+
+} // namespace logger
