@@ -133,7 +133,9 @@ TEST(DataFolderButtonTest, TheButtonRunsTheDialogAndAbortKeepsTheFolder)
     ASSERT_EQ(frame.Load(), std::nullopt);
     fs::create_directories(frame.dir.path() / "Neu");
     QLineEdit* field = frame->Logger().frameDir->tDir;
-    field->setText(QString::fromStdString(frame.dir.file("Alt/Labor")));
+    // Typed by the person: the data folder follows the field.
+    field->selectAll();
+    field->insert(QString::fromStdString(frame.dir.file("Alt/Labor")));
     fs::create_directories(frame.dir.path() / "Alt");
 
     bool ok = false;
