@@ -65,7 +65,6 @@ private:
     void SetClock();
     // Download (Rez500LinkDownload.cpp).
     data::DownloadSeries CopyDownload();
-    void SaveData(const data::DownloadSeries& series);
 
     LoggerSession::Context& context_;
     std::unique_ptr<comm::clsCP210xL> CPL_;

@@ -1,16 +1,13 @@
 // The REZ 500 download: every stored reading fetched block by block, copied
-// into a measurement series and saved. A download is never lost for a
-// folder that cannot be written: the files go to the program's "unsaved"
-// folder, and when even that fails the person may try again or choose
-// another folder; the logger keeps its readings until it is cleared.
+// into a measurement series and saved (DownloadSave.cpp).
 
 #include <algorithm>
 #include <cmath>
 
 #include "logger/core/ActionLog.h"
+#include "logger/core/DownloadSave.h"
 #include "logger/core/Rez500Link.h"
 #include "logger/core/SessionContext.h"
-#include "platform/Text.h"
 
 namespace logger {
 
@@ -22,13 +19,6 @@ std::uint8_t HumidityByte(float humidity)
 {
     const double rounded = std::nearbyint(static_cast<double>(humidity));  // halves to the even one
     return static_cast<std::uint8_t>(std::clamp(rounded, 0.0, 255.0));
-}
-
-data::ProgressSink ProgressTo(LoggerSession::Context& context)
-{
-    return [&context](std::size_t done, std::size_t total) {
-        context.Progress(static_cast<std::int64_t>(total), static_cast<std::int64_t>(done));
-    };
 }
 
 } // namespace
@@ -52,7 +42,7 @@ void Rez500Link::DownloadREZ500()
     const bool received = T5_->ReadData();
     T5_->t5Status = nullptr;
     if (received) {
-        SaveData(CopyDownload());
+        SaveDownload(context_, CopyDownload(), context_.State().mode == 0 ? 2 : 3);
     } else {
         context_.Progress(0, 0);
         context_.Beep();
@@ -86,48 +76,6 @@ data::DownloadSeries Rez500Link::CopyDownload()
     }
     context_.Progress(0, 0);
     return series;
-}
-
-// Writes the files; when nothing could be written, the person decides: try
-// again, another folder, or give up (the readings stay in the logger).
-void Rez500Link::SaveData(const data::DownloadSeries& series)
-{
-    if (series.DatCount() == 0)
-        return;
-    context_.Line(StateLine::Of(Item::Writing));
-    const LoggerState logger = context_.State();
-    data::SaveDataRequest request = context_.Options().save;
-    request.Serial = text::TrimBlanks(logger.serial);
-    request.DeviceID = text::TrimBlanks(logger.deviceId);
-    request.LoggerMode = logger.mode == 0 ? 2 : 3;
-    request.TempOffset = logger.tempOffset;
-    request.HumiOffset = logger.humiOffset;
-
-    std::optional<data::SavedDownload> saved;
-    for (;;) {
-        context_.Update([&](LoggerState& state) { state.savingTo = data::DownloadFolder(request); });
-        data::Result<data::SavedDownload> result = data::SaveData(series, request, context_.Region(), ProgressTo(context_));
-        context_.Progress(0, 0);
-        if (result) {
-            saved = std::move(result.value());
-            break;
-        }
-        const data::DataError error = result.error();
-        const std::optional<SaveRetry> retry =
-            context_.Ask<SaveRetry>([error](SessionEvents& events) { return events.AskSaveRetry(error); });
-        if (!retry || retry->choice == SaveRetry::Choice::GiveUp)
-            break;
-        if (retry->choice == SaveRetry::Choice::OtherFolder)
-            request.DataFolder = retry->folder;
-    }
-    context_.Update([](LoggerState& state) {
-        state.savingTo.clear();
-        state.line = StateLine{};
-    });
-    if (saved) {
-        const SavedDownloadEvent event{*saved, series.DatCount()};
-        context_.Event([event](SessionEvents& events) { events.DownloadSaved(event); });
-    }
 }
 
 } // namespace logger
