@@ -40,6 +40,8 @@ std::string CheckLayout(std::span<const std::uint8_t> file, std::uint16_t machin
         return "the file is too short for a program header";
     if (header.e_type != ET_EXEC && header.e_type != ET_DYN)
         return "the file is not a program (it is a library part or a core dump)";
+    if (header.e_entry == 0)
+        return "the file is a library, not a program";
     if (header.e_machine != machine)
         return "the program is made for another kind of processor";
     if (header.e_phnum == 0 || header.e_phentsize < sizeof(Phdr))

@@ -145,7 +145,8 @@ bool WaitFor(Done done)
 }
 
 const QByteArray kOldProgram = "#!/bin/sh\necho old\n";
-const QByteArray kNewProgram = QByteArray::fromStdString(ReadFileBytes("/proc/self/exe"));
+// A small program of this machine stands for the new version.
+const QByteArray kNewProgram = QByteArray::fromStdString(ReadFileBytes("/usr/bin/true"));
 
 // The update on its own, on a settings file and program file of its own.
 class OnlineUpdateTest : public ::testing::Test {
@@ -186,7 +187,7 @@ protected:
         shell::UpdateEnvironment environment;
         environment.baseUrl = baseUrl.empty() ? server.BaseUrl() : baseUrl;
         environment.exeFile = exe;
-        environment.timeout = 400ms;
+        environment.timeout = 1s;  // the stalls wait this long
         environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
         environment.systemProxy = false;
         update->SetEnvironment(environment);
@@ -315,7 +316,7 @@ TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
         {"wrong checksum", {200, kNewProgram}, "DEADBEEF", "Checksum wrong!"},
         {"not a program", {200, "#!/bin/sh\nrm -rf ~\n"}, {}, "not a program for this computer"},
         {"cut off", {200, kNewProgram.left(5000), UpdateServer::Answer::CutOff}, {}, "could not be downloaded"},
-        {"server stalls", {200, {}, UpdateServer::Answer::Stall}, {}, "Timeout (0.4 Seconds)"},
+        {"server stalls", {200, {}, UpdateServer::Answer::Stall}, {}, "Timeout (1 Seconds)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +335,8 @@ TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
         EXPECT_FALSE(DownloadLeft());
         ASSERT_EQ(ui.Questions().size(), c.message ? 2u : 1u);
         if (c.message) {
-            EXPECT_TRUE(ui.Questions()[1].text.contains(QString::fromUtf8(c.message))) << ui.Questions()[1].text.toStdString();
+            const QString& shown = ui.Questions()[1].text;
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.message))) << shown.toStdString();
             EXPECT_EQ(ui.Questions()[1].style, Critical);
         }
     }
@@ -418,13 +420,14 @@ TEST(OnlineUpdateFrame, StartUpRunsOnAndRestartsAfterTheShutDown)
     frame.ui.AnswerMsg(platform::MsgResult::Yes);
     frame.ui.AnswerMsg(platform::MsgResult::Ok);
 
-    EXPECT_EQ(frame.Load({"--first", "second file.rez"}), std::nullopt);
+    const std::string chart = frametest::MakeFile(frame.dir.path(), "a chart.rez", "REZ");
+    EXPECT_EQ(frame.Load({chart, "--second"}), std::nullopt);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->Updates().Busy());  // still waiting for the server
     EXPECT_TRUE(frame->StartupDone());
 
     ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
-    EXPECT_EQ(started, (std::vector<std::string>{exe, exe, "--first", "second file.rez"}));
+    EXPECT_EQ(started, (std::vector<std::string>{exe, exe, chart, "--second"}));
     EXPECT_EQ(ReadFileBytes(exe), kNewProgram.toStdString());
     EXPECT_FALSE(frame->isVisible());
     // The settings were saved by the shut-down.

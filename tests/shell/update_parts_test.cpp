@@ -7,6 +7,7 @@
 #include <elf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -166,6 +167,8 @@ TEST_F(ExecutableCheck, RefusesWhatWouldNotRunHere)
     std::string object = program;
     object[offsetof(Elf64_Ehdr, e_type)] = ET_REL;
     object[offsetof(Elf64_Ehdr, e_type) + 1] = 0;
+    std::string library = program;
+    std::fill_n(library.begin() + offsetof(Elf64_Ehdr, e_entry), sizeof(Elf64_Addr), '\0');
 
     struct Case {
         const char* what;
@@ -180,6 +183,7 @@ TEST_F(ExecutableCheck, RefusesWhatWouldNotRunHere)
         {"other processor", otherMachine, "another kind of processor"},
         {"other word size", otherClass, "another kind of processor"},
         {"object file", object, "not a program"},
+        {"library", library, "a library"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -98,6 +98,7 @@ frmMain::frmMain(Environment environment)
     BuildMenus();
     ConnectPanels();
     PlugLoggerControl();
+    PlugOnlineUpdate();
     InstallDialogHooks(*this);
     PlugOnlineUpdate();
     CreateTimers();
