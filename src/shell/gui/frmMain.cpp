@@ -221,6 +221,19 @@ void frmMain::PlugLoggerControl()
     hooks_.DateTime5 = [control] { control->Rez500().mnLogger41_Click(); };
     connect(control->frameDir->tDir, &QLineEdit::textEdited, this,
             [this](const QString& text) { options_.tDir = text.toStdString(); });
+    hooks_.ConnectedLogger = [control]() -> std::optional<ConnectedLoggerOffsets> {
+        if (!control->LoggerPresent())
+            return std::nullopt;
+        const logger::LoggerState& shown = control->Shown();
+        return ConnectedLoggerOffsets{QString::fromStdString(shown.deviceId), QString::fromStdString(shown.serial),
+                                      shown.tempOffset, shown.humiOffset};
+    };
+    hooks_.StoreLoggerOffsets = [control](std::int16_t temp, std::int16_t humi) {
+        if (!control->LoggerPresent())
+            return false;
+        control->DeviceIds().UpdateOffset(temp, humi);
+        return true;
+    };
 }
 
 void frmMain::AcceptDropsOn(QWidget* widget)
