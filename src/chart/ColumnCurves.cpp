@@ -10,15 +10,23 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// floor(v) for a v a picture's size away from 0 at most (Tame), without the
+// library call std::floor costs on a plain x86-64 build.
+int FloorOf(double v)
+{
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+
 // The rows (or columns) whose pixel centres c satisfy from < c <= to, the
 // rule the painter fills by.
 int FirstCentreAfter(double from)
 {
-    return static_cast<int>(std::floor(from - 0.5)) + 1;
+    return FloorOf(from - 0.5) + 1;
 }
 int LastCentreUpTo(double to)
 {
-    return static_cast<int>(std::floor(to - 0.5));
+    return FloorOf(to - 0.5);
 }
 
 // Where the vertical line x = X meets the stroke of radius r around the
@@ -29,7 +37,7 @@ struct Capsule {
 
     Capsule(double ax, double ay, double bx, double by, double radius) : x0(ax), y0(ay), x1(bx), y1(by), r(radius)
     {
-        const double length = std::hypot(x1 - x0, y1 - y0);
+        const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
         nx = -(y1 - y0) / length * r;
         ny = (x1 - x0) / length * r;
     }
@@ -131,35 +139,47 @@ void ColumnCurves::WritePointColumn()
 
 bool ColumnCurves::Segment(int series, double x0, double y0, double x1, double y1)
 {
-    const double dx = x1 - x0, dy = y1 - y0;
-    if (!(dx < kWidest) || !std::isfinite(dy))
+    if (!(x1 - x0 < kWidest) || !std::isfinite(y1 - y0))
         return false;
     if (surface_ == nullptr)
         return true;
+    // Far off the picture every value draws the same, and the arithmetic
+    // below stays far from overflowing.
+    constexpr double kFar = 1e6;
+    y0 = std::clamp(y0, -kFar, kFar);
+    y1 = std::clamp(y1, -kFar, kFar);
+    const double dx = x1 - x0, dy = y1 - y0;
     const double r = radius_;
     const int first = std::max(0, FirstCentreAfter(Tame(x0 - r, width_)));
     const int last = std::min(width_ - 1, LastCentreUpTo(Tame(x1 + r, width_)));
     const double top = std::min(y0, y1), bottom = std::max(y0, y1);
-    // The painter fills a segment along an axis as a strip with square ends.
-    const bool strip = dx == 0 || dy == 0;
-    // A segment of a pixel or two is close to its ends everywhere: its
-    // stroke in a column is its height, widened by the round ends' height at
-    // that distance. A taller one (a jump) needs its slant.
-    const bool nearItsEnds = dx * dx + dy * dy <= 4;
     const std::vector<Run>& runs = runs_[static_cast<std::size_t>(series)];
-    for (int x = first; x <= last; ++x) {
-        const double X = x + 0.5;
-        const double d = X < x0 ? x0 - X : (X > x1 ? X - x1 : 0);
+    // Nothing the column does not have already (the usual case within a
+    // dense curve's band).
+    auto adds = [&](int x) {
         const Run& run = runs[static_cast<std::size_t>(x)];
-        if (d > r || (top - r >= run.top && bottom + r <= run.bottom))
-            continue;  // out of reach, or nothing the column does not have
-        if (strip || nearItsEnds) {
+        return !(top - r >= run.top && bottom + r <= run.bottom);
+    };
+    // The painter fills a segment along an axis as a strip with square ends.
+    // A segment of a pixel or two is close to its ends everywhere: its stroke
+    // in a column is its height, widened by the round ends' height at that
+    // distance. A taller one (a jump) needs its slant.
+    const bool strip = dx == 0 || dy == 0;
+    if (strip || dx * dx + dy * dy <= 4) {
+        for (int x = first; x <= last; ++x) {
+            const double X = x + 0.5;
+            const double d = X < x0 ? x0 - X : (X > x1 ? X - x1 : 0);
+            if (d > r || !adds(x))
+                continue;
             const double h = strip ? r : std::sqrt(r * r - d * d);
             AddRun(series, x, top - h, bottom + h);
-            continue;
         }
+        return true;
+    }
+    const Capsule stroke(x0, y0, x1, y1, r);
+    for (int x = first; x <= last; ++x) {
         double from = 0, to = 0;
-        if (Capsule(x0, y0, x1, y1, r).CrossSection(X, from, to))
+        if (adds(x) && stroke.CrossSection(x + 0.5, from, to))
             AddRun(series, x, from, to);
     }
     return true;
