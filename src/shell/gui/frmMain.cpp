@@ -98,7 +98,6 @@ frmMain::frmMain(Environment environment)
     BuildMenus();
     ConnectPanels();
     PlugLoggerControl();
-    PlugOnlineUpdate();
     InstallDialogHooks(*this);
     PlugOnlineUpdate();
     CreateTimers();
