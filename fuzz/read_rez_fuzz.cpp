@@ -2,14 +2,12 @@
 // an error or give chart data whose slots and day list hold together; the
 // file read from disk in pieces must give what its bytes give.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "MemoryFile.h"
 #include "data/ReadRez.h"
 
 namespace {
@@ -41,15 +39,9 @@ bool SlotsHoldTogether(const data::ChartData& chart)
 data::Result<data::ChartData> ReadAsFile(const std::uint8_t* data, std::size_t size,
                                          const vb::RegionalFormat& region)
 {
-    const int fd = memfd_create("rez-fuzz", 0);
+    const int fd = MemoryFile(data, size);
     if (fd < 0)
         __builtin_trap();
-    for (std::size_t written = 0; written < size;) {
-        const ssize_t n = write(fd, data + written, size - written);
-        if (n <= 0)
-            __builtin_trap();
-        written += static_cast<std::size_t>(n);
-    }
     auto chart = data::ReadREZ("/proc/self/fd/" + std::to_string(fd), region);
     close(fd);
     return chart;

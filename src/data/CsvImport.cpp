@@ -376,25 +376,6 @@ void CsvReader::AddReading()
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: decoded
 // to UTF-8 (a lone surrogate becomes U+FFFD); nullopt without the mark.
 std::optional<std::string> DecodeUtf16(std::string_view bytes)
@@ -416,7 +397,7 @@ std::optional<std::string> DecodeUtf16(std::string_view bytes)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        text::AppendUtf8(out, c);
     }
     return out;
 }

@@ -35,6 +35,8 @@ std::optional<unsigned char> CodePointToCp1252(char32_t cp)
     return std::nullopt;
 }
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -53,14 +55,6 @@ void AppendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-// One decoded UTF-8 sequence: its code point and byte length, or nothing
-// when the bytes at pos do not start a well-formed sequence (overlong forms,
-// surrogates and code points past U+10FFFF are not well-formed).
-struct Utf8Char {
-    char32_t cp;
-    std::size_t length;
-};
 
 std::optional<Utf8Char> DecodeUtf8At(std::string_view s, std::size_t pos)
 {
@@ -99,6 +93,8 @@ std::optional<Utf8Char> DecodeUtf8At(std::string_view s, std::size_t pos)
     }
     return Utf8Char{cp, length};
 }
+
+namespace {
 
 // UTF-8 where it is well-formed; a stray byte is read as Windows-1252, so
 // nothing of a damaged file is dropped.

@@ -4,6 +4,7 @@
 // the edge with our own table.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,17 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // an invalid sequence) becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
+// One decoded UTF-8 sequence: its code point and byte length.
+struct Utf8Char {
+    char32_t cp;
+    std::size_t length;
+};
+// The sequence at pos; nothing when the bytes there do not start a
+// well-formed sequence (overlong forms, surrogates and code points past
+// U+10FFFF are not well-formed).
+std::optional<Utf8Char> DecodeUtf8At(std::string_view s, std::size_t pos);
 // Bytes of a text file -> UTF-8: UTF-8 when the bytes are valid UTF-8, else
 // Windows-1252. A file that starts with a UTF-8 BOM is UTF-8 (the BOM
 // dropped); a stray invalid byte in it is read as Windows-1252.
