@@ -33,9 +33,11 @@ int LastCentreUpTo(double to)
 // segment p0-p1: the disks at both ends and the two long edges.
 struct Capsule {
     double x0, y0, x1, y1, r;
-    double nx, ny;  // the unit normal times r
+    double nx, ny;    // the unit normal times r
+    double perWidth;  // 1 / (x1 - x0)
 
-    Capsule(double ax, double ay, double bx, double by, double radius) : x0(ax), y0(ay), x1(bx), y1(by), r(radius)
+    Capsule(double ax, double ay, double bx, double by, double radius)
+        : x0(ax), y0(ay), x1(bx), y1(by), r(radius), perWidth(1 / (x1 - x0))
     {
         const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
         nx = -(y1 - y0) / length * r;
@@ -66,7 +68,7 @@ private:
     }
     void Edge(double X, double ox, double oy, double& top, double& bottom) const
     {
-        const double t = (X - (x0 + ox)) / (x1 - x0);
+        const double t = (X - (x0 + ox)) * perWidth;
         if (!(t >= 0 && t <= 1))
             return;
         const double y = y0 + oy + t * (y1 - y0);
@@ -99,11 +101,19 @@ ColumnCurves::ColumnCurves(const std::array<Rgb, kMaxSeries>& colours, int penWi
 void ColumnCurves::Attach(PixelSurface* surface)
 {
     surface_ = surface != nullptr && surface->Usable() ? surface : nullptr;
-    width_ = surface_ != nullptr ? surface_->Width() : 0;
-    height_ = surface_ != nullptr ? surface_->Height() : 0;
+    const int width = surface_ != nullptr ? surface_->Width() : 0;
+    const int height = surface_ != nullptr ? surface_->Height() : 0;
+    pointColumn_ = -1;
+    // After a Flush the buffers are clean: a surface of the same size (the
+    // same picture, at each progress point) keeps them.
+    const bool clean = runsFrom_ > runsTo_ &&
+                       std::all_of(owned_.begin(), owned_.end(), [](const Rows& r) { return r.top > r.bottom; });
+    if (clean && width == width_ && height == height_ && owner_.size() == static_cast<std::size_t>(height))
+        return;
+    width_ = width;
+    height_ = height;
     owner_.assign(static_cast<std::size_t>(height_), Owner::None);
     owned_ = {};
-    pointColumn_ = -1;
     for (auto& runs : runs_)
         runs.assign(static_cast<std::size_t>(width_), Run{kInf, -kInf});
     runsFrom_ = width_;

@@ -153,8 +153,14 @@ private:
             pass_.target.Line(x0, from.yc, x1, to.yc, pass_.LinePen(colours_[series], width_));
             return;
         }
-        const double px = pass_.setup.PixelTwipsX;
-        if (!columns_.Segment(series, x0 / px, from.y, x1 / px, to.y))
+        // A segment starts where the one before ended: its end's pixels
+        // are kept rather than divided out again.
+        End& end = ends_[series];
+        const double px = pass_.setup.PixelTwipsX, py = pass_.setup.PixelTwipsY;
+        const double xFrom = x0 == end.x ? end.xPixel : x0 / px;
+        const double yFrom = from.yc == end.yc ? end.yPixel : from.yc / py;
+        end = {x1, x1 / px, to.yc, to.yc / py};
+        if (!columns_.Segment(series, xFrom, yFrom, end.xPixel, end.yPixel))
             strokes_.push_back({series, x0, from.yc, x1, to.yc});
     }
 
@@ -163,8 +169,8 @@ private:
     {
         if (!std::isfinite(v))
             return;
-        if (const ValuePlaces::Place& place = places_[series].Of(v); place.row)
-            columns_.Point(series, column, *place.row);
+        if (const int row = places_[series].Of(v).row; row != ValuePlaces::kNoRow)
+            columns_.Point(series, column, row);
     }
 
     // On paper a point is a dot of the printer's. A dot on the same printer
@@ -187,6 +193,13 @@ private:
         t.PSet(d.x * t.TwipsPerPixelX(), d.y * t.TwipsPerPixelY(), pass_.LinePen(colours_[series], width_));
     }
 
+    // The end of a series' last segment, in twips and in pixels.
+    struct End {
+        double x = std::numeric_limits<double>::quiet_NaN(), xPixel = 0;
+        float yc = kNaN;
+        double yPixel = 0;
+    };
+
     // A segment too long to gather per column, stroked at the next Flush.
     struct Stroke {
         int series;
@@ -204,6 +217,7 @@ private:
     ColumnCurves columns_;
     std::array<ValuePlaces, kSeriesCount> places_;
     std::vector<Stroke> strokes_;
+    std::array<End, kSeriesCount> ends_;
     PixelSurface* surface_ = nullptr;
     std::optional<CurvePoint> prev_;
     std::optional<Dot> lastDot_[kSeriesCount];

@@ -75,32 +75,38 @@ private:
 // remembered for the values seen last.
 class ValuePlaces {
 public:
+    static constexpr int kNoRow = std::numeric_limits<int>::min();
     struct Place {
-        float yc = 0;            // twips
-        double y = 0;            // pixels
-        std::optional<int> row;  // the pixel row
+        float yc = 0;  // twips
+        int row = 0;   // the pixel row; kNoRow: far off any picture
     };
 
-    ValuePlaces(const ChartScale& scale, int pixelTwipsY)
-        : scale_(scale), pixelTwipsY_(pixelTwipsY), entries_(std::size_t{1} << kBits, Entry{kNoValue, {}})
-    {
-    }
+    // remember: keep the places of the values seen (not worth it for values
+    // that rarely repeat).
+    ValuePlaces(const ChartScale& scale, int pixelTwipsY, bool remember = true)
+        : scale_(scale), pixelTwipsY_(pixelTwipsY),
+          entries_(remember ? std::size_t{1} << kBits : 0, Entry{kNoValue, {}})
+    {}
 
     // v must be a number.
-    const Place& Of(float v)
+    Place Of(float v)
     {
+        if (entries_.empty())
+            return PlaceOf(v);
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
         Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
-        if (e.bits != bits) {
-            e.bits = bits;
-            e.place.yc = scale_.YC(v);
-            e.place.y = e.place.yc / static_cast<double>(pixelTwipsY_);
-            e.place.row = PixelOf(e.place.yc, pixelTwipsY_);
-        }
+        if (e.bits != bits)
+            e = {bits, PlaceOf(v)};
         return e.place;
     }
 
 private:
+    Place PlaceOf(float v) const
+    {
+        const float yc = scale_.YC(v);
+        return {yc, PixelOf(yc, pixelTwipsY_).value_or(kNoRow)};
+    }
+
     static constexpr int kBits = 10;
     static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;  // a NaN: never a key
     struct Entry {
@@ -120,8 +126,8 @@ public:
 
     float operator()(float celsius, float humidity)
     {
-        const std::uint64_t key = std::uint64_t{std::bit_cast<std::uint32_t>(celsius)} << 32 |
-                                  std::bit_cast<std::uint32_t>(humidity);
+        const std::uint64_t key =
+            std::uint64_t{std::bit_cast<std::uint32_t>(celsius)} << 32 | std::bit_cast<std::uint32_t>(humidity);
         Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
         if (e.key != key) {
             e.key = key;
