@@ -112,10 +112,11 @@ QString SkippedReadingsText(const data::ChartData& data)
         reasons << QStringLiteral("%1 without a valid date and time").arg(data.SkippedWithoutTime);
     if (const std::size_t far = data.SkippedReadings - data.SkippedWithoutTime; far > 0)
         reasons << QStringLiteral("%1 too far in time from the other readings").arg(far);
-    return QStringLiteral("%1 of the %2 readings are not shown: %3.")
+    const QString verb = data.SkippedReadings == 1 ? QStringLiteral("is") : QStringLiteral("are");
+    return QStringLiteral("%1 of the %2 readings %3 not shown: %4.")
         .arg(data.SkippedReadings)
         .arg(data.ChartCount())
-        .arg(reasons.join(QStringLiteral(", ")));
+        .arg(verb, reasons.join(QStringLiteral(", ")));
 }
 
 QString ImportErrorText(const shell::StringLists& texts, const data::DataError& error)
