@@ -144,6 +144,14 @@ bool WaitFor(Done done)
     return done();
 }
 
+void RunEventsFor(std::chrono::milliseconds duration)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < duration.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 const QByteArray kOldProgram = "#!/bin/sh\necho old\n";
 // A small program of this machine stands for the new version.
 const QByteArray kNewProgram = QByteArray::fromStdString(ReadFileBytes("/usr/bin/true"));
@@ -289,6 +297,27 @@ TEST_F(OnlineUpdateTest, InstallsANewerProgramOverHttps)
     EXPECT_EQ(server.requests.size(), 2);
 }
 
+TEST_F(OnlineUpdateTest, TheQuestionWaitsUntilTheProgramIsReady)
+{
+    UpdateServer server(true);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+    bool ready = false;
+    update->SetReadyToAsk([&] { return ready; });
+    ui.AnswerMsg(platform::MsgResult::No);
+
+    ASSERT_TRUE(update->InstallUpdate());
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 1; }));
+    RunEventsFor(600ms);  // the answer is in; the question is tried again meanwhile
+    EXPECT_TRUE(ui.Questions().empty());
+    EXPECT_FALSE(outcome.has_value());
+
+    ready = true;
+    ASSERT_TRUE(WaitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, UpdateOutcome::Declined);
+    EXPECT_EQ(ui.Questions().size(), 1u);
+}
+
 TEST_F(OnlineUpdateTest, DeclinedDownloadsNothing)
 {
     UpdateServer server(true);
@@ -426,9 +455,17 @@ TEST(OnlineUpdateFrame, StartUpRunsOnAndRestartsAfterTheShutDown)
     EXPECT_TRUE(frame->Updates().Busy());  // still waiting for the server
     EXPECT_TRUE(frame->StartupDone());
 
+    // A download from a logger is under way: the shut-down, and with it the
+    // start of the new program, waits for it.
+    shell::TimerHold download = frame->HoldTimers();
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(exe) == kNewProgram.toStdString(); }));
+    RunEventsFor(200ms);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(frame->isVisible());
+    download.Release();
+
     ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
     EXPECT_EQ(started, (std::vector<std::string>{exe, exe, chart, "--second"}));
-    EXPECT_EQ(ReadFileBytes(exe), kNewProgram.toStdString());
     EXPECT_FALSE(frame->isVisible());
     // The settings were saved by the shut-down.
     EXPECT_EQ(frametest::StoredText(frame.store, "Update.Check"), "1");
