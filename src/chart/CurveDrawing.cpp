@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "chart/ColumnCurves.h"
@@ -294,20 +296,29 @@ public:
     // When every reading needs its dew point, they are computed first, in one
     // tight run: the formula's maths then overlaps from reading to reading,
     // which it cannot amid the rest of a point's work (a third of the time).
-    // Neighbouring readings mostly repeat a pair of temperature and
-    // humidity, whose dew point is remembered.
+    // A long view shares the run among a few threads, each with its own
+    // slice of the readings (the results are the same).
     void PrepareDewPoints(std::span<const data::SlotEntry> entries)
     {
         if (!dewEverywhere_)
             return;
         dewPoints_.resize(entries.size());
-        DewPointMemo dewPoint;
-        const TempUnit unit = pass_.options.Unit;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::optional<Shown> s = ShownOf(entries[i]);
-            dewPoints_[i] =
-                s && std::isfinite(s->hx) ? static_cast<float>(TCalc(dewPoint(s->celsius, s->hx), unit)) : kNaN;
+        const std::size_t parts = std::clamp<std::size_t>(
+            std::min<std::size_t>(entries.size() / kDewPointsPerThread, std::thread::hardware_concurrency()), 1,
+            kDewPointThreads);
+        const std::size_t slice = (entries.size() + parts - 1) / parts;
+        auto run = [this, entries, slice](std::size_t part) {
+            DewPointsOf(entries, part * slice, std::min(entries.size(), (part + 1) * slice));
+        };
+        std::vector<std::jthread> helpers;
+        for (std::size_t part = 1; part < parts; ++part) {
+            try {
+                helpers.emplace_back(run, part);
+            } catch (const std::system_error&) {
+                run(part);  // no thread to be had: this one does it
+            }
         }
+        run(0);
     }
 
     // The view's reading number index.
@@ -360,6 +371,23 @@ public:
     }
 
 private:
+    static constexpr std::size_t kDewPointsPerThread = 65536;
+    static constexpr std::size_t kDewPointThreads = 4;
+
+    // The dew points of the readings from .. to - 1. Neighbouring readings
+    // often repeat a pair of temperature and humidity, whose dew point is
+    // remembered.
+    void DewPointsOf(std::span<const data::SlotEntry> entries, std::size_t from, std::size_t to)
+    {
+        DewPointMemo dewPoint;
+        const TempUnit unit = pass_.options.Unit;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::optional<Shown> s = ShownOf(entries[i]);
+            dewPoints_[i] =
+                s && std::isfinite(s->hx) ? static_cast<float>(TCalc(dewPoint(s->celsius, s->hx), unit)) : kNaN;
+        }
+    }
+
     std::optional<Shown> ShownOf(const data::SlotEntry& entry) const
     {
         const data::ChartData& data = pass_.data;

@@ -13,6 +13,7 @@
 #include "chart/RecordingTarget.h"
 #include "chart_fixture_support.h"
 #include "data/mTaupunkt.h"
+#include "sensor_jitter_support.h"
 
 namespace {
 
@@ -159,6 +160,34 @@ TEST(CurveReadings, NoHumidityCurvesWithoutHumidity)
     const Curves f(in, Pixels::None);
     EXPECT_EQ(f.SegmentColours(), (std::vector<chart::Rgb>{kColours.ColTemp, kColours.ColTemp}));
     EXPECT_TRUE(f.target.TextsStartingWith("0.0 %rH").empty());
+}
+
+TEST(CurveReadings, ALongViewHasEveryReadingsDewPoint)
+{
+    // Long enough for the dew points to be computed in slices, side by side.
+    const std::size_t count = 4 * 65536 + 7;
+    const auto data = MakeChart(Series(At(2026, 3, 2), 10, count, [](std::size_t i) {
+        return WithSensorJitter(RoomClimate(static_cast<double>(i) / 360.0), i);
+    }));
+    chart::ChartInputs in = InputsFor(data, data.DayList.front().Day, data.DayList.back().Day);
+    in.Options.ShowDewPoint = true;
+    const Curves f(in);
+    double sum = 0;
+    chart::Extreme min{1e9f, 0}, max{-1e9f, 0};
+    for (std::size_t i = 0; i < count; ++i) {
+        const float dew = mTaupunkt::TauPunkt(data.ChartTemp[i], data.ChartHumiAvg[i]);
+        const std::int64_t offset = data.Slots[i].slot - data.Slots.front().slot;
+        sum += dew;
+        min = dew < min.Value ? chart::Extreme{dew, offset} : min;
+        max = dew > max.Value ? chart::Extreme{dew, offset} : max;
+    }
+    const chart::CurveSummary& s = f.renderer.LastSummary();
+    EXPECT_EQ(s.DewCount, count);
+    EXPECT_EQ(s.DewSum, sum);
+    EXPECT_EQ(s.DewMin.Value, min.Value);
+    EXPECT_EQ(s.DewMin.Offset, min.Offset);
+    EXPECT_EQ(s.DewMax.Value, max.Value);
+    EXPECT_EQ(s.DewMax.Offset, max.Offset);
 }
 
 TEST(CurveReadings, OffsetsOfTheFileInBothUnits)
