@@ -24,8 +24,8 @@
 
 #include "chart/ChartRenderer.h"
 #include "chart/PainterTargets.h"
-#include "tests/chart/chart_fixture_support.h"
-#include "tests/chart/sensor_jitter_support.h"
+#include "chart/chart_fixture_support.h"
+#include "chart/sensor_jitter_support.h"
 
 namespace {
 

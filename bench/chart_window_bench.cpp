@@ -22,7 +22,7 @@
 #include "chart/frmPlot.h"
 #include "data/RezFormat.h"
 #include "shell/ControlTexts.h"
-#include "tests/chart/fake_host_support.h"
+#include "chart/fake_host_support.h"
 
 namespace {
 

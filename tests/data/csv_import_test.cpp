@@ -8,7 +8,7 @@
 #include "data/CsvExport.h"
 #include "data/CsvImport.h"
 #include "platform/Dates.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/TzRule.h"
 #include "platform/Dates.h"
 #include "platform/FakeTime.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "data/XlsImport.h"
 #include "data/XlsSheetReader.h"
 #include "platform/Dates.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

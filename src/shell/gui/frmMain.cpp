@@ -98,8 +98,8 @@ frmMain::frmMain(Environment environment)
     BuildMenus();
     ConnectPanels();
     PlugLoggerControl();
-    InstallDialogHooks(*this);
     PlugOnlineUpdate();
+    InstallDialogHooks(*this);
     CreateTimers();
     languages_.SetMainWindow(this);
     languages_.SetTimerNextHook([this] {
@@ -117,6 +117,10 @@ frmMain::~frmMain()
     // reach its members.
     chartArea_->disconnect(this);
     qDeleteAll(chartArea_->subWindowList());
+    // The side bar's logger control listens to the session: it goes before
+    // a session of the window's own does.
+    delete logger_;
+    logger_ = nullptr;
 }
 
 StringLists& frmMain::Texts()
