@@ -321,8 +321,51 @@ public:
         run(0);
     }
 
+    // The view's readings from .. to - 1 (their index in entries), none of
+    // them at a progress point. The running sums stay in locals for the run:
+    // kept in the summary they would cost a round trip to memory a reading.
+    void TakeRun(std::span<const data::SlotEntry> entries, std::size_t from, std::size_t to, std::int64_t firstSlot,
+                 CurvePen& pen)
+    {
+        Running r = running_;
+        for (std::size_t i = from; i < to; ++i)
+            Take(entries[i], i, entries[i].slot - firstSlot, pen, r);
+        running_ = r;
+    }
+
+    // The sums and extremes into the summary and the readings into the
+    // read-out columns (also after an abort: what was drawn can be read).
+    void Finish()
+    {
+        const Running& r = running_;
+        summary_.TempSum = r.tempSum;
+        summary_.HumiSum = r.humiSum;
+        summary_.DewSum = r.dewSum;
+        summary_.DrawnCount = r.drawn;
+        summary_.HumiCount = r.humiCount;
+        summary_.DewCount = r.dewCount;
+        summary_.TempMin = r.temp.min;
+        summary_.TempMax = r.temp.max;
+        summary_.HumiMin = r.humi.min;
+        summary_.HumiMax = r.humi.max;
+        summary_.DewMin = r.dew.min;
+        summary_.DewMax = r.dew.max;
+        if (readOut_ != nullptr)
+            FillReadOut();
+    }
+
+private:
+    static constexpr std::size_t kDewPointsPerThread = 65536;
+
+    // The running sums, counts and extremes of the readings taken.
+    struct Running {
+        double tempSum = 0, humiSum = 0, dewSum = 0;
+        std::size_t drawn = 0, humiCount = 0, dewCount = 0;
+        Tracker temp, humi, dew;
+    };
+
     // The view's reading number index.
-    void Take(const data::SlotEntry& entry, std::size_t index, std::int64_t offset, CurvePen& pen)
+    void Take(const data::SlotEntry& entry, std::size_t index, std::int64_t offset, CurvePen& pen, Running& r)
     {
         const std::optional<Shown> s = ShownOf(entry);
         if (!s)
@@ -338,40 +381,23 @@ public:
         if (dewEverywhere_)
             p.dp = dewPoints_[index];
 
-        summary_.TempSum += p.t;
-        ++summary_.DrawnCount;
-        temp_.See(p.t, offset);
+        r.tempSum += p.t;
+        ++r.drawn;
+        r.temp.See(p.t, offset);
         if (pass_.hasHumidity && std::isfinite(p.h)) {
-            summary_.HumiSum += p.h;
-            ++summary_.HumiCount;
-            humi_.See(s->hx, offset);
+            r.humiSum += p.h;
+            ++r.humiCount;
+            r.humi.See(s->hx, offset);
         }
         if (std::isfinite(p.dp)) {
-            summary_.DewSum += p.dp;
-            ++summary_.DewCount;
-            dewRange_.See(p.dp, offset);
+            r.dewSum += p.dp;
+            ++r.dewCount;
+            r.dew.See(p.dp, offset);
         }
         if (readOut_ != nullptr)
             MarkColumns(p.column, entry);
         pen.SetLine(p);
     }
-
-    // The extremes into the summary and the readings into the read-out
-    // columns (also after an abort: what was drawn can be read).
-    void Finish()
-    {
-        summary_.TempMin = temp_.min;
-        summary_.TempMax = temp_.max;
-        summary_.HumiMin = humi_.min;
-        summary_.HumiMax = humi_.max;
-        summary_.DewMin = dewRange_.min;
-        summary_.DewMax = dewRange_.max;
-        if (readOut_ != nullptr)
-            FillReadOut();
-    }
-
-private:
-    static constexpr std::size_t kDewPointsPerThread = 65536;
     static constexpr std::size_t kDewPointThreads = 4;
 
     // The dew points of the readings from .. to - 1. Neighbouring readings
@@ -456,7 +482,7 @@ private:
     bool dewEverywhere_ = false;
     std::vector<float> dewPoints_;  // of the view's readings, when all need one
     double tempOffset_ = 0, tempOffsetCelsius_ = 0, humiOffset_ = 0;
-    Tracker temp_, humi_, dewRange_;
+    Running running_;
     std::vector<const data::SlotEntry*> owners_;
     std::optional<int> prevColumn_;
     ColumnOfOffset columnOf_;
@@ -616,16 +642,28 @@ DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& su
     bool aborted = false;
     const std::span<const data::SlotEntry> entries = data.SlotsBetween(first, first + std::max<std::int64_t>(n, -1));
     walk.PrepareDewPoints(entries);
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const data::SlotEntry& entry = entries[index];
-        const std::int64_t offset = entry.slot - first;
-        if (tenth > 0 && offset > nextProgress) {
+    std::size_t index = 0;
+    while (index < entries.size()) {
+        // The readings before the next progress point, in one run.
+        std::size_t end = entries.size();
+        if (tenth > 0)
+            end = static_cast<std::size_t>(
+                std::partition_point(entries.begin() + static_cast<std::ptrdiff_t>(index), entries.end(),
+                                     [&](const data::SlotEntry& e) { return e.slot - first < nextProgress; }) -
+                entries.begin());
+        walk.TakeRun(entries, index, end, first, pen);
+        if ((index = end) == entries.size())
+            break;
+        // A reading at the progress point or past it.
+        const std::int64_t offset = entries[index].slot - first;
+        if (offset > nextProgress) {
             if ((aborted = !reachProgress()))
                 break;
             nextProgress = (offset + tenth - 1) / tenth * tenth;
         }
-        walk.Take(entry, index, offset, pen);
-        if (tenth > 0 && offset == nextProgress) {
+        walk.TakeRun(entries, index, index + 1, first, pen);
+        ++index;
+        if (offset == nextProgress) {
             if ((aborted = !reachProgress()))
                 break;
             nextProgress += tenth;
