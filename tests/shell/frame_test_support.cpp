@@ -11,30 +11,6 @@
 
 namespace frametest {
 
-namespace {
-const char* const kUserVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
-} // namespace
-
-IsolatedUser::IsolatedUser()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "rez-frame-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    root_ = pattern;
-    const std::string folders[] = {root_, root_ / "config", root_ / "data", root_ / "runtime"};
-    for (std::size_t i = 0; i < std::size(kUserVariables); ++i) {
-        std::filesystem::create_directories(folders[i]);
-        std::filesystem::permissions(folders[i], std::filesystem::perms::owner_all);
-        ::setenv(kUserVariables[i], folders[i].c_str(), 1);
-    }
-}
-
-IsolatedUser::~IsolatedUser()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
 QMdiSubWindow* RecordingCharts::CreateChart(shell::MainHost&, const QString& file)
 {
     requested << file;

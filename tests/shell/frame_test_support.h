@@ -20,21 +20,7 @@
 
 namespace frametest {
 
-// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at a fresh
-// temporary tree for the object's life, so no test touches the real user's
-// files. Make one at namespace scope of a test program, before anything
-// reads those folders.
-class IsolatedUser {
-public:
-    IsolatedUser();
-    ~IsolatedUser();
-    IsolatedUser(const IsolatedUser&) = delete;
-    IsolatedUser& operator=(const IsolatedUser&) = delete;
-    const std::filesystem::path& Root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
+using IsolatedUser = testsupport::IsolatedUser;
 
 // A chart window for the tests: the file it was made for in its title, and
 // the commands it was given, in order.

@@ -30,4 +30,21 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // Bytes from hex text; blanks, line ends and "|" between bytes are ignored.
 std::string FromHex(const std::string& hex);
 
+
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at a fresh
+// temporary tree for the object's life, so no test touches the real user's
+// files. Make one at namespace scope of a test program, before anything
+// reads those folders.
+class IsolatedUser {
+public:
+    IsolatedUser();
+    ~IsolatedUser();
+    IsolatedUser(const IsolatedUser&) = delete;
+    IsolatedUser& operator=(const IsolatedUser&) = delete;
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
 } // namespace testsupport
