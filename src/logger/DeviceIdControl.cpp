@@ -89,6 +89,21 @@ DeviceIdAccess DeviceIdControl::Access() const
         record.HumiOffset = entry.humiOffset;
         return report(list.Append(record));
     };
+    access.updateStart = [datFile, idFile, report](const std::string& serial, vb::OleDate start, int mode,
+                                                   int interval) {
+        return report(DeviceIdList(datFile, idFile)
+                          .UpdateStart(serial, start, static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(interval)));
+    };
+    access.updateStop = [datFile, idFile, report](const std::string& serial, vb::OleDate stop) {
+        return report(DeviceIdList(datFile, idFile).UpdateStop(serial, stop));
+    };
+    access.updateInterval = [datFile, idFile, report](const std::string& serial, int interval, float secondsPerReading) {
+        return report(
+            DeviceIdList(datFile, idFile).UpdateInterval(serial, static_cast<std::uint8_t>(interval), secondsPerReading));
+    };
+    access.readInterval = [datFile, idFile](const std::string& serial, int interval) {
+        return DeviceIdList(datFile, idFile).ReadInterval(serial, interval);
+    };
     return access;
 }
 

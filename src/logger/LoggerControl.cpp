@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "logger/DeviceIdControl.h"
+#include "logger/Rez128Control.h"
 #include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "logger/WidgetColours.h"
@@ -59,6 +60,7 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSess
 {
     setObjectName(QStringLiteral("LoggerControl"));
     deviceIds_ = new DeviceIdControl(*this, host_);
+    rez128_ = new Rez128Control(*this, host_);
     rez500_ = new Rez500Control(*this, host_);
     session_.SetEvents(this);
 }
@@ -68,6 +70,7 @@ LoggerControl::~LoggerControl()
     session_.SetEvents(nullptr);
     // Before the members they use are gone (Qt would delete them later).
     delete rez500_;
+    delete rez128_;
     delete deviceIds_;
 }
 
@@ -87,6 +90,8 @@ SessionOptions LoggerControl::CommandOptions() const
                    texts[strLabels::Temperature], texts[strLabels::Humidity]};
     save.FallbackFolder = host_.Files().ProgPath.toStdString() + "unsaved/";
     command.logPath = options.Ini.LogPath;
+    command.issuanceFolder = options.Ini.IssuanceList;
+    command.user = host_.CurrentUser().toStdString();
     return command;
 }
 
@@ -101,6 +106,17 @@ void LoggerControl::ChkREZ()
 {
     // A pass or a command is under way: this second's pass is skipped.
     session_.ChkREZ(CommandOptions());
+}
+
+void LoggerControl::DetectionPass()
+{
+    const bool due = shown_.kind == LoggerKind::Rez128 && shown_.present && shown_.autoReadPending;
+    if (const std::optional<AutoReadRequest> request = due ? rez128_->AutoRead() : std::nullopt) {
+        if (session_.ReadAuto(CommandOptions(), *request))
+            CommandStarted();
+        return;
+    }
+    ChkREZ();
 }
 
 void LoggerControl::CommandStarted()
@@ -228,6 +244,7 @@ void LoggerControl::StateChanged(const LoggerState& state)
     ShowMenus(state);
     if (state.kind == LoggerKind::Rez500)
         rez500_->Show(state);
+    rez128_->Show(state);
     if (state.found || state.connected)
         ShowHandles(state.connected);
     else if (!state.found && state.driversChecked)
@@ -246,12 +263,21 @@ void LoggerControl::ShowIdentity(const LoggerState& state)
         frameControl5->setVisible(host_.QBshown());
         frameData->lbCurDate->show();
     }
+    if (state.kind == LoggerKind::Rez128 && state.found && state.present) {
+        info.lManufacturer->setText(Q(state.manufacturer));
+        info.lDescription->setText(Q(state.product));
+        frameControl5->hide();
+        frameControl->setVisible(host_.QBshown());
+        frameData->lbCurDate->hide();
+        frameData->lbSavePoint->hide();
+        frameData->lbEndDate->show();
+    }
     if (info.tSerial->text() != Q(state.serial))
         info.tSerial->setText(Q(state.serial));
     // The box the person types a new device ID into keeps what they type.
     if (!info.tDeviceID->hasFocus() && info.tDeviceID->text() != Q(state.deviceId))
         info.tDeviceID->setText(Q(state.deviceId));
-    frameData->pData->setVisible(state.found && (state.connected || state.line.item == strStates::Opening));
+    frameData->pData->setVisible(state.kind == LoggerKind::Rez500 && state.found && (state.connected || state.line.item == strStates::Opening));
 }
 
 void LoggerControl::ShowStateLine(const LoggerState& state)
@@ -290,15 +316,20 @@ void LoggerControl::ShowMenus(const LoggerState& state)
             changed = true;
         }
     };
-    if (!(state.kind == LoggerKind::Rez128 && state.connected)) {
-        set(menus.Item(menu::mnuTimer).visible, false);
+    const bool rez128 = state.kind == LoggerKind::Rez128 && state.connected;
+    if (rez128) {
+        set(menus.Item(menu::mnLogger, 41).enabled, false);
+    } else {
         set(menus.Item(menu::mnTimer, 0).checked, false);
-        set(menus.Item(menu::mnTimer, 0).enabled, false);
-        set(menus.Item(menu::mnLogger, 11).enabled, false);
-        set(menus.Item(menu::mnLogger, 12).enabled, false);
     }
+    set(menus.Item(menu::mnuTimer).visible, rez128);
+    set(menus.Item(menu::mnTimer, 0).enabled, rez128);
+    set(menus.Item(menu::mnLogger, 11).enabled, rez128);
+    set(menus.Item(menu::mnLogger, 12).enabled, rez128);
     if (changed)
         host_.SyncMenus();
+    if (rez128 && host_.LastLoggerType() != 0)
+        host_.SetLastLoggerType(0);
     if (state.kind == LoggerKind::Rez500 && state.connected && host_.LastLoggerType() != 1)
         host_.SetLastLoggerType(1);
 }
@@ -380,6 +411,12 @@ void LoggerControl::CommandEnded()
     if (host_.PlotBusy()) {
         host_.SetPlotBusy(false);
         host_.SetMousePointer(0);
+        if (shown_.kind == LoggerKind::Rez128) {
+            rez128_->Show(shown_);
+            if (host_.IsForeground() && host_.QBshown() && frameControl->cbStart->isEnabled())
+                frameControl->cbStart->setFocus();
+            return;
+        }
         rez500_->Show(shown_);
         if (host_.IsForeground() && frameControl5->cbDownload5->isEnabled())
             frameControl5->cbDownload5->setFocus();
@@ -389,6 +426,16 @@ void LoggerControl::CommandEnded()
 std::string LoggerControl::AskDeviceId(const std::string& serial)
 {
     return deviceIds_->AskForId(serial);
+}
+
+std::optional<IssuanceData> LoggerControl::AskIssuance(const IssuanceData& preset)
+{
+    return rez128_->AskIssuance(preset);
+}
+
+void LoggerControl::Notice(Rez128Notice notice)
+{
+    rez128_->Tell(notice);
 }
 
 } // namespace logger

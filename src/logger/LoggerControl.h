@@ -3,8 +3,8 @@
 // session's state and post its commands. It keeps no logger state of its
 // own: every event of the session is shown from the session's state, and
 // every click becomes a command to the session, which runs it on its device
-// thread. The REZ 500 panel lives in Rez500Control, the device-ID boxes in
-// DeviceIdControl.
+// thread. The REZ 128 panel lives in Rez128Control, the REZ 500 panel in
+// Rez500Control, the device-ID boxes in DeviceIdControl.
 //
 // One logger command at a time: a click that comes while another command
 // runs is not taken (an option goes back, a menu command beeps).
@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "logger/LoggerPanels.h"
+#include "logger/SessionSchedulerLogger.h"
 #include "logger/core/LoggerSession.h"
 #include "platform/Dates.h"
 #include "shell/HoldCount.h"
@@ -27,6 +28,7 @@ class MainHost;
 namespace logger {
 
 class DeviceIdControl;
+class Rez128Control;
 class Rez500Control;
 
 // One call of `PicBarPos`: the fill width in pixels, the percent text and
@@ -55,8 +57,11 @@ public:
     FrameBar* const frameBar;
 
     LoggerSession& Session() { return session_; }
+    Rez128Control& Rez128() { return *rez128_; }
     Rez500Control& Rez500() { return *rez500_; }
     DeviceIdControl& DeviceIds() { return *deviceIds_; }
+    // The connected REZ 128 as the read-out scheduler reaches it.
+    shell::SchedulerLogger& Scheduler() { return scheduler_; }
 
     // The options a command needs, as the person has set them now.
     SessionOptions CommandOptions() const;
@@ -66,6 +71,9 @@ public:
     void ChkDRV();
     // Posts one detection pass (skipped while a command runs).
     void ChkREZ();
+    // Once a second after start-up: the automatic read-out of a newly
+    // connected REZ 128 when it is due, else a detection pass.
+    void DetectionPass();
     // Once a second: the REZ 500's running clock, and the tooltip of its
     // next save point.
     void ShowLoggerClock();
@@ -122,6 +130,8 @@ public:
     void DownloadFailed(bool hadReadings) override;
     std::string AskDeviceId(const std::string& serial) override;
     SaveRetry AskSaveRetry(const data::DataError& error) override;
+    std::optional<IssuanceData> AskIssuance(const IssuanceData& preset) override;
+    void Notice(Rez128Notice notice) override;
 
 private:
     void ShowIdentity(const LoggerState& state);
@@ -136,7 +146,9 @@ private:
     LoggerState shown_;
     shell::TimerHold commandHold_;
     DeviceIdControl* deviceIds_;  // children of this object
+    Rez128Control* rez128_;
     Rez500Control* rez500_;
+    SessionSchedulerLogger scheduler_{*this};
 };
 
 } // namespace logger

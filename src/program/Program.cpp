@@ -169,6 +169,7 @@ Program::Program(const ProgramOptions& options) : simulated_(std::make_unique<Si
     environment.session = session_.get();
     window_ = std::make_unique<shell::frmMain>(environment);
     ConnectCharts(window_->Logger(), *window_, charts_);
+    window_->SetSchedulerLogger(&window_->Logger().Scheduler());
 }
 
 Program::~Program()

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "comm/Cp210xSysfs.h"
+#include "comm/FtdiDevice.h"
 #include "comm/PortDirectory.h"
 #include "comm/SerialBackend.h"
 
@@ -16,6 +17,9 @@ struct LoggerDevices {
     comm::SerialOpener* opener = nullptr;     // must outlive the logger objects
     std::optional<comm::Cp210xSysfs> cp210x;  // nothing: /sys or REZ_SYSFS_ROOT
     std::optional<comm::PortDirectory> ports; // the names shown for port numbers
+    // The REZ 128's FTDI library; null: the process-wide one, and the
+    // driver scan says whether it is installed.
+    comm::FtdiLibrary* ftdi = nullptr;
 };
 
 } // namespace logger

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "logger/core/ActionLog.h"
+#include "logger/core/Rez128Link.h"
 #include "logger/core/Rez500Link.h"
 #include "logger/core/SessionContext.h"
 #include "platform/Text.h"
@@ -10,6 +11,8 @@
 namespace logger {
 
 namespace {
+
+using shell::strStates::Item;
 
 // How often a device-thread wait for the window looks whether the session
 // ends.
@@ -53,6 +56,7 @@ LoggerSession::LoggerSession(const platform::Clock& clock, platform::Sleeper& sl
       context_(std::make_unique<Context>(*this))
 {
     setObjectName(QStringLiteral("LoggerSession"));
+    rez128_ = std::make_unique<Rez128Link>(*context_);
     rez500_ = std::make_unique<Rez500Link>(*context_);
     thread_ = std::thread([this] { Run(); });
 }
@@ -67,6 +71,7 @@ LoggerSession::~LoggerSession()
     queueChanged_.notify_all();
     thread_.join();
     rez500_.reset();
+    rez128_.reset();
 }
 
 void LoggerSession::SetDeviceIds(DeviceIdAccess access)
@@ -118,7 +123,7 @@ bool LoggerSession::ChkREZ(const SessionOptions& options)
 {
     return Post([this, options] {
         context_->SetOptions(options);
-        rez500_->ChkREZ();
+        Pass();
     });
 }
 
@@ -153,7 +158,73 @@ bool LoggerSession::DownloadREZ500(const SessionOptions& options)
     });
 }
 
+bool LoggerSession::StartREZ128(const SessionOptions& options, const Rez128StartRequest& request)
+{
+    return Post([this, options, request] {
+        context_->SetOptions(options);
+        rez128_->StartREZ(request);
+    });
+}
+
+bool LoggerSession::StopREZ128(const SessionOptions& options)
+{
+    return Post([this, options] {
+        context_->SetOptions(options);
+        rez128_->StopREZ();
+    });
+}
+
+bool LoggerSession::DownloadREZ128(const SessionOptions& options, std::function<void(bool saved)> done)
+{
+    return Post([this, options, done = std::move(done)] {
+        context_->SetOptions(options);
+        const bool saved = rez128_->DownloadREZ();
+        if (done)
+            Deliver([done, saved] { done(saved); });
+    });
+}
+
+bool LoggerSession::ReadAuto(const SessionOptions& options, const AutoReadRequest& request)
+{
+    return Post([this, options, request] {
+        context_->SetOptions(options);
+        rez128_->ReadAuto(request);
+    });
+}
+
 // ------------------------------------------------------------------ device thread
+
+// Which drivers are there, once: drivers installed later are seen after a
+// restart.
+void LoggerSession::ChkDRV()
+{
+    const bool ftdi = rez128_->ChkDRV();
+    const bool cp210x = rez500_->ChkDRV();
+    context_->Update([&](LoggerState& state) {
+        state.drvFtdi = ftdi;
+        state.drvCp210x = cp210x;
+        state.driversChecked = true;
+    });
+}
+
+// The REZ 128 half runs first: the logger connected first keeps the side
+// bar, and while none is, the REZ 500 half's "no logger" comes last.
+void LoggerSession::Pass()
+{
+    if (!context_->State().driversChecked)
+        ChkDRV();
+    const LoggerState state = context_->State();
+    if (!state.drvFtdi && !state.drvCp210x) {
+        context_->Line(StateLine::Of(Item::NoDriver));
+        return;
+    }
+    if (state.drvFtdi)
+        rez128_->ChkREZ128();
+    if (state.drvCp210x) {
+        rez500_->ChkREZ500();
+        rez128_->ShowSerialFault();
+    }
+}
 
 void LoggerSession::Run()
 {
@@ -286,10 +357,14 @@ DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
     std::string listError;
     const DeviceIdEntry entry = logger::ChkDeviceID(serial, session_.deviceIds_, ask, &listError);
     if (!listError.empty())
-        Event([listError](SessionEvents& events) {
-            events.StatusLine("The device-ID list could not be written: " + listError);
-        });
+        ReportUnwritten("The device-ID list", listError);
     return entry;
+}
+
+void LoggerSession::Context::ReportUnwritten(std::string_view what, const std::string& reason)
+{
+    const std::string line = std::string(what) + " could not be written: " + reason;
+    Event([line](SessionEvents& events) { events.StatusLine(line); });
 }
 
 platform::TimeServices LoggerSession::Context::DeviceTime()

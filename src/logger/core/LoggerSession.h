@@ -27,6 +27,7 @@
 
 #include "data/DataError.h"
 #include "data/SaveData.h"
+#include "logger/core/Issuance.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerState.h"
 #include "platform/Dates.h"
@@ -44,6 +45,39 @@ struct SessionOptions {
     data::SaveDataRequest save;
     // The action-log folder as the INI file gives it (empty: no log).
     std::string logPath;
+    // The REZ 128 issuance register's folder as the INI file gives it
+    // (empty: no register), and the person's name it records.
+    std::string issuanceFolder;
+    std::string user;
+};
+
+// What starting a REZ 128 takes from the window: the interval and mode
+// chosen in the side bar (0 when none is chosen), and for the issuance
+// register the device ID's caption and whether Scroll Lock is on (no
+// dialog then).
+struct Rez128StartRequest {
+    int mode = 0;      // 2 temperature, 3 with humidity
+    int interval = 0;  // minutes: 1 or 5
+    std::string deviceIdLabel;
+    bool scrollLock = false;
+};
+
+// The automatic read-out of a newly connected REZ 128: a recording logger
+// is stopped (unless the read-out scheduler owns it: mayStop false), the
+// readings are downloaded and saved, and with `restart` the logger is
+// started again, but only once its readings were saved.
+struct AutoReadRequest {
+    bool mayStop = true;
+    bool restart = false;
+    Rez128StartRequest start;
+};
+
+// What the person must be told about a REZ 128 after a status read-out or
+// an automatic read-out.
+enum class Rez128Notice {
+    StoppedByItself,  // no stop time stored: the end shown is only estimated
+    NotStarted,       // the start just sent did not take
+    TimerEnabled,     // the automatic read-out leaves a recording logger to the scheduler
 };
 
 // The device ID and offsets the device-ID list holds for a serial.
@@ -91,6 +125,11 @@ public:
     // The download could not be saved anywhere: try again, elsewhere, or
     // give the readings up (they stay in the logger).
     virtual SaveRetry AskSaveRetry(const data::DataError& error) = 0;
+    // The issuance data of a REZ 128 about to be started (the dialog,
+    // preset with the issuer and date); nothing: cancelled (so a listener
+    // that shows no dialog starts nothing that the register wants asked).
+    virtual std::optional<IssuanceData> AskIssuance(const IssuanceData& /*preset*/) { return std::nullopt; }
+    virtual void Notice(Rez128Notice /*notice*/) {}
 };
 
 // The device-ID list as the session uses it, called on the device thread.
@@ -99,6 +138,16 @@ struct DeviceIdAccess {
     std::function<std::optional<DeviceIdEntry>(const std::string& serial)> lookUp;
     // Adds a new logger to the list; the reason when it could not.
     std::function<std::optional<std::string>(const std::string& serial, const DeviceIdEntry& entry)> add;
+    // What a REZ 128's start, stop and download leave in the list; the
+    // reason when it could not be written.
+    std::function<std::optional<std::string>(const std::string& serial, vb::OleDate start, int mode, int interval)>
+        updateStart;
+    std::function<std::optional<std::string>(const std::string& serial, vb::OleDate stop)> updateStop;
+    std::function<std::optional<std::string>(const std::string& serial, int interval, float secondsPerReading)>
+        updateInterval;
+    // The seconds per reading to assume for an interval (nothing: the
+    // nominal 60 x interval).
+    std::function<float(const std::string& serial, int interval)> readInterval;
 };
 
 // The device ID and offsets of a logger that connects: its entry in the
@@ -108,6 +157,7 @@ struct DeviceIdAccess {
 DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
                           const std::function<std::string(const std::string&)>& ask, std::string* listError = nullptr);
 
+class Rez128Link;
 class Rez500Link;
 
 class LoggerSession final : public QObject {
@@ -148,6 +198,14 @@ public:
     bool ClearMemory5(const SessionOptions& options);
     // Downloads, saves and reports the REZ 500's readings.
     bool DownloadREZ500(const SessionOptions& options);
+    // The REZ 128: starts a recording (after the issuance register's
+    // steps), stops it, downloads and saves its readings (done(saved) comes
+    // on the window thread once it has ended; saved only when the files
+    // were written), and the automatic read-out of a new one.
+    bool StartREZ128(const SessionOptions& options, const Rez128StartRequest& request);
+    bool StopREZ128(const SessionOptions& options);
+    bool DownloadREZ128(const SessionOptions& options, std::function<void(bool saved)> done = {});
+    bool ReadAuto(const SessionOptions& options, const AutoReadRequest& request);
 
     // --- what the device thread's links use --------------------------------------
     class Context;
@@ -157,6 +215,9 @@ private:
     void Run();
     void Deliver(std::function<void()> event);
     void DeliverState();
+    // The drivers (once), then the REZ 128 half and the REZ 500 half.
+    void ChkDRV();
+    void Pass();
 
     const platform::Clock& clock_;
     platform::Sleeper& sleeper_;
@@ -176,6 +237,7 @@ private:
     std::deque<std::function<void()>> queue_;
 
     std::unique_ptr<Context> context_;
+    std::unique_ptr<Rez128Link> rez128_;
     std::unique_ptr<Rez500Link> rez500_;
     std::thread thread_;
 };

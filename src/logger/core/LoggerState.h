@@ -13,6 +13,10 @@ namespace logger {
 
 enum class LoggerKind { None, Rez128, Rez500 };
 
+// The REZ 128 panel's controls: all off while the logger is busy or gone,
+// only Stop while it records, Start, Download and the options once stopped.
+enum class Rez128Panel { Busy, Recording, Stopped };
+
 // "REZ128", "REZ500", or "" for none: the type in action logs and files.
 const char* LoggerTypeName(LoggerKind kind);
 
@@ -62,6 +66,18 @@ struct LoggerState {
     vb::OleDate stop = 0;
     vb::OleDate nextBlock = 0;  // the end of the memory block being filled
     std::int32_t clockOffset = 0;  // seconds, logger clock minus PC clock
+
+    // REZ 128 (kind Rez128): its panel, the mode and interval of its
+    // recording, whether `stop` is only the estimated end (no stop time was
+    // stored), and whether the automatic read-out of a newly connected one
+    // is still due. `readouts` counts the read-outs that found it stopped:
+    // each one sets the panel's options to the logger's.
+    Rez128Panel rez128Panel = Rez128Panel::Busy;
+    std::uint8_t loggerMode = 0;      // 2 temperature, 3 with humidity; 0 unknown
+    std::uint8_t loggerInterval = 0;  // minutes: 1 or 5; 0 unknown
+    bool endEstimated = false;
+    bool autoReadPending = false;
+    std::uint32_t readouts = 0;
 
     // A download runs (the panels disable their controls meanwhile), and
     // the folder its files are being written to.

@@ -5,9 +5,7 @@
 
 #include "logger/core/Rez500Link.h"
 
-#include "comm/DRV.h"
 #include "comm/PortDirectory.h"
-#include "comm/m_FTD128IO.h"
 #include "comm/m_REZ500.h"
 #include "logger/core/ActionLog.h"
 #include "logger/core/SessionContext.h"
@@ -78,8 +76,7 @@ void Rez500Link::Close()
     CPL_.reset();
 }
 
-// The objects are made on the device thread, where they are used.
-void Rez500Link::ChkDRV()
+bool Rez500Link::ChkDRV()
 {
     const LoggerDevices& devices = context_.Devices();
     CPL_ = std::make_unique<comm::clsCP210xL>(devices.cp210x ? *devices.cp210x : comm::Cp210xSysfs::FromEnvironment());
@@ -87,26 +84,7 @@ void Rez500Link::ChkDRV()
     T5_->OnComm = [this](std::int32_t received, std::int32_t pending) {
         context_.Lamps(received != 0, pending != 0);
     };
-    const bool ftdi = m_FTD128IO::Ftd128Io().ChkFTD2XX() && DRV::DrvInstalled();
-    const bool cp210x = CPL_->IsInstalled();
-    context_.Update([&](LoggerState& state) {
-        state.drvFtdi = ftdi;
-        state.drvCp210x = cp210x;
-        state.driversChecked = true;
-    });
-}
-
-void Rez500Link::ChkREZ()
-{
-    if (!CPL_)
-        ChkDRV();
-    const LoggerState state = context_.State();
-    if (!state.drvFtdi && !state.drvCp210x) {
-        context_.Line(StateLine::Of(Item::NoDriver));
-        return;
-    }
-    if (state.drvCp210x)
-        ChkREZ500();
+    return CPL_->IsInstalled();
 }
 
 void Rez500Link::ChkREZ500()

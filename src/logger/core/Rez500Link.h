@@ -33,9 +33,11 @@ public:
     explicit Rez500Link(LoggerSession::Context& context);
     ~Rez500Link();
 
-    // One detection pass: which drivers are there (the first time), then
-    // the REZ 500 half.
-    void ChkREZ();
+    // Makes the REZ 500's objects (on the device thread, where they are
+    // used); whether the CP210x driver is there. Before the first pass.
+    bool ChkDRV();
+    // The REZ 500 half of a detection pass.
+    void ChkREZ500();
     // Sends an interval (true) or mode option the person clicked.
     void SetSetting(bool interval, std::int16_t code);
     void DateTime5();
@@ -46,8 +48,6 @@ public:
 
 private:
     // Connection (Rez500Link.cpp).
-    void ChkDRV();
-    void ChkREZ500();
     bool FindLogger();
     bool OpenFoundPort();
     bool PollOpenLogger(bool& refresh);

@@ -48,6 +48,10 @@ public:
     // The connecting logger's device ID and offsets (the person is asked
     // for the ID of a new one).
     DeviceIdEntry ChkDeviceID(const std::string& serial);
+    const DeviceIdAccess& DeviceIds() const { return session_.deviceIds_; }
+    // A file the person relies on (the device-ID list, the issuance
+    // register) could not be written: the window's status line says why.
+    void ReportUnwritten(std::string_view what, const std::string& reason);
 
     // --- time and devices -------------------------------------------------------------------
     const platform::Clock& Clock() const { return session_.clock_; }

@@ -22,6 +22,7 @@
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerControl.h"
 #include "logger/core/LoggerSession.h"
+#include "logger/Rez128Control.h"
 #include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "platform/mRegistry2.h"
@@ -218,8 +219,11 @@ void frmMain::PlugLoggerControl()
     hooks_.ChkDRV = [control] { control->ChkDRV(); };
     hooks_.ChkREZ = [control] { control->ChkREZ(); };
     hooks_.ShowLoggerClock = [control] { control->ShowLoggerClock(); };
-    hooks_.DetectionPass = [control] { control->ChkREZ(); };
+    hooks_.DetectionPass = [control] { control->DetectionPass(); };
     hooks_.SavePointTip = [control] { control->SavePointTip(); };
+    hooks_.DauerRefresh = [control] { control->Rez128().DauerRefresh(); };
+    hooks_.cbStart_Click = [control] { control->Rez128().cbStart_Click(); };
+    control->Rez128().SchedulerReadout = [this] { return scheduler_ && TimerReadout(); };
     hooks_.DauerRefresh5 = [control] { control->Rez500().DauerRefresh5(); };
     hooks_.DateTime5 = [control] { control->Rez500().mnLogger41_Click(); };
     connect(control->frameDir->tDir, &QLineEdit::textEdited, this,

@@ -1,0 +1,174 @@
+// The commands of the REZ 128 panel: start, stop and download, the
+// automatic read-out as the menus allow it, and the questions and messages
+// of the session. The questions are asked here; the work is posted to the
+// logger session.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "logger/LoggerControl.h"
+#include "logger/Rez128Control.h"
+#include "logger/WidgetColours.h"
+#include "logger/frmIssuance.h"
+#include "platform/SmallServices.h"
+#include "platform/qt/Ui.h"
+#include "shell/MainHost.h"
+#include "shell/MainOptions.h"
+#include "shell/StringTables.h"
+
+namespace logger {
+
+using namespace shell;
+
+namespace {
+
+QString Title(MainHost& host, strMsg::Item item)
+{
+    return Q(" " + host.Texts()[item] + " !!!");
+}
+
+} // namespace
+
+Rez128Control::Rez128Control(LoggerControl& control, shell::MainHost& host)
+    : QObject(&control), control_(control), host_(host)
+{
+    setObjectName(QStringLiteral("Rez128Control"));
+    FrameControl& panel = *control_.frameControl;
+    connect(panel.cbStart, &QPushButton::clicked, this, &Rez128Control::cbStart_Click);
+    connect(panel.cbStop, &QPushButton::clicked, this, &Rez128Control::cbStop_Click);
+    connect(panel.cbDownload, &QPushButton::clicked, this, &Rez128Control::cbDownload_Click);
+    // The choice takes effect at the next start; the label follows at once.
+    for (QRadioButton* option : {panel.opInterval1, panel.opInterval5, panel.opModeT, panel.opModeTH})
+        connect(option, &QRadioButton::toggled, this, &Rez128Control::DauerRefresh);
+    // No logger yet: nothing to start, stop or download.
+    DisableREZ();
+}
+
+LoggerSession& Rez128Control::Session()
+{
+    return control_.Session();
+}
+
+// ---------------------------------------------------------------- clicks
+
+void Rez128Control::cbStart_Click()
+{
+    if (Session().Busy())
+        return;
+    const bool unasked =
+        (SchedulerReadout && SchedulerReadout()) || host_.Options().menus.Checked(menu::mnLogger, 12);
+    if (!unasked) {
+        const int answer =
+            platform::ui().MsgBox(Q(MsgCL(host_.Texts()[strMsg::ConfirmStart])),
+                                  platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation |
+                                      platform::MsgStyle::DefaultButton2,
+                                  Title(host_, strMsg::Attention));
+        if (answer != platform::MsgResult::Yes)
+            return;
+    }
+    PostStart();
+}
+
+void Rez128Control::cbStop_Click()
+{
+    if (host_.Options().menus.Checked(menu::mnTimer, 0)) {
+        Tell(Rez128Notice::TimerEnabled);
+        return;
+    }
+    PostStop();
+}
+
+void Rez128Control::cbDownload_Click()
+{
+    PostDownload();
+}
+
+// ---------------------------------------------------------------- posting
+
+// The panel goes busy as soon as a command is posted: a second click, or
+// the Timer menu looking at the Start button, sees it taken.
+bool Rez128Control::PostStart()
+{
+    if (!Session().StartREZ128(control_.CommandOptions(), StartRequest()))
+        return false;
+    control_.CommandStarted();
+    DisableREZ();
+    return true;
+}
+
+bool Rez128Control::PostStop()
+{
+    if (!Session().StopREZ128(control_.CommandOptions()))
+        return false;
+    control_.CommandStarted();
+    DisableREZ();
+    return true;
+}
+
+bool Rez128Control::PostDownload(std::function<void(bool saved)> done)
+{
+    if (!Session().DownloadREZ128(control_.CommandOptions(), std::move(done)))
+        return false;
+    control_.CommandStarted();
+    host_.SetPlotBusy(true);
+    host_.SetMousePointer(11);
+    DisableREZ();
+    return true;
+}
+
+Rez128StartRequest Rez128Control::StartRequest() const
+{
+    const FrameControl& panel = *control_.frameControl;
+    Rez128StartRequest request;
+    request.interval = panel.opInterval1->isChecked() ? 1 : panel.opInterval5->isChecked() ? 5 : 0;
+    request.mode = panel.opModeT->isChecked() ? 2 : panel.opModeTH->isChecked() ? 3 : 0;
+    request.deviceIdLabel = control_.frameInfo->lbDeviceID->text().toStdString();
+    request.scrollLock = mKeyLEDs::ScrollLockOn();
+    return request;
+}
+
+std::optional<AutoReadRequest> Rez128Control::AutoRead() const
+{
+    const MenuModel& menus = host_.Options().menus;
+    if (!menus.Checked(menu::mnLogger, 11))
+        return std::nullopt;
+    AutoReadRequest request;
+    // While the read-out scheduler is on, the Stop button refuses.
+    request.mayStop = !menus.Checked(menu::mnTimer, 0);
+    request.restart = menus.Checked(menu::mnLogger, 12);
+    request.start = StartRequest();
+    return request;
+}
+
+// ---------------------------------------------------------------- the session's
+
+std::optional<IssuanceData> Rez128Control::AskIssuance(const IssuanceData& preset)
+{
+    if (IssuanceDialog)
+        return IssuanceDialog(preset);
+    return frmIss::Ask(host_.Window(), preset);
+}
+
+void Rez128Control::Tell(Rez128Notice notice)
+{
+    const StringLists& texts = host_.Texts();
+    switch (notice) {
+    case Rez128Notice::StoppedByItself:
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::NotStoppedCorrectly]) + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              Title(host_, strMsg::Attention));
+        break;
+    case Rez128Notice::NotStarted:
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartFailed]) + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
+        break;
+    case Rez128Notice::TimerEnabled:
+        platform::ui().MsgBox(Q(texts[strMsg::TimerEnabled] + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              Title(host_, strMsg::Attention));
+        break;
+    }
+}
+
+} // namespace logger

@@ -1,0 +1,79 @@
+#pragma once
+// The REZ 128's side-bar panel: its three states (recording: only Stop;
+// stopped: Start, Download and the options; busy), the status read-out of a
+// stopped logger, and the recording time of the chosen interval and mode
+// (Rez128Status.cpp); its commands: start after a question, stop (not while
+// the read-out scheduler is on), download, and the issuance dialog and the
+// messages the session asks for (Rez128Commands.cpp). It shows the logger
+// session's state and posts commands to it.
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+#include "logger/core/LoggerSession.h"
+
+namespace shell {
+class MainHost;
+}
+
+namespace logger {
+
+class LoggerControl;
+
+class Rez128Control final : public QObject {
+    Q_OBJECT
+public:
+    Rez128Control(LoggerControl& control, shell::MainHost& host);
+
+    // --- status (Rez128Status.cpp) ---------------------------------------------
+    // Shows the session's state (the panel is busy unless a REZ 128 is there).
+    void Show(const LoggerState& state);
+    void StartREZset();
+    void StopREZset();
+    void DisableREZ();
+    // The recording-time label for the chosen interval and mode.
+    void DauerRefresh();
+
+    // --- commands (Rez128Commands.cpp) ----------------------------------------
+    // Starts a recording after a question (none while a scheduled read-out
+    // restarts the logger or "Start automatically" is ticked).
+    void cbStart_Click();
+    // Stops it, unless the read-out scheduler is on.
+    void cbStop_Click();
+    void cbDownload_Click();
+    // The commands without questions (the scheduler's); false when not
+    // posted. done(saved) follows a posted download.
+    bool PostStart();
+    bool PostStop();
+    bool PostDownload(std::function<void(bool saved)> done = {});
+    // What the automatic read-out of a new logger may do, as the menus say
+    // now; nothing when "Automatically download and save data" is unticked.
+    std::optional<AutoReadRequest> AutoRead() const;
+
+    // The session's questions and messages.
+    std::optional<IssuanceData> AskIssuance(const IssuanceData& preset);
+    void Tell(Rez128Notice notice);
+
+    // The frame's: a scheduled read-out is restarting the logger (the start
+    // asks nothing then). Unset: never.
+    std::function<bool()> SchedulerReadout;
+    // The issuance dialog; unset: frmIss over the main window (tests answer
+    // it here).
+    std::function<std::optional<IssuanceData>(const IssuanceData& preset)> IssuanceDialog;
+
+private:
+    void ApplyPanel(Rez128Panel panel, bool withInfo);
+    void FocusFor(Rez128Panel panel);
+    void ShowStopped(const LoggerState& state);
+    void ShowOptions(const LoggerState& state);
+    Rez128StartRequest StartRequest() const;
+    LoggerSession& Session();
+
+    LoggerControl& control_;
+    shell::MainHost& host_;
+    LoggerState shown_;
+    std::optional<Rez128Panel> panel_;  // the state the controls are in
+};
+
+} // namespace logger

@@ -1,0 +1,28 @@
+#pragma once
+// The read-out scheduler's view of the connected REZ 128: the state the
+// side bar last showed, and the REZ 128 panel's commands without their
+// questions (the scheduler stops a logger even while "Timer enabled" is
+// ticked, and starts it again without asking).
+
+#include "shell/ReadoutScheduler.h"
+
+namespace logger {
+
+class LoggerControl;
+
+class SessionSchedulerLogger final : public shell::SchedulerLogger {
+public:
+    explicit SessionSchedulerLogger(LoggerControl& control) : control_(control) {}
+
+    bool Rez128Connected() const override;
+    bool Recording() const override;
+    bool Busy() const override;
+    bool PostStop() override;
+    bool PostDownload(std::function<void(bool saved)> done) override;
+    bool PostStart() override;
+
+private:
+    LoggerControl& control_;
+};
+
+} // namespace logger

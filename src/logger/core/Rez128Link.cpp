@@ -1,0 +1,247 @@
+// The REZ 128 half of the detection pass and its status read-out: finding
+// the logger by its USB description, checking its serial number, reading a
+// new logger's status and device ID, reporting connection and
+// disconnection, and telling a recording logger from a stopped one (and a
+// logger that stopped by itself from a start that did not take).
+
+#include "logger/core/Rez128Link.h"
+
+#include "comm/DRV.h"
+#include "comm/m_FTD128IO.h"
+#include "logger/core/ActionLog.h"
+#include "logger/core/SessionContext.h"
+
+namespace logger {
+
+namespace {
+
+using rez128::LinkStatus;
+using rez128::RecordingState;
+using shell::strStates::Item;
+
+// What a logger that is gone leaves of the state: the drivers, the kind of
+// adapter seen last and the status line.
+void ForgetLogger(LoggerState& state)
+{
+    LoggerState fresh;
+    fresh.drvFtdi = state.drvFtdi;
+    fresh.drvCp210x = state.drvCp210x;
+    fresh.driversChecked = state.driversChecked;
+    fresh.kind = state.kind;
+    fresh.line = state.line;
+    fresh.readouts = state.readouts;
+    state = fresh;
+}
+
+} // namespace
+
+Rez128Link::Rez128Link(LoggerSession::Context& context) : context_(context) {}
+
+rez128::Rez128Port Rez128Link::Port()
+{
+    return {context_.Clock(), context_.Sleeper(), context_.Devices().ftdi};
+}
+
+bool Rez128Link::ChkDRV()
+{
+    if (comm::FtdiLibrary* library = context_.Devices().ftdi)
+        return library->IsUsable();
+    return m_FTD128IO::Ftd128Io().ChkFTD2XX() && DRV::DrvInstalled();
+}
+
+// ------------------------------------------------------------- the pass
+
+void Rez128Link::ChkREZ128()
+{
+    const LoggerState before = context_.State();
+    if (before.kind == LoggerKind::Rez500 && before.connected)
+        return;
+    serialFault_.reset();
+    const rez128::ConnectionCheck check = rez128::ChkREZ128(Port());
+    // An EEPROM that could not be read still means the logger is there:
+    // its serial number then tells it is unusable.
+    const bool opened = check.status == LinkStatus::Ok || check.status == LinkStatus::TransferError;
+    if (!opened) {
+        ShowAbsent();
+        ReportPresence();
+        return;
+    }
+    ShowFound(check);
+    TakeNewLogger();
+    if (refreshStatus_)
+        ReadREZ();
+    ReportPresence();
+}
+
+void Rez128Link::ShowFound(const rez128::ConnectionCheck& check)
+{
+    context_.Update([](LoggerState& state) {
+        state.kind = LoggerKind::Rez128;
+        state.found = true;
+    });
+    if (check.serialCheck != rez128::SerialCheck::Valid) {
+        // The side bar keeps the logger it showed; no read-out starts.
+        serialFault_ = check.serialCheck == rez128::SerialCheck::ControlCharacter ? Item::InvalidCharacters
+                                                                                    : Item::SerialError;
+        context_.Line(StateLine::Of(*serialFault_));
+        return;
+    }
+    context_.Update([&](LoggerState& state) {
+        state.manufacturer = check.manufacturer;
+        state.product = check.description;
+        state.portName.clear();
+        state.serial = check.serial;
+    });
+    present_ = true;
+}
+
+void Rez128Link::ShowAbsent()
+{
+    refreshStatus_ = false;
+    present_ = false;
+    lastSerial_.clear();
+    recordingState_ = RecordingState::Unknown;
+    context_.Update([](LoggerState& state) {
+        // A REZ 500 adapter whose port did not open is the REZ 500 half's.
+        if (state.kind == LoggerKind::Rez500 && state.found)
+            return;
+        ForgetLogger(state);
+        state.line = StateLine::Of(Item::NoDevices);
+    });
+}
+
+void Rez128Link::ShowSerialFault()
+{
+    const LoggerState state = context_.State();
+    if (serialFault_ && !(state.kind == LoggerKind::Rez500 && state.connected))
+        context_.Line(StateLine::Of(*serialFault_));
+}
+
+// A serial number not seen in the previous pass is a new logger (also one
+// swapped for another between two passes): its status and device ID are
+// read, and its automatic read-out is due.
+void Rez128Link::TakeNewLogger()
+{
+    const std::string serial = context_.State().serial;
+    if (serial == lastSerial_)
+        return;
+    lastSerial_ = serial;
+    if (serial.empty())
+        return;
+    ReadREZ();
+    const DeviceIdEntry entry = context_.ChkDeviceID(serial);
+    context_.Update([&](LoggerState& state) {
+        state.deviceId = entry.deviceId;
+        state.tempOffset = entry.tempOffset;
+        state.humiOffset = entry.humiOffset;
+        state.line = StateLine::Of(Item::Checking);
+        state.autoReadPending = true;
+        state.present = true;
+    });
+    refreshStatus_ = true;
+    present_ = true;
+}
+
+void Rez128Link::ReportPresence()
+{
+    if (present_ == lastPresent_)
+        return;
+    lastPresent_ = present_;
+    if (present_) {
+        context_.Update([](LoggerState& state) {
+            state.present = true;
+            state.connected = true;
+        });
+        connectedLogger_ = context_.State();
+        context_.Log(ActionLog::kConnect, true);
+    } else {
+        context_.LogFor(ActionLog::kDisconnect, connectedLogger_);
+    }
+}
+
+// ------------------------------------------------------------- status
+
+// "V" tells a recording logger (a bare NAK) from a stopped one (its
+// version); a stopped one is asked for its reading count and status. A
+// logger that cannot be opened, or does not answer, leaves the side bar as
+// it is.
+void Rez128Link::ReadREZ()
+{
+    const rez128::StatusReadout readout = rez128::ReadREZ(Port());
+    if (!readout.state)
+        return;  // not opened, or a version that says nothing
+    recordingState_ = *readout.state;
+    if (recordingState_ == RecordingState::Recording)
+        ShowRecording();
+    else if (recordingState_ == RecordingState::Stopped)
+        ShowStopped(readout);
+}
+
+void Rez128Link::ShowRecording()
+{
+    context_.Update([](LoggerState& state) {
+        state.statusRead = true;
+        state.recording = true;
+        state.rez128Panel = Rez128Panel::Recording;
+        state.line = StateLine::Of(Item::Recording);
+    });
+    refreshStatus_ = false;
+}
+
+void Rez128Link::ShowStopped(const rez128::StatusReadout& readout)
+{
+    context_.Update([](LoggerState& state) {
+        state.statusRead = true;
+        state.recording = false;
+        state.rez128Panel = Rez128Panel::Stopped;
+        state.line = StateLine::Of(Item::Stopped);
+    });
+    if (readout.logger) {
+        const rez128::LoggerStatus& status = *readout.logger;
+        const std::string serial = context_.State().serial;
+        const vb::OleDate end =
+            status.stop ? *status.stop
+                        : rez128::EstimatedEnd(status.start, ReadInterval(serial, status.interval), readout.count);
+        context_.Update([&](LoggerState& state) {
+            state.loggerMode = static_cast<std::uint8_t>(status.mode);
+            state.loggerInterval = static_cast<std::uint8_t>(status.interval);
+            state.start = status.start;
+            state.stop = end;
+            state.endEstimated = !status.stop;
+            state.records = readout.count;
+            ++state.readouts;
+        });
+        // Told once per event: only the read-out that a start, a stop or a
+        // new connection asked for.
+        if (!status.stop && refreshStatus_)
+            ReportMissingStop();
+    }
+    refreshStatus_ = false;
+}
+
+float Rez128Link::ReadInterval(const std::string& serial, int interval) const
+{
+    const DeviceIdAccess& list = context_.DeviceIds();
+    if (list.readInterval)
+        return list.readInterval(serial, interval);
+    return static_cast<float>(60 * interval);
+}
+
+// A stopped logger without stop time: right after this program started it,
+// the start did not take; otherwise it stopped by itself (memory full or
+// batteries empty), and its issuance register says so.
+void Rez128Link::ReportMissingStop()
+{
+    const vb::OleDate now = context_.Clock().Now();
+    if (rez128::ClassifyMissingStop(lastStartSent_, now) == rez128::MissingStop::StoppedByItself) {
+        const IssuanceRegister issuance(context_.Options().issuanceFolder, context_.State().serial);
+        ReportRegister(issuance.RecordStoppedByItself(now));
+        context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StoppedByItself); });
+        return;
+    }
+    context_.Log(ActionLog::kError);
+    context_.Line(StateLine::Of(Item::NotStarted));
+    context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::NotStarted); });
+}
+
+} // namespace logger

@@ -1,0 +1,207 @@
+// The REZ 128's commands: start (with the issuance register's steps),
+// stop, the download into a measurement file, and the automatic read-out
+// of a newly connected logger. The action log and the issuance register
+// are written before the logger is contacted, so they record the attempt
+// even when the logger cannot be reached; neither ever stops a command.
+
+#include "logger/core/ActionLog.h"
+#include "logger/core/DownloadSave.h"
+#include "logger/core/Rez128Link.h"
+#include "logger/core/SessionContext.h"
+
+namespace logger {
+
+namespace {
+
+using rez128::LinkStatus;
+using shell::strStates::Item;
+
+// How long the automatic read-out waits for a stopped logger to show as
+// stopped: one status read a second.
+constexpr int kStopReads = 10;
+constexpr platform::Millis kStopReadPause{1000};
+
+} // namespace
+
+void Rez128Link::ReportRegister(const platform::IoResult& written)
+{
+    if (!written)
+        context_.ReportUnwritten("The issuance register", written.error);
+}
+
+void Rez128Link::ReportList(const std::optional<std::string>& failed)
+{
+    if (failed)
+        context_.ReportUnwritten("The device-ID list", *failed);
+}
+
+// The side bar busy and its recording data emptied, while a command runs.
+void Rez128Link::ClearData(Item line)
+{
+    context_.Update([line](LoggerState& state) {
+        state.rez128Panel = Rez128Panel::Busy;
+        state.statusRead = false;
+        state.records = 0;
+        state.start = state.stop = 0;
+        state.endEstimated = false;
+        state.line = StateLine::Of(line);
+    });
+}
+
+// ------------------------------------------------------------------ start
+
+// Starting overwrites everything the logger holds. The issuance dialog may
+// call the start off (the "START:" entry is written before it all the
+// same); a logger that does not take the start is found out by the next
+// status read-out.
+void Rez128Link::StartREZ(const Rez128StartRequest& request)
+{
+    if (!present_)
+        return;
+    const LoggerState logger = context_.State();
+    context_.Log(ActionLog::kStart);
+    const IssuanceRegister issuance(context_.Options().issuanceFolder, logger.serial);
+    const IssuanceStartContext facts{request.deviceIdLabel, logger.deviceId,     context_.Options().user,
+                                     context_.Clock().Now(), request.interval, request.mode,
+                                     request.scrollLock};
+    const auto ask = [this](const IssuanceData& preset) {
+        return context_
+            .Ask<std::optional<IssuanceData>>([preset](SessionEvents& events) { return events.AskIssuance(preset); })
+            .value_or(std::nullopt);
+    };
+    const IssuanceStart issued = StartIssuance(issuance, facts, ask, [this] { context_.Beep(); });
+    ReportRegister(issued.written);
+    if (!issued.proceed)
+        return;
+
+    ClearData(Item::StartRecording);
+    const rez128::CommandResult sent = rez128::StartREZ(Port(), request.mode, request.interval);
+    if (sent.sentAt != 0) {
+        lastStartSent_ = sent.sentAt;
+        const DeviceIdAccess& list = context_.DeviceIds();
+        if (list.updateStart)
+            ReportList(list.updateStart(logger.serial, sent.sentAt, request.mode, request.interval));
+    }
+    refreshStatus_ = true;
+}
+
+// ------------------------------------------------------------------- stop
+
+void Rez128Link::StopREZ()
+{
+    if (!present_)
+        return;
+    const LoggerState logger = context_.State();
+    ClearData(Item::StopRecording);
+    context_.Log(ActionLog::kStop);
+    const IssuanceRegister issuance(context_.Options().issuanceFolder, logger.serial);
+    ReportRegister(issuance.RecordStop(context_.Options().user, context_.Clock().Now()));
+    const rez128::CommandResult sent = rez128::StopREZ(Port());
+    if (sent.sentAt != 0) {
+        const DeviceIdAccess& list = context_.DeviceIds();
+        if (list.updateStop)
+            ReportList(list.updateStop(logger.serial, sent.sentAt));
+    }
+    // Read at once: the side bar shows the stop (or what the logger says
+    // instead) without waiting for the next pass.
+    refreshStatus_ = true;
+    ChkREZ128();
+}
+
+// --------------------------------------------------------------- download
+
+bool Rez128Link::DownloadREZ()
+{
+    if (!present_)
+        return false;
+    const LoggerState before = context_.State();
+    connectedLogger_ = before;
+    context_.Log(ActionLog::kDownload);
+    context_.Update([](LoggerState& state) {
+        state.downloading = true;
+        state.rez128Panel = Rez128Panel::Busy;
+        state.line = StateLine::Of(Item::Downloading);
+    });
+    bool saved = false;
+    if (before.records < 2)
+        context_.Beep();
+    else
+        saved = Transfer(before);
+    context_.Update([&](LoggerState& state) {
+        state.downloading = false;
+        state.rez128Panel = Rez128Panel::Stopped;
+        state.line = before.line;
+    });
+    return saved;
+}
+
+// The readings as the last status read-out described them, then saved. A
+// transfer that breaks off (the logger pulled out or silent) saves nothing
+// and says so: the readings are still in the logger.
+bool Rez128Link::Transfer(const LoggerState& logger)
+{
+    const auto count = static_cast<std::uint32_t>(logger.records);
+    // An estimated end says nothing about the logger's real interval.
+    const DeviceIdAccess& list = context_.DeviceIds();
+    if (!logger.endEstimated && list.updateInterval)
+        ReportList(list.updateInterval(logger.serial, logger.loggerInterval,
+                                       rez128::SecondsPerReading(logger.start, logger.stop, count)));
+    const rez128::DownloadRequest request{count, logger.loggerMode, logger.start, logger.stop};
+    const rez128::DownloadResult result = rez128::DownloadREZ(
+        Port(), request, [this](std::int64_t done, std::int64_t total) { context_.Progress(total, done); },
+        [this] { return context_.Stopping(); });
+    context_.Progress(0, 0);
+    if (result.status == LinkStatus::Ok) {
+        context_.Line(StateLine::Of(Item::Calculating));
+        return SaveDownload(context_, result.series, result.mode);
+    }
+    context_.Beep();
+    // A logger that could not be opened at all is only beeped at.
+    if (result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled)
+        context_.Event([](SessionEvents& events) { events.DownloadFailed(true); });
+    return false;
+}
+
+// ------------------------------------------------------- automatic read-out
+
+// A newly connected logger: stopped when it records, downloaded, and
+// started again only once its readings were saved (or when it held none):
+// a start erases them.
+void Rez128Link::ReadAuto(const AutoReadRequest& request)
+{
+    if (!present_ || !context_.State().autoReadPending)
+        return;
+    if (context_.State().recording) {
+        if (!request.mayStop) {
+            // The read-out scheduler is on: the logger is its to stop.
+            context_.Update([](LoggerState& state) { state.autoReadPending = false; });
+            context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::TimerEnabled); });
+            return;
+        }
+        StopREZ();
+        if (!WaitForStop())
+            return;  // tried again after the next pass
+    }
+    const LoggerState stopped = context_.State();
+    if (stopped.rez128Panel != Rez128Panel::Stopped)
+        return;
+    context_.Update([](LoggerState& state) { state.autoReadPending = false; });
+    const bool saved = DownloadREZ();
+    if (request.restart && (saved || stopped.records == 0))
+        StartREZ(request.start);
+}
+
+bool Rez128Link::WaitForStop()
+{
+    for (int read = 0; read < kStopReads && present_ && !context_.Stopping(); ++read) {
+        const LoggerState state = context_.State();
+        if (state.statusRead && !state.recording)
+            return true;
+        context_.Sleeper().Sleep(kStopReadPause);
+        refreshStatus_ = true;
+        ChkREZ128();
+    }
+    return false;
+}
+
+} // namespace logger
