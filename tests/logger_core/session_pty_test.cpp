@@ -1,0 +1,179 @@
+// The logger session with no widget at all, against the simulated REZ 500
+// on a pseudo-terminal: its state and its events, as a side bar would see
+// them, and one command at a time while a download runs.
+
+#include <QCoreApplication>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "comm/PortDirectory.h"
+#include "comm/SerialTermios.h"
+#include "logger/core/LoggerSession.h"
+#include "sim/rez500/Rez500Session.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace logger;
+using shell::strStates::Item;
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "session-test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// What a side bar would be told, in order.
+struct Recorder final : SessionEvents {
+    void StateChanged(const LoggerState& state) override
+    {
+        states.push_back(state);
+        if (state.line.shown && (lines.empty() || lines.back() != state.line.item))
+            lines.push_back(state.line.item);
+    }
+    void Progress(std::int64_t total, std::int64_t current) override { progress.emplace_back(total, current); }
+    void Lamps(bool, bool) override { ++lampChanges; }
+    void Beep() override { ++beeps; }
+    void StatusLine(const std::string& text) override { status = text; }
+    void CommandEnded() override { ++ended; }
+    void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
+    void DownloadFailed(bool hadReadings) override { failed.push_back(hadReadings); }
+    std::string AskDeviceId(const std::string& serial) override
+    {
+        askedFor = serial;
+        return "Cellar";
+    }
+    SaveRetry AskSaveRetry(const data::DataError&) override { return {}; }
+
+    std::vector<LoggerState> states;
+    std::vector<Item> lines;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    std::vector<SavedDownloadEvent> saved;
+    std::vector<bool> failed;
+    std::string askedFor, status;
+    int lampChanges = 0, beeps = 0, ended = 0;
+};
+
+struct SessionRig {
+    explicit SessionRig(int records)
+    {
+        App();
+        rez500sim::Rez500SimOptions simulator;
+        simulator.device.records = records;
+        simulator.device.mode = 1;
+        simulator.device.startDate = vb::DateSerial(2026, 3, 5);
+        simulator.sysfsDir = dir.path() / "sys";
+        logger = rez500sim::Rez500Session::Start(simulator, clock);
+        ports = comm::PortDirectory::Parse(logger->ComPortsEntry());
+        opener = std::make_unique<comm::TermiosOpener>(*ports);
+        session = std::make_unique<LoggerSession>(
+            clock, sleeper, LoggerDevices{opener.get(), comm::Cp210xSysfs(logger->SysfsRoot(), std::nullopt, *ports), *ports},
+            vb::RegionalFormat::English());
+        session->SetEvents(&events);
+        options.save.DataFolder = (dir.path() / "Daten").string();
+    }
+    // Lets the session's events arrive until its command has ended.
+    void WaitIdle()
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (session->Busy() && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    testsupport::TempDir dir;
+    platform::SystemClock clock;
+    platform::ThreadSleeper sleeper;
+    std::unique_ptr<rez500sim::Rez500Session> logger;
+    std::optional<comm::PortDirectory> ports;
+    std::unique_ptr<comm::TermiosOpener> opener;
+    Recorder events;
+    SessionOptions options;
+    std::unique_ptr<LoggerSession> session;
+};
+
+TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
+{
+    SessionRig rig(2000);
+    ASSERT_TRUE(rig.session->ChkREZ(rig.options));
+    EXPECT_TRUE(rig.session->Busy());
+    EXPECT_FALSE(rig.session->ChkREZ(rig.options)) << "one command at a time";
+    rig.WaitIdle();
+
+    const LoggerState state = rig.session->State();
+    EXPECT_EQ(state.kind, LoggerKind::Rez500);
+    EXPECT_TRUE(state.found && state.connected && state.present && state.statusRead);
+    EXPECT_EQ(state.serial, "R5000123");
+    EXPECT_EQ(rig.events.askedFor, "R5000123");
+    EXPECT_EQ(state.deviceId, "Cellar");
+    EXPECT_EQ(state.records, 2000);
+    EXPECT_EQ(state.mode, 1);
+    EXPECT_FALSE(state.recording);
+    EXPECT_EQ(state.start, vb::DateSerial(2026, 3, 5));
+    EXPECT_EQ(rig.events.ended, 1);
+    ASSERT_FALSE(rig.events.states.empty());
+    EXPECT_TRUE(rig.events.states.back().present) << "the last state the window hears is the pass's result";
+    EXPECT_EQ(rig.events.lines.back(), Item::Stopped);
+}
+
+TEST(LoggerSession, ADownloadRunsAloneReportsItsProgressAndItsSavedFile)
+{
+    SessionRig rig(3000);
+    rig.session->ChkREZ(rig.options);
+    rig.WaitIdle();
+    rig.events = Recorder{};
+
+    ASSERT_TRUE(rig.session->DownloadREZ500(rig.options));
+    // Whatever the person does meanwhile is not taken.
+    EXPECT_FALSE(rig.session->SetInterval5(2));
+    EXPECT_FALSE(rig.session->DateTime5());
+    EXPECT_FALSE(rig.session->ChkREZ(rig.options));
+    EXPECT_FALSE(rig.session->DownloadREZ500(rig.options));
+    rig.WaitIdle();
+
+    ASSERT_EQ(rig.events.saved.size(), 1U);
+    EXPECT_EQ(rig.events.saved[0].readings, 3000U);
+    EXPECT_TRUE(std::filesystem::exists(rig.events.saved[0].saved.RezFile));
+    EXPECT_TRUE(rig.events.failed.empty());
+    // States close together reach the window as one: the steps between may
+    // be passed over, the first and the last are seen.
+    ASSERT_GE(rig.events.lines.size(), 2U);
+    EXPECT_EQ(rig.events.lines.front(), Item::Downloading);
+    EXPECT_EQ(rig.events.lines.back(), Item::Stopped) << "the line the download found comes back";
+    ASSERT_FALSE(rig.events.progress.empty());
+    EXPECT_EQ(rig.events.progress.back(), (std::pair<std::int64_t, std::int64_t>{0, 0})) << "the bar is emptied";
+    EXPECT_EQ(rig.logger->Host().Model().IntervalCode(), 0) << "the setting sent during the download never went out";
+    EXPECT_FALSE(rig.session->State().downloading);
+    EXPECT_EQ(rig.events.ended, 1);
+}
+
+TEST(LoggerSession, APulledLoggerEndsTheDownloadAndThePassSaysItIsGone)
+{
+    SessionRig rig(20000);
+    rig.session->ChkREZ(rig.options);
+    rig.WaitIdle();
+    rig.logger->Host().Model().AddFault({rez500sim::FaultKind::Unplug, 'F', 20, 1});
+
+    rig.session->DownloadREZ500(rig.options);
+    rig.WaitIdle();
+    EXPECT_EQ(rig.events.failed, std::vector<bool>{true});
+    EXPECT_TRUE(rig.events.saved.empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.dir.path() / "Daten"));
+
+    std::filesystem::remove_all(rig.logger->SysfsRoot() / "class/tty");
+    rig.session->ChkREZ(rig.options);
+    rig.WaitIdle();
+    const LoggerState state = rig.session->State();
+    EXPECT_FALSE(state.present);
+    EXPECT_TRUE(state.serial.empty());
+    EXPECT_EQ(state.tempOffset, 0) << "a logger that has gone takes its offsets with it";
+    EXPECT_EQ(rig.events.lines.back(), Item::NoDevices);
+}
+
+} // namespace
