@@ -59,9 +59,13 @@ void DeviceIdControl::Report(const platform::IoResult& result)
 
 DeviceIdAccess DeviceIdControl::Access() const
 {
-    const shell::FrameFiles& files = host_.Files();
-    const std::string datFile = files.DatFile.toStdString();
-    const std::string idFile = files.IdFile.toStdString();
+    // The list's files are named at start-up, before the first command
+    // runs; the session's thread takes the names each time it needs the list.
+    const shell::MainHost* host = &host_;
+    const auto open = [host] {
+        const shell::FrameFiles& files = host->Files();
+        return DeviceIdList(files.DatFile.toStdString(), files.IdFile.toStdString());
+    };
     const auto report = [](const platform::IoResult& result) -> std::optional<std::string> {
         if (result)
             return std::nullopt;
@@ -69,8 +73,8 @@ DeviceIdAccess DeviceIdControl::Access() const
         return result.error;
     };
     DeviceIdAccess access;
-    access.lookUp = [datFile, idFile, report](const std::string& serial) -> std::optional<DeviceIdEntry> {
-        DeviceIdList list(datFile, idFile);
+    access.lookUp = [open, report](const std::string& serial) -> std::optional<DeviceIdEntry> {
+        DeviceIdList list = open();
         report(list.ConvertOldList());
         if (!list.HasList())
             return std::nullopt;
@@ -82,27 +86,27 @@ DeviceIdAccess DeviceIdControl::Access() const
         list.RemoveOldList();
         return found;
     };
-    access.add = [datFile, idFile, report](const std::string& serial, const DeviceIdEntry& entry) {
-        DeviceIdList list(datFile, idFile);
+    access.add = [open, report](const std::string& serial, const DeviceIdEntry& entry) {
+        DeviceIdList list = open();
         DeviceIDRecord record = DeviceIDRecord::Make(serial, entry.deviceId);
         record.TempOffset = entry.tempOffset;
         record.HumiOffset = entry.humiOffset;
         return report(list.Append(record));
     };
-    access.updateStart = [datFile, idFile, report](const std::string& serial, vb::OleDate start, int mode,
+    access.updateStart = [open, report](const std::string& serial, vb::OleDate start, int mode,
                                                    int interval) {
-        return report(DeviceIdList(datFile, idFile)
+        return report(open()
                           .UpdateStart(serial, start, static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(interval)));
     };
-    access.updateStop = [datFile, idFile, report](const std::string& serial, vb::OleDate stop) {
-        return report(DeviceIdList(datFile, idFile).UpdateStop(serial, stop));
+    access.updateStop = [open, report](const std::string& serial, vb::OleDate stop) {
+        return report(open().UpdateStop(serial, stop));
     };
-    access.updateInterval = [datFile, idFile, report](const std::string& serial, int interval, float secondsPerReading) {
+    access.updateInterval = [open, report](const std::string& serial, int interval, float secondsPerReading) {
         return report(
-            DeviceIdList(datFile, idFile).UpdateInterval(serial, static_cast<std::uint8_t>(interval), secondsPerReading));
+            open().UpdateInterval(serial, static_cast<std::uint8_t>(interval), secondsPerReading));
     };
-    access.readInterval = [datFile, idFile](const std::string& serial, int interval) {
-        return DeviceIdList(datFile, idFile).ReadInterval(serial, interval);
+    access.readInterval = [open](const std::string& serial, int interval) {
+        return open().ReadInterval(serial, interval);
     };
     return access;
 }

@@ -55,6 +55,8 @@ TEST(ComposedProgram, DownloadsTheSimulatedRez500IntoAChartWindow)
         ASSERT_TRUE(RunUntil([&] { return program.Session().State().present && !program.Session().Busy(); }))
             << "the simulated logger was not found";
         EXPECT_EQ(window.Logger().Shown().deviceId, "Demo cellar");
+        const std::string list = testsupport::ReadFileBytes(window.Files().DatFile.toStdString());
+        EXPECT_NE(list.find("Demo cellar"), std::string::npos) << "the new logger is in the device-ID list";
 
         window.Options().menus.SetChecked(shell::menu::mnLogger, 13, true);  // show the chart afterwards
         QPushButton* download = window.Logger().frameControl5->cbDownload5;
