@@ -187,8 +187,16 @@ void Rez128Link::ReadAuto(const AutoReadRequest& request)
         return;
     context_.Update([](LoggerState& state) { state.autoReadPending = false; });
     const bool saved = DownloadREZ();
-    if (request.restart && (saved || stopped.records == 0))
-        StartREZ(request.start);
+    if (!request.restart || !(saved || stopped.records == 0))
+        return;
+    // The read-out has set the side bar's options to the logger's own: the
+    // logger goes on as it was.
+    Rez128StartRequest start = request.start;
+    if (stopped.loggerMode != 0) {
+        start.mode = stopped.loggerMode;
+        start.interval = stopped.loggerInterval;
+    }
+    StartREZ(start);
 }
 
 bool Rez128Link::WaitForStop()

@@ -1,0 +1,497 @@
+// The REZ 128 side bar against the simulated logger behind the simulated
+// FTDI chip: detection and the serial number, the status read-out and the
+// panel's states, start with the issuance register, stop, the download into
+// a measurement file, the automatic read-out, and a logger that is pulled
+// out or falls silent at every step. The frames the logger received, the
+// action log, the register and the measurement file are checked as bytes.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "data/RezFormat.h"
+#include "logger/DeviceIdList.h"
+#include "logger/LoggerPanels.h"
+#include "logger/core/Rez128Conversation.h"
+#include "logger/rez128_rig_support.h"
+#include "shell/ControlTexts.h"
+
+using namespace loggertest;
+using logger::LoggerKind;
+using sim::rez128::Fault;
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::menu::mnLogger;
+using shell::menu::mnTimer;
+using shell::menu::mnuTimer;
+
+logger::IssuanceData Issue()
+{
+    logger::IssuanceData data;
+    data.issuer = "Anna";
+    data.issueDate = "2026.12.06  15:20:07";
+    data.recipient = "Ben";
+    data.location = "Cellar 2";
+    data.duration = "2 weeks";
+    data.purpose = "Damp walls";
+    return data;
+}
+
+// The keywords of the action log, in order.
+std::vector<std::string> LogKeywords(const std::string& log)
+{
+    std::vector<std::string> keywords;
+    for (const std::string& line : LogLinesWithoutTime(log))
+        if (!line.empty())
+            keywords.push_back(line.substr(0, line.find(':') + 1));
+    return keywords;
+}
+
+std::vector<fs::path> RezFiles(const Rez128Rig& rig)
+{
+    std::vector<fs::path> files;
+    for (const fs::path& file : rig.SavedFiles())
+        if (file.extension() == ".rez")
+            files.push_back(file);
+    return files;
+}
+
+// The window after a command: usable again, nothing held.
+void ExpectWindowUsable(Rez128Rig& rig)
+{
+    EXPECT_FALSE(rig.session->Busy());
+    EXPECT_FALSE(rig.host.plotBusy);
+    EXPECT_EQ(rig.host.holds.Count(), 0);
+    EXPECT_TRUE(rig.control->frameDir->isEnabled());
+    EXPECT_EQ(rig.ui.Unanswered(), 0);
+}
+
+void ExpectPanel(Rez128Rig& rig, bool start, bool stop, bool download)
+{
+    EXPECT_EQ(rig.panel().cbStart->isEnabled(), start);
+    EXPECT_EQ(rig.panel().cbStop->isEnabled(), stop);
+    EXPECT_EQ(rig.panel().cbDownload->isEnabled(), download);
+    EXPECT_EQ(rig.panel().opInterval1->isEnabled(), start);
+}
+
+// ------------------------------------------------------------ detection
+
+TEST(Rez128SideBar, WithoutALoggerNothingCanBeClicked)
+{
+    Rez128Rig rig;
+    ExpectPanel(rig, false, false, false);
+    rig.Model().Unplug();
+    rig.Pass();
+    ExpectPanel(rig, false, false, false);
+    EXPECT_EQ(rig.State(), "No devices found.");
+    EXPECT_FALSE(rig.host.options.menus.Item(mnuTimer).visible);
+    EXPECT_FALSE(rig.host.options.menus.Item(mnLogger, 11).enabled);
+    EXPECT_FALSE(rig.host.options.menus.Item(mnTimer, 0).enabled);
+    EXPECT_EQ(rig.NewLetters(), "");
+}
+
+TEST(Rez128SideBar, AnUnusableSerialNumberIsShownAndNeverRead)
+{
+    struct Case {
+        std::string serial;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"AB12000", "Error in serial number!"},
+        {"", "Error in serial number!"},
+        {"AB\t1234", "Invalid characters!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        Rez128Rig rig;
+        sim::rez128::Eeprom eeprom = rig.Model().GetEeprom();
+        eeprom.serialNumber = c.serial;
+        rig.Model().SetEeprom(eeprom);
+        rig.Pass();
+        EXPECT_EQ(rig.State(), c.state);
+        EXPECT_EQ(rig.NewLetters(), "");
+        EXPECT_FALSE(rig.Logger().connected);
+        ExpectPanel(rig, false, false, false);
+        EXPECT_TRUE(rig.ui.Questions().empty()) << "no device ID asked";
+        EXPECT_EQ(rig.LogText(), "");
+    }
+}
+
+TEST(Rez128SideBar, AStoppedLoggerIsReadTwiceAndShown)
+{
+    Rez128Rig rig;
+    rig.Load({});
+    rig.Connect();
+    EXPECT_EQ(rig.NewLetters(), "VAZVAZ") << "read before and after the device-ID look-up";
+    ASSERT_EQ(rig.ui.Questions().size(), 1U);
+    EXPECT_EQ(rig.ui.Questions()[0].kind, platform::ScriptedUi::Kind::InputBox);
+    EXPECT_EQ(rig.State(), "Recording stopped");
+    ExpectPanel(rig, true, false, true);
+    EXPECT_EQ(rig.control->frameInfo->tSerial->text(), "SIM12801");
+    EXPECT_EQ(rig.control->frameInfo->tDeviceID->text(), "Lab 7");
+    EXPECT_EQ(rig.control->frameInfo->lDescription->text(), "ZA REZ 128");
+    EXPECT_EQ(rig.data().lRecords->text(), "60");
+    EXPECT_EQ(rig.data().lDays->text(), "1 day");
+    EXPECT_EQ(rig.data().lInterval->text(), "1 minute");
+    EXPECT_EQ(rig.data().lMode->text(), "Temperature + Humidity");
+    EXPECT_EQ(rig.data().lStartTime->text(), rig.control->SideBarTime(At(2026, 12, 5, 10, 0, 0)));
+    EXPECT_EQ(rig.data().lEndTime->text(), rig.control->SideBarTime(At(2026, 12, 5, 11, 0, 0)));
+    EXPECT_TRUE(rig.panel().opInterval1->isChecked());
+    EXPECT_TRUE(rig.panel().opModeTH->isChecked());
+    EXPECT_EQ(rig.panel().lMaxRecordDays->text(), "30 days");
+    EXPECT_TRUE(rig.panel().isVisibleTo(&rig.strip));
+    EXPECT_FALSE(rig.control->frameControl5->isVisibleTo(&rig.strip));
+    const shell::MenuModel& menus = rig.host.options.menus;
+    EXPECT_TRUE(menus.Item(mnuTimer).visible);
+    EXPECT_TRUE(menus.Item(mnTimer, 0).enabled);
+    EXPECT_TRUE(menus.Item(mnLogger, 11).enabled && menus.Item(mnLogger, 12).enabled);
+    EXPECT_EQ(rig.host.options.LastLoggerType, 0);
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:"}));
+
+    // Another pass only looks at the USB texts; a choice made meanwhile stays.
+    rig.panel().opInterval5->click();
+    EXPECT_EQ(rig.panel().lMaxRecordDays->text(), "151 days");
+    rig.Pass();
+    EXPECT_EQ(rig.NewLetters(), "");
+    EXPECT_TRUE(rig.panel().opInterval5->isChecked());
+
+    rig.Model().Unplug();
+    rig.Pass();
+    EXPECT_EQ(rig.State(), "No devices found.");
+    EXPECT_EQ(rig.control->frameInfo->tSerial->text(), "");
+    ExpectPanel(rig, false, false, false);
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "DISCONNECT:"}));
+    EXPECT_NE(LogLinesWithoutTime(rig.LogText()).back().find("ID: Lab 7"), std::string::npos);
+}
+
+TEST(Rez128SideBar, ARecordingLoggerIsOnlyAskedForItsVersion)
+{
+    Rez128Rig rig;
+    rig.Model().Start(rig.host.time.Now(), 3, 1);
+    rig.Connect();
+    EXPECT_EQ(rig.NewLetters(), "VV");
+    EXPECT_EQ(rig.State(), "Record is running ...");
+    ExpectPanel(rig, false, true, false);
+    EXPECT_TRUE(rig.Logger().recording);
+}
+
+// ------------------------------------------------------------ start and stop
+
+TEST(Rez128SideBar, StartAsksThenWritesTheRegisterAndSendsTheChosenSettings)
+{
+    Rez128Rig rig;
+    rig.Load({});
+    rig.Connect();
+    rig.NewLetters();
+    rig.panel().opInterval5->click();
+    rig.panel().opModeT->click();
+    rig.issuanceAnswer = Issue();
+    rig.ui.AnswerMsg(platform::MsgResult::Yes);
+    rig.panel().cbStart->click();
+    EXPECT_FALSE(rig.panel().cbStart->isEnabled()) << "busy as soon as it is posted";
+    rig.WaitIdle();
+
+    const std::vector<sim::rez128::LoggedFrame> frames = rig.Model().CommandLog();
+    ASSERT_EQ(rig.NewLetters(), "S");
+    const std::string sent = frames.back().parameter;
+    ASSERT_EQ(sent.size(), 9U);
+    EXPECT_EQ(sent.substr(7), std::string("\x02\x05", 2));
+    EXPECT_EQ(sent.substr(0, 7), logger::rez128::DateTimeREZ(rig.Model().StartTime()));
+    EXPECT_TRUE(rig.Model().IsRecording());
+    EXPECT_EQ(rig.ui.Questions()[1].text.toStdString(), shell::MsgCL(rig.host.lists[shell::strMsg::ConfirmStart]));
+
+    ASSERT_EQ(rig.issuancePresets.size(), 1U);
+    EXPECT_EQ(rig.issuancePresets[0].issuer, "tester");
+    const std::string entry = rig.RegisterText();
+    EXPECT_EQ(entry.find("Device ID:"), 0U) << entry;
+    EXPECT_NE(entry.find("Ausgegeben an:      Ben\r\n"), std::string::npos);
+    EXPECT_NE(entry.find("Mess-Intervall:     5 Minuten\r\n"), std::string::npos);
+    EXPECT_NE(entry.find("Mess-Modus:         Temperatur\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(rig.MarkerFile()));
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:"}));
+    const auto record = logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Mode, 2);
+    EXPECT_EQ(record->Interval, 5);
+    EXPECT_NE(record->LastStart, 0);
+
+    rig.Pass();
+    EXPECT_EQ(rig.NewLetters(), "V");
+    EXPECT_EQ(rig.State(), "Record is running ...");
+    ExpectPanel(rig, false, true, false);
+    ExpectWindowUsable(rig);
+}
+
+TEST(Rez128SideBar, ACancelledIssuanceDialogStartsNothing)
+{
+    Rez128Rig rig;
+    rig.Load({});
+    rig.Connect();
+    rig.NewLetters();
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);  // no question first
+    rig.panel().cbStart->click();
+    rig.WaitIdle();
+    EXPECT_EQ(rig.NewLetters(), "");
+    EXPECT_FALSE(rig.Model().IsRecording());
+    EXPECT_EQ(rig.issuancePresets.size(), 1U);
+    EXPECT_EQ(rig.ui.Beeps(), 2) << "before the dialog and at its cancel";
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:"}));
+    EXPECT_FALSE(fs::exists(rig.MarkerFile()));
+    ExpectPanel(rig, true, false, true);
+    EXPECT_EQ(rig.State(), "Recording stopped");
+    ExpectWindowUsable(rig);
+}
+
+TEST(Rez128SideBar, StopRecordsItInTheRegisterAndShowsTheStoppedLogger)
+{
+    Rez128Rig rig;
+    rig.Load({});
+    rig.Connect();
+    rig.issuanceAnswer = Issue();
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);
+    rig.panel().cbStart->click();
+    rig.WaitIdle();
+    rig.host.time.Advance(std::chrono::minutes(30));
+    rig.Pass();
+    rig.NewLetters();
+
+    // While the read-out scheduler is on, Stop only says so.
+    rig.host.options.menus.SetChecked(mnTimer, 0, true);
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.panel().cbStop->click();
+    rig.WaitIdle();
+    EXPECT_EQ(rig.NewLetters(), "");
+    EXPECT_EQ(rig.ui.Questions().back().text, "Timer is enabled! Please stop the timer first!  ");
+    rig.host.options.menus.SetChecked(mnTimer, 0, false);
+
+    rig.panel().cbStop->click();
+    rig.WaitIdle();
+    EXPECT_EQ(rig.NewLetters(), "EVAZ") << "the stop, then the status at once";
+    EXPECT_FALSE(rig.Model().IsRecording());
+    EXPECT_EQ(rig.State(), "Recording stopped");
+    ExpectPanel(rig, true, false, true);
+    EXPECT_EQ(rig.data().lRecords->text(), "30");
+    EXPECT_FALSE(fs::exists(rig.MarkerFile()));
+    const std::string text = rig.RegisterText();
+    EXPECT_NE(text.find("Gestoppt durch:     tester\r\nGestoppt am:        06.12.2026  15:5"), std::string::npos)
+        << text;
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "STOP:"}));
+    EXPECT_NE(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStop, 0);
+    ExpectWindowUsable(rig);
+}
+
+// A stopped logger without stop time: found later, it stopped by itself
+// (told once, its register says so); right after a start, the start did not
+// take.
+TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
+{
+    Rez128Rig rig;
+    StoppedRecording full;
+    full.stopStored = false;
+    rig.Load(full);
+    fs::create_directories(rig.MarkerFile().parent_path());
+    testsupport::WriteFileBytes(rig.MarkerFile().string(), "x");
+    testsupport::WriteFileBytes((rig.RegisterFolder() / "REZ128_SIM12801.TXT").string(), "earlier\r\n");
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.Connect();
+    ASSERT_EQ(rig.ui.Questions().size(), 2U);
+    EXPECT_EQ(rig.ui.Questions()[1].title, " ATTENTION !!!");
+    EXPECT_EQ(rig.ui.Questions()[1].style, platform::MsgStyle::Exclamation);
+    EXPECT_NE(rig.ui.Questions()[1].text.indexOf("not stopped correctly"), -1);
+    EXPECT_TRUE(rig.Logger().endEstimated);
+    EXPECT_EQ(rig.data().lEndTime->text(), rig.control->SideBarTime(At(2026, 12, 5, 11, 0, 0)))
+        << "60 readings at the nominal minute";
+    EXPECT_NE(rig.RegisterText().find("Gestoppt durch:     Speicher voll oder Batterien leer\r\nFestgestellt am:"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(rig.MarkerFile()));
+    rig.Pass();
+    rig.Pass();
+    EXPECT_EQ(rig.ui.Questions().size(), 2U) << "polled again: silent";
+
+    // The logger refuses the start: the read-out right after it tells.
+    rig.Model().InjectFault(Fault::BareNak, 'S');
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);
+    rig.issuanceAnswer = Issue();
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.panel().cbStart->click();
+    rig.WaitIdle();
+    rig.Pass();
+    EXPECT_EQ(rig.State(), "ERROR:  Not started!");
+    EXPECT_EQ(rig.ui.Questions().back().style, platform::MsgStyle::Critical);
+    EXPECT_EQ(rig.ui.Questions().back().title, " ERROR !!!");
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "ERROR:"}));
+    ExpectWindowUsable(rig);
+}
+
+// ------------------------------------------------------------ download
+
+TEST(Rez128SideBar, DownloadWritesTheLoggersMemoryIntoAMeasurementFile)
+{
+    Rez128Rig rig;
+    rig.Load({});
+    rig.Connect();
+    rig.NewLetters();
+    rig.host.options.menus.SetChecked(mnLogger, 13, true);
+    rig.panel().cbDownload->click();
+    EXPECT_TRUE(rig.host.plotBusy);
+    rig.WaitIdle();
+    EXPECT_EQ(rig.NewLetters().substr(0, 2), "RN");
+
+    const std::vector<fs::path> files = RezFiles(rig);
+    ASSERT_EQ(files.size(), 1U);
+    data::RezHeader header;
+    header.Serial = "SIM12801";
+    header.DeviceID = "Lab 7";
+    std::string expected = data::BeginRezFile(header, 60);
+    const std::vector<sim::rez128::Reading> memory = rig.Model().Memory();
+    ASSERT_EQ(memory.size(), 60U);
+    for (std::size_t k = 0; k < memory.size(); ++k)
+        data::AppendRezReading(expected, At(2026, 12, 5, 10, 1 + static_cast<int>(k), 0),
+                               static_cast<float>(memory[k].tenths) / 10.0F, memory[k].humidity);
+    EXPECT_EQ(testsupport::ReadFileBytes(files[0].string()), expected);
+    ASSERT_EQ(rig.host.chartsOpened.size(), 1);
+    EXPECT_EQ(rig.host.chartsOpened[0].toStdString(), files[0].string());
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "DOWNLOAD:"}));
+    EXPECT_FLOAT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->SecPerReading1, 60.0F);
+    EXPECT_EQ(rig.State(), "Recording stopped");
+    ExpectPanel(rig, true, false, true);
+    ExpectWindowUsable(rig);
+}
+
+TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsIsOnlyBeepedAt)
+{
+    Rez128Rig rig;
+    StoppedRecording one;
+    one.readings = 1;
+    rig.Load(one);
+    rig.Connect();
+    rig.NewLetters();
+    rig.panel().cbDownload->click();
+    rig.WaitIdle();
+    EXPECT_EQ(rig.NewLetters(), "");
+    EXPECT_EQ(rig.ui.Beeps(), 1);
+    EXPECT_TRUE(RezFiles(rig).empty());
+    ExpectPanel(rig, true, false, true);
+    ExpectWindowUsable(rig);
+}
+
+// A logger pulled out (or silent) at any step: nothing half-written, the
+// window usable, the download failure said in words, and the next pass
+// finds the logger gone.
+TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
+{
+    struct Case {
+        const char* what;
+        Fault fault;
+        char letter;
+        int times;
+        const char* click;  // "start", "stop", "download"
+        bool told;
+    };
+    const Case cases[] = {
+        {"pulled during the download", Fault::Unplug, 'N', 1, "download", true},
+        // Silent from the first "N" on, also when the download starts over.
+        {"silent during the download", Fault::Silence, 0, 10, "download", true},
+        {"pulled at the start", Fault::Unplug, 'S', 1, "start", false},
+        {"pulled at the status read", Fault::Unplug, 'Z', 1, "stop", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rez128Rig rig;
+        rig.Load({});
+        rig.Connect();
+        rig.issuanceAnswer = Issue();
+        rig.host.options.menus.SetChecked(mnLogger, 12, true);
+        if (std::string(c.click) == "stop") {
+            rig.panel().cbStart->click();
+            rig.WaitIdle();
+            rig.Pass();
+        }
+        rig.Model().InjectFault(c.fault, c.letter, c.times);
+        if (c.told)
+            rig.ui.AnswerMsg(platform::MsgResult::Ok);
+        QPushButton* button = std::string(c.click) == "download" ? rig.panel().cbDownload
+                              : std::string(c.click) == "start"  ? rig.panel().cbStart
+                                                                 : rig.panel().cbStop;
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        rig.WaitIdle();
+        rig.Model().ClearFaults();
+        EXPECT_TRUE(RezFiles(rig).empty());
+        EXPECT_TRUE(rig.SavedFiles().empty());
+        if (c.told) {
+            EXPECT_NE(rig.ui.Questions().back().text.indexOf("did not complete"), -1);
+        }
+        ExpectWindowUsable(rig);
+        if (c.fault == Fault::Unplug) {
+            rig.Pass();
+            EXPECT_EQ(rig.State(), "No devices found.");
+            ExpectPanel(rig, false, false, false);
+            EXPECT_EQ(LogKeywords(rig.LogText()).back(), "DISCONNECT:");
+            rig.Model().Plug();
+            rig.Pass();
+            EXPECT_TRUE(rig.Logger().connected) << "plugged in again";
+        } else {
+            ExpectPanel(rig, true, false, true);
+            EXPECT_TRUE(rig.Logger().connected);
+        }
+        EXPECT_EQ(rig.ui.Unanswered(), 0);
+    }
+}
+
+// ------------------------------------------------------------ automatic read-out
+
+TEST(Rez128SideBar, ANewRecordingLoggerIsStoppedDownloadedAndStartedAgain)
+{
+    Rez128Rig rig;
+    rig.Model().Start(rig.host.time.Now(), 3, 1);
+    rig.host.time.Advance(std::chrono::minutes(80));
+    rig.host.options.menus.SetChecked(mnLogger, 11, true);
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);
+    rig.issuanceAnswer = Issue();
+    rig.Connect();
+    rig.NewLetters();
+    rig.Tick();
+    const std::string letters = rig.NewLetters();
+    EXPECT_EQ(letters.substr(0, 5), "EVAZR") << letters;
+    EXPECT_EQ(letters.back(), 'S') << letters;
+    EXPECT_EQ(rig.Model().CommandLog().back().parameter.substr(7), std::string("\x03\x01", 2))
+        << "started again as it was";
+    EXPECT_EQ(RezFiles(rig).size(), 1U);
+    EXPECT_TRUE(rig.Model().IsRecording());
+    EXPECT_EQ(LogKeywords(rig.LogText()),
+              (std::vector<std::string>{"CONNECT:", "STOP:", "DOWNLOAD:", "START:"}));
+    rig.Tick();
+    EXPECT_EQ(rig.NewLetters(), "V") << "read out once: the next second is a plain pass";
+    ExpectWindowUsable(rig);
+}
+
+TEST(Rez128SideBar, NoRestartAfterADownloadThatCouldNotBeSaved)
+{
+    Rez128Rig rig;
+    rig.Load({});
+    // Neither the data folder nor the fallback folder can be written.
+    testsupport::WriteFileBytes(rig.dir.file("plain"), "x");
+    rig.host.dataFolder = QString::fromStdString(rig.dir.file("plain/Daten"));
+    testsupport::WriteFileBytes((rig.dir.path() / "prog" / "unsaved").string(), "x");
+    rig.host.options.menus.SetChecked(mnLogger, 11, true);
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);
+    rig.Connect();
+    rig.NewLetters();
+    rig.ui.AnswerMsg(platform::MsgResult::Cancel);  // leave the readings in the logger
+    rig.Tick();
+    const std::string letters = rig.NewLetters();
+    EXPECT_EQ(letters.substr(0, 2), "RN");
+    EXPECT_EQ(letters.find('S'), std::string::npos) << "a start would erase the readings";
+    EXPECT_NE(rig.ui.Questions().back().text.indexOf("still holds"), -1);
+    EXPECT_EQ(rig.Model().Memory().size(), 60U);
+    rig.Tick();
+    EXPECT_EQ(rig.NewLetters(), "") << "not tried again";
+    ExpectWindowUsable(rig);
+}
+
+} // namespace
