@@ -1,7 +1,7 @@
 #pragma once
-// Direct access to the pixels of a 32-bit picture, for the dense curves: a
-// reading becomes a small square written straight into the picture's
-// memory, instead of one graphics call per reading.
+// Direct access to the pixels of a 32-bit picture, for the dense curves:
+// squares and runs of pixels written straight into the picture's memory
+// (ColumnCurves), instead of one graphics call per reading.
 //
 // Layout: rows top to bottom, each pixel one 32-bit word 0xFFRRGGBB (bytes
 // B, G, R, 0xFF in memory on a little-endian machine, as QImage's
