@@ -1,9 +1,6 @@
 #include "logger/rez128_rig_support.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <chrono>
-#include <thread>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerPanels.h"
@@ -84,12 +81,7 @@ void Rez128Rig::Connect()
 
 void Rez128Rig::WaitIdle()
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (session->Busy() && std::chrono::steady_clock::now() < limit) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    QCoreApplication::processEvents();
+    WaitUntilIdle(*session);
 }
 
 std::string Rez128Rig::NewLetters()
@@ -119,7 +111,7 @@ std::vector<fs::path> Rez128Rig::SavedFiles() const
     std::vector<fs::path> files;
     std::error_code ec;
     for (const fs::path& folder : {DataFolder(), dir.path() / "prog" / "unsaved"}) {
-        if (!fs::exists(folder, ec))
+        if (!fs::is_directory(folder, ec))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             if (entry.is_regular_file())

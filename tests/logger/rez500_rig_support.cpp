@@ -90,14 +90,19 @@ void Rez500Rig::Pass()
     WaitIdle();
 }
 
-void Rez500Rig::WaitIdle()
+void WaitUntilIdle(const logger::LoggerSession& session)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (loggerSession->Busy() && std::chrono::steady_clock::now() < limit) {
+    while (session.Busy() && std::chrono::steady_clock::now() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     QCoreApplication::processEvents();
+}
+
+void Rez500Rig::WaitIdle()
+{
+    WaitUntilIdle(*loggerSession);
 }
 
 Rez500Rig::~Rez500Rig()

@@ -28,6 +28,10 @@ namespace loggertest {
 // (the widgets need it), with the C locale for numbers.
 void EnsureQtApp();
 
+// Lets the window's events run until the session has ended its command
+// (the device thread runs it meanwhile); two minutes at most.
+void WaitUntilIdle(const logger::LoggerSession& session);
+
 // Makes sure of the QApplication before the members that follow it.
 struct QtAppFirst {
     QtAppFirst() { EnsureQtApp(); }

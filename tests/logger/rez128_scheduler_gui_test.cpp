@@ -1,0 +1,138 @@
+// The read-out scheduler on the logger session and the simulated REZ 128,
+// with the clock moved by the test and a detection pass every second as
+// the main window runs them: the logger is stopped and read out just before
+// the target and started again at it, and never started again when its
+// readings were not saved.
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "logger/rez128_rig_support.h"
+#include "platform/SettingsStore.h"
+#include "shell/ControlTexts.h"
+#include "shell/ReadoutScheduler.h"
+#include "shell/ShellSettings.h"
+
+using namespace loggertest;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::menu::mnHour;
+using shell::menu::mnTimer;
+
+class Rez128Scheduler : public ::testing::Test {
+protected:
+    Rez128Scheduler()
+    {
+        rig.host.options.Ini.IssuanceList.clear();
+        rig.host.time.SetNow(At(2026, 12, 7, 10, 0, 0));
+        rig.Model().Start(rig.host.time.Now(), 3, 1);
+        rig.host.time.SetNow(At(2026, 12, 7, 11, 59, 0));
+        rig.Connect();
+        EXPECT_TRUE(rig.Logger().recording);
+        shell::MenuModel& menus = rig.host.options.menus;
+        menus.SetChecked(mnTimer, 0, true);
+        for (int period : {11, 12, 13})
+            menus.SetChecked(mnTimer, period, period == 11);  // daily
+        menus.UncheckAll(mnHour);
+        menus.SetChecked(mnHour, 12, true);
+        scheduler.SetLogger(&rig.control->Scheduler());
+        rig.NewLetters();
+    }
+
+    shell::SchedulerWindow Window()
+    {
+        shell::SchedulerWindow window;
+        window.StartupDone = [] { return true; };
+        window.ShowNext = [](vb::OleDate) {};
+        window.Tell = [this](const std::string& message) { told.push_back(message); };
+        return window;
+    }
+
+    // The main window's seconds: a detection pass, then the scheduler.
+    void RunUntil(vb::OleDate until)
+    {
+        while (rig.host.time.Now() < until - 0.5 / 86400) {
+            rig.host.time.Advance(1s);
+            rig.Tick();
+            scheduler.ChkTimer();
+            rig.WaitIdle();
+        }
+    }
+
+    std::string Received() { return rig.NewLetters(); }
+
+    void ExpectNoRestart()
+    {
+        scheduler.SetTimerNext();
+        RunUntil(At(2026, 12, 7, 12, 5, 0));
+        const std::string letters = Received();
+        EXPECT_EQ(letters.substr(0, 6), "EVAZRN") << letters;
+        EXPECT_EQ(letters.find('S'), std::string::npos) << letters;
+        EXPECT_FALSE(rig.Model().IsRecording());
+        EXPECT_TRUE(rig.SavedFiles().empty());
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_NE(told[0].find("still holds"), std::string::npos) << told[0];
+        EXPECT_EQ(shell::IsoDateText(scheduler.TimerDate()), "2026-12-08");
+        EXPECT_EQ(scheduler.CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(rig.ui.Unanswered(), 0);
+        EXPECT_EQ(rig.host.holds.Count(), 0);
+    }
+
+    Rez128Rig rig;
+    platform::SettingsStore store{rig.dir.file("registry")};
+    shell::ShellSettings settings{store};
+    vb::RegionalFormat region = vb::RegionalFormat::English();
+    std::vector<std::string> told;
+    shell::ReadoutScheduler scheduler{rig.host.options.menus, settings, rig.host.time, region, Window()};
+};
+
+TEST_F(Rez128Scheduler, ReadsOutBeforeTheTargetAndRestartsAtIt)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2026, 12, 7, 11, 59, 54));
+    EXPECT_EQ(Received(), "") << "nothing before five seconds ahead";
+    RunUntil(At(2026, 12, 7, 11, 59, 59));
+    const std::string readout = Received();
+    EXPECT_EQ(readout.substr(0, 6), "EVAZRN") << readout;
+    EXPECT_EQ(readout.find('S'), std::string::npos) << "no start before the target";
+    EXPECT_FALSE(rig.Model().IsRecording());
+    ASSERT_EQ(rig.SavedFiles().size(), 2U) << "the measurement file and its CSV";
+    EXPECT_TRUE(scheduler.TimerReadout());
+
+    RunUntil(At(2026, 12, 7, 12, 0, 1));
+    EXPECT_EQ(Received().substr(0, 1), "S");
+    EXPECT_TRUE(rig.Model().IsRecording());
+    EXPECT_NEAR(rig.Model().StartTime(), At(2026, 12, 7, 12, 0, 0), 1.5 / 86400);
+    EXPECT_EQ(rig.Model().Mode(), 3);
+    EXPECT_EQ(rig.Model().Interval(), 1);
+    EXPECT_FALSE(scheduler.TimerReadout());
+    EXPECT_EQ(shell::IsoDateText(scheduler.TimerDate()), "2026-12-08");
+    EXPECT_TRUE(rig.host.options.menus.Checked(mnTimer, 0)) << "the timer stays on";
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(rig.ui.Unanswered(), 0);
+    EXPECT_EQ(rig.host.holds.Count(), 0);
+}
+
+// Readings that were not saved stay in the logger: it is not started again
+// (that would erase them), and the person is told.
+TEST_F(Rez128Scheduler, NoRestartWhenTheSaveFails)
+{
+    testsupport::WriteFileBytes(rig.dir.file("plain"), "x");
+    rig.host.dataFolder = QString::fromStdString(rig.dir.file("plain/Daten"));
+    testsupport::WriteFileBytes((rig.dir.path() / "prog" / "unsaved").string(), "x");
+    rig.ui.AnswerMsg(platform::MsgResult::Cancel);  // leave the readings in the logger
+    ExpectNoRestart();
+    EXPECT_EQ(rig.Model().Memory().size(), 119U) << "a reading a minute from 10:01 to 11:59";
+}
+
+TEST_F(Rez128Scheduler, NoRestartWhenTheLoggerIsPulledDuringTheReadout)
+{
+    rig.Model().InjectFault(sim::rez128::Fault::Unplug, 'N');
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);  // the download did not complete
+    ExpectNoRestart();
+}
+
+} // namespace
