@@ -13,6 +13,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/qt/FileNames.h"
 #include "shell/StringTables.h"
+#include "platform/qt/QtText.h"
 
 namespace chart {
 
@@ -21,15 +22,12 @@ namespace {
 constexpr char kImportFolderPrefix[] = "import-";
 const QString kFourBlanks = QStringLiteral("    ");
 
-QString FromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 // A message item with its "_" marks as line breaks.
 QString WithLineBreaks(const std::string& item)
 {
-    return FromStd(item).replace(QLatin1Char('_'), QLatin1Char('\n'));
+    return Q(item).replace(QLatin1Char('_'), QLatin1Char('\n'));
 }
 
 QString FileName(const data::DataError& error)
@@ -43,7 +41,7 @@ QString FileAndReason(const data::DataError& error)
 {
     QString text = FileName(error);
     if (!error.detail.empty())
-        text += QStringLiteral("\n\n") + FromStd(error.detail);
+        text += QStringLiteral("\n\n") + Q(error.detail);
     return text;
 }
 
@@ -68,9 +66,9 @@ QString OpenChartProposal(const QString& lastOpenPath)
 
 QString OpenChartFilter(const shell::StringLists& texts)
 {
-    return QStringLiteral("REZ  (") + FromStd(texts[shell::strMsg::LoggerKind]) +
+    return QStringLiteral("REZ  (") + Q(texts[shell::strMsg::LoggerKind]) +
            QStringLiteral(")|*.rez|Import:  CSV  (Comma Separated Values)|*.csv|Import:  XLS  (Microsoft Excel)|*.xls|") +
-           FromStd(texts[shell::strMsg::AllFormats]) + QStringLiteral("|*.rez;*.csv;*.xls");
+           Q(texts[shell::strMsg::AllFormats]) + QStringLiteral("|*.rez;*.csv;*.xls");
 }
 
 QString LastOpenPathOf(const QString& chosenFile)
@@ -86,7 +84,7 @@ QString LoadMessageTitle(const QString& caption)
 
 QString MissingFileText(const shell::StringLists& texts, const QString& file)
 {
-    return FromStd(texts[shell::strMsg::FileMissing]).replace(QLatin1Char('#'), file) + kFourBlanks;
+    return Q(texts[shell::strMsg::FileMissing]).replace(QLatin1Char('#'), file) + kFourBlanks;
 }
 
 QString ReadErrorText(const shell::StringLists& texts, const data::DataError& error)
@@ -126,7 +124,7 @@ QString ImportErrorText(const shell::StringLists& texts, const data::DataError& 
     if (error.list == data::MessageList::strMsg && error.item == data::kMsgNoRezExcelFile) {
         QString text = WithLineBreaks(texts.Item(shell::ListId::strMsg, error.item));
         if (!error.detail.empty())
-            text += QStringLiteral("\n\n") + FromStd(error.detail);
+            text += QStringLiteral("\n\n") + Q(error.detail);
         return text + kFourBlanks;
     }
     return FileAndReason(error) + kFourBlanks;
@@ -134,7 +132,7 @@ QString ImportErrorText(const shell::StringLists& texts, const data::DataError& 
 
 QString ImportErrorTitle(const shell::StringLists& texts)
 {
-    return QStringLiteral(" ") + FromStd(texts[shell::strMsg::Error]);
+    return QStringLiteral(" ") + Q(texts[shell::strMsg::Error]);
 }
 
 std::string MakeImportFolder()

@@ -24,6 +24,7 @@
 #include "shell/MainOptions.h"
 #include "shell/ShellSettings.h"
 #include "shell/StringTables.h"
+#include "platform/qt/QtText.h"
 
 namespace chart {
 
@@ -31,10 +32,7 @@ namespace {
 
 const QString kImageFilter = QStringLiteral("PNG (Portable Network Graphics)|*.png|BMP (Microsoft Bitmap)|*.bmp");
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 } // namespace
 

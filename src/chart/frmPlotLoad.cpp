@@ -28,6 +28,7 @@
 #include "shell/MainOptions.h"
 #include "shell/ShellSettings.h"
 #include "shell/StringTables.h"
+#include "platform/qt/QtText.h"
 
 namespace chart {
 
@@ -43,10 +44,7 @@ QString FromBytes(const std::string& path)
     return platform::FileNameFromBytes(QByteArray::fromStdString(path));
 }
 
-QString FromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 // The reader's progress: where each phase writes its text and its bar.
 struct ProgressRow {
@@ -91,9 +89,9 @@ private:
 QString frmPlot::AskForFile()
 {
     const QString lastOpenPath =
-        env_.settings ? FromStd(env_.settings->Get(shell::setting::LastOpenPath)) : QString();
+        env_.settings ? Q(env_.settings->Get(shell::setting::LastOpenPath)) : QString();
     const std::optional<platform::FileDialogPlan> plan = platform::PlanFileDialog(
-        0, OpenChartProposal(lastOpenPath), FromStd(captions_.MsgOpenTitle), OpenChartFilter(host_.Texts()));
+        0, OpenChartProposal(lastOpenPath), Q(captions_.MsgOpenTitle), OpenChartFilter(host_.Texts()));
     if (!plan)
         return {};
     return platform::ui().FileDialog(*plan, host_.Window());
@@ -154,7 +152,7 @@ std::optional<data::ImportedSeries> frmPlot::ReadImport(bool workbook)
     using namespace shell::strLabels;
     const shell::StringLists& texts = host_.Texts();
     const QString previousState = env_.hooks.SetStateText
-                                      ? env_.hooks.SetStateText(FromStd(texts[workbook ? ReadingExcel : ReadingCsv]))
+                                      ? env_.hooks.SetStateText(Q(texts[workbook ? ReadingExcel : ReadingCsv]))
                                       : QString();
     const data::ProgressSink progress = [this](std::size_t step, std::size_t total) {
         if (env_.hooks.PicBarPos)
@@ -183,7 +181,7 @@ std::optional<data::ImportedSeries> frmPlot::ReadImport(bool workbook)
         if (series.error().cancelled)
             return std::nullopt;
         const QString text = workbook ? ImportErrorText(texts, series.error())
-                                      : FromStd(std::string(data::CsvFormatErrorText));
+                                      : Q(std::string(data::CsvFormatErrorText));
         platform::ui().MsgBox(text, platform::MsgStyle::Critical, ImportErrorTitle(texts));
         return std::nullopt;
     }
@@ -290,9 +288,9 @@ void frmPlot::PaintReadProgress(int phase, std::size_t done, std::size_t total)
             font.setBold(true);
             painter.setFont(font);
             const shell::StringLists& texts = host_.Texts();
-            QString text = phase == 0 ? FromStd(texts[shell::strLabels::LoadingRecords])
+            QString text = phase == 0 ? Q(texts[shell::strLabels::LoadingRecords])
                                             .replace(QLatin1Char('#'), QString::number(total))
-                                      : FromStd(texts[shell::strLabels::CalculatingData]);
+                                      : Q(texts[shell::strLabels::CalculatingData]);
             painter.drawText(QRect(kProgressLeft, row.textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
                              text);
         }
@@ -311,8 +309,8 @@ void frmPlot::FillDayLists()
     coStart_->clear();
     coEnd_->clear();
     for (const data::ChartDay& day : data_->DayList) {
-        coStart_->addItem(FromStd(day.Text), day.Day);
-        coEnd_->addItem(FromStd(day.Text), day.Day);
+        coStart_->addItem(Q(day.Text), day.Day);
+        coEnd_->addItem(Q(day.Text), day.Day);
     }
     const int count = coStart_->count();
     coStart_->setCurrentIndex(count > 0 ? 0 : -1);

@@ -25,15 +25,6 @@ void AppendCp1252(std::string& out, std::string_view utf8)
         out += text::Utf8ToCp1252(utf8);
 }
 
-std::string_view TrimmedBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 void AppendDecimal(std::string& out, std::size_t value)
 {
     char buffer[24];
@@ -100,8 +91,8 @@ void CsvExport::AppendReadingLine(std::string& out, std::size_t number, std::str
     out += qualifier_;
     AppendDecimal(out, number);
     out += qualifier_;
-    AppendField(out, TrimmedBlanks(date), false);
-    AppendField(out, TrimmedBlanks(time), false);
+    AppendField(out, text::TrimBlanksView(date), false);
+    AppendField(out, text::TrimBlanksView(time), false);
     AppendField(out, CsvTemperatureText(temperature, decimalComma_), false);
     out += separator_;
     out += qualifier_;

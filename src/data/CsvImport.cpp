@@ -145,15 +145,6 @@ bool BeginsWithDigitOrIsEmpty(std::string_view field)
     return field.empty() || (field.front() >= '0' && field.front() <= '9');
 }
 
-std::string_view TrimBlanksView(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string Excerpt(std::string_view s)
 {
     constexpr std::size_t kMax = 40;
@@ -279,7 +270,7 @@ CsvReader::Outcome CsvReader::OwnExportLine(std::string_view line)
         qualifier_ = "\"";
         separator_ = ",";
     }
-    SplitQualified(TrimBlanksView(line), separator_, qualifier_, fields_);
+    SplitQualified(text::TrimBlanksView(line), separator_, qualifier_, fields_);
     RemoveQualifiers();
     if (fields_.count < 4)
         return Outcome::NoReading;

@@ -11,15 +11,13 @@
 #include "platform/qt/Ui.h"
 #include "shell/MainHost.h"
 #include "shell/StringTables.h"
+#include "platform/qt/QtText.h"
 
 namespace logger {
 
 namespace {
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 std::string Trimmed(const QString& text)
 {
@@ -52,7 +50,7 @@ void DeviceIdControl::Report(const platform::IoResult& result)
     if (result)
         return;
     std::fprintf(stderr, "varomet: the device-ID list was not written: %s\n", result.error.c_str());
-    host_.SetStatusLine(QStringLiteral("The device-ID list could not be written: ") + FromUtf8(result.error));
+    host_.SetStatusLine(QStringLiteral("The device-ID list could not be written: ") + Q(result.error));
 }
 
 // ---------------------------------------------------------------- look-up
@@ -117,7 +115,7 @@ std::string DeviceIdControl::AskForId(const std::string& serial) const
     const std::string prompt =
         text::Replace(text::Replace(texts[shell::strMsg::UnregisteredLogger], "#", serial), "_", "\r\n");
     const std::string title = " " + texts[shell::strLabels::DeviceIdPrompt];
-    return Trimmed(platform::ui().InputBox(FromUtf8(prompt), FromUtf8(title), QString()));
+    return Trimmed(platform::ui().InputBox(Q(prompt), Q(title), QString()));
 }
 
 // ---------------------------------------------------------------- updates
@@ -137,7 +135,7 @@ void DeviceIdControl::NewKennung()
     // An emptied box keeps the stored ID.
     control_.Session().SetDeviceId(newId.empty() ? stored : newId);
     if (newId.empty())
-        control_.frameInfo->tDeviceID->setText(FromUtf8(stored));
+        control_.frameInfo->tDeviceID->setText(Q(stored));
 }
 
 void DeviceIdControl::UpdateConnected(const std::function<void(DeviceIDRecord&)>& change)

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "platform/qt/QtText.h"
+
 namespace logger {
 
 // The background (a frame's area and a button's face alike).
@@ -30,9 +32,6 @@ inline void SetForeColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
-inline QString Q(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using platform::Q;
 
 } // namespace logger

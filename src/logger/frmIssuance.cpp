@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/qt/Ui.h"
+#include "platform/qt/QtText.h"
 
 namespace logger {
 
@@ -17,10 +18,7 @@ const QColor kPreset(0, 0, 128);    // filled in by the caller
 const QColor kRequired(128, 0, 0);  // must be filled in
 const QColor kOptional(0, 128, 0);
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using platform::Q;
 
 std::string ToUtf8(const QLineEdit* box)
 {
@@ -71,7 +69,7 @@ QLineEdit* frmIss::AddField(const char* box, const char* label, std::string_view
     text->setObjectName(QLatin1String(box));
     text->setToolTip(toolTip);
     text->installEventFilter(this);
-    auto* captionLabel = new QLabel(FromUtf8(caption), this);
+    auto* captionLabel = new QLabel(Q(caption), this);
     captionLabel->setObjectName(QLatin1String(label));
     QPalette palette = captionLabel->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -84,8 +82,8 @@ QLineEdit* frmIss::AddField(const char* box, const char* label, std::string_view
 
 void frmIss::Preset(const IssuanceData& preset)
 {
-    tAusgeber->setText(FromUtf8(preset.issuer));
-    tDatum->setText(FromUtf8(preset.issueDate));
+    tAusgeber->setText(Q(preset.issuer));
+    tDatum->setText(Q(preset.issueDate));
 }
 
 IssuanceData frmIss::Data() const

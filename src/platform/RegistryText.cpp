@@ -49,25 +49,6 @@ std::pair<char32_t, std::size_t> DecodeUtf8At(std::string_view s, std::size_t i)
     return {code, length};
 }
 
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 void AppendUnit(RegBytes& out, char32_t unit)
 {
     out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
@@ -112,14 +93,14 @@ std::string FromUtf16Data(const RegBytes& data)
         const char32_t unit = units[i];
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ::text::AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
             text += static_cast<char>(unit - 0xDC00);  // a byte that was not UTF-8
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(text, 0xFFFD);
+            ::text::AppendUtf8(text, 0xFFFD);
         } else {
-            AppendUtf8(text, unit);
+            ::text::AppendUtf8(text, unit);
         }
     }
     return text;

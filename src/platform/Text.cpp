@@ -257,7 +257,15 @@ std::vector<std::string> SplitLines(std::string_view text)
 
 std::string TrimBlanks(std::string_view s)
 {
-    return LTrimBlanks(RTrimBlanks(s));
+    return std::string(TrimBlanksView(s));
+}
+
+std::string_view TrimBlanksView(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 std::string LTrimBlanks(std::string_view s)

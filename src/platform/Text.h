@@ -38,6 +38,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // Trims blanks (" " only, as Basic's Trim does; tabs stay).
 std::string TrimBlanks(std::string_view s);
+// The same as a view into s.
+std::string_view TrimBlanksView(std::string_view s);
 std::string LTrimBlanks(std::string_view s);
 std::string RTrimBlanks(std::string_view s);
 

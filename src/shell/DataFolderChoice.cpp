@@ -12,11 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WithSlash(std::string folder)
+// A folder as the dialog shows it: with its "/", the root for nothing.
+std::string FolderText(std::string folder)
 {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
+    return folder.empty() ? std::string("/") : text::WithSlash(std::move(folder));
 }
 
 bool IsFolder(const std::string& path)
@@ -44,7 +43,7 @@ DataFolderStart SplitDataFolderText(std::string_view text)
 
 std::string ComposeDataFolder(std::string_view chosen, std::string_view PathTail)
 {
-    return WithSlash(std::string(chosen)) + std::string(PathTail);
+    return FolderText(std::string(chosen)) + std::string(PathTail);
 }
 
 std::string FolderToOpen(const std::string& folder, const std::string& fallback, const std::string& home)
@@ -54,10 +53,10 @@ std::string FolderToOpen(const std::string& folder, const std::string& fallback,
     const std::string trimmed = text::RTrimBlanks(folder);
     const std::string normal = fs::path(trimmed).lexically_normal().string();
     if (trimmed.starts_with('/') && IsFolder(normal))
-        return WithSlash(normal);
+        return FolderText(normal);
     if (MakeFolder(fallback))
-        return WithSlash(fallback);
-    return IsFolder(home) ? WithSlash(home) : std::string("/");
+        return FolderText(fallback);
+    return IsFolder(home) ? FolderText(home) : std::string("/");
 }
 
 std::vector<std::string> ListSubFolders(const std::string& folder, bool withHidden)
@@ -82,7 +81,7 @@ NewFolderResult MakeSubFolder(const std::string& parent, std::string_view name)
     const std::string trimmed = text::TrimBlanks(name);
     if (trimmed.empty())
         return {};
-    const fs::path path = (fs::path(WithSlash(parent)) / fs::path(trimmed).relative_path()).lexically_normal();
+    const fs::path path = (fs::path(FolderText(parent)) / fs::path(trimmed).relative_path()).lexically_normal();
     std::string created = path.string();
     while (created.size() > 1 && created.back() == '/')
         created.pop_back();

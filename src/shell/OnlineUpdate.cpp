@@ -10,6 +10,7 @@
 #include "shell/ExecutableCheck.h"
 #include "shell/ExecutableSwap.h"
 #include "shell/ShellSettings.h"
+#include "platform/qt/QtText.h"
 
 namespace shell {
 
@@ -22,10 +23,7 @@ constexpr qint64 kMaxInfoBytes = 64 * 1024;
 constexpr qint64 kMaxProgramBytes = 256 * 1024 * 1024;
 constexpr auto kAskAgain = 250ms;
 
-QString FromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 std::span<const std::uint8_t> Bytes(const QByteArray& bytes)
 {
@@ -57,7 +55,7 @@ bool OnlineUpdate::InstallUpdate()
         std::fprintf(stderr, "varomet: the date of the update check was not stored: %s\n", saved.error.c_str());
     busy_ = true;
     texts_ = mUpdates::WithDefaults(context_.texts ? context_.texts() : mUpdates::UpdateTexts{});
-    http_.Get(FromStd(mUpdates::InfoUrl(environment_.baseUrl)), Options(kMaxInfoBytes),
+    http_.Get(Q(mUpdates::InfoUrl(environment_.baseUrl)), Options(kMaxInfoBytes),
               [this](const mHttpRequest::HttpResult& result) { OnInfo(result); });
     return true;
 }
@@ -74,7 +72,7 @@ mHttpRequest::HttpOptions OnlineUpdate::Options(qint64 maxBytes) const
 
 bool OnlineUpdate::OverHttps() const
 {
-    return QUrl(FromStd(environment_.baseUrl)).scheme() == QLatin1String("https");
+    return QUrl(Q(environment_.baseUrl)).scheme() == QLatin1String("https");
 }
 
 void OnlineUpdate::OnInfo(const mHttpRequest::HttpResult& result)
@@ -96,7 +94,7 @@ void OnlineUpdate::Offer(const mUpdates::UpdInfo& info)
     }
     platform::Ui& ui = platform::ui();
     ui.Beep();
-    const QString title = FromStd(mUpdates::DialogTitle(info));
+    const QString title = Q(mUpdates::DialogTitle(info));
     if (!OverHttps()) {
         // Over plain http nobody can tell whether the program came from us:
         // say that there is a new version, and install nothing.
@@ -105,14 +103,14 @@ void OnlineUpdate::Offer(const mUpdates::UpdInfo& info)
             "This program installs updates only from a secure (https) address. Please get the new version from "
             "its publisher.",
             info, context_.currentVersion);
-        ui.MsgBox(FromStd(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Information, title);
-        return Finish(UpdateOutcome::Reported, FromStd(info.NV));
+        ui.MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Information, title);
+        return Finish(UpdateOutcome::Reported, Q(info.NV));
     }
     const std::string question = mUpdates::FillQuestion(texts_.ask, info, context_.currentVersion);
-    if (ui.MsgBox(FromStd(question), platform::MsgStyle::YesNo | platform::MsgStyle::Question, title) !=
+    if (ui.MsgBox(Q(question), platform::MsgStyle::YesNo | platform::MsgStyle::Question, title) !=
         platform::MsgResult::Yes)
-        return Finish(UpdateOutcome::Declined, FromStd(info.NV));
-    http_.Get(FromStd(mUpdates::DownloadUrl(environment_.baseUrl, info.file)), Options(kMaxProgramBytes),
+        return Finish(UpdateOutcome::Declined, Q(info.NV));
+    http_.Get(Q(mUpdates::DownloadUrl(environment_.baseUrl, info.file)), Options(kMaxProgramBytes),
               [this, info](const mHttpRequest::HttpResult& result) { OnDownload(info, result); });
 }
 
@@ -128,14 +126,14 @@ void OnlineUpdate::OnDownload(const mUpdates::UpdInfo& info, const mHttpRequest:
     if (bytes.size() < 2 || bytes.front() == '<')
         return Finish(UpdateOutcome::Failed, QStringLiteral("no program in the answer"));
     if (info.crc != 0 && CRC32::CRC32Calc(Bytes(bytes)) != info.crc) {
-        Show(FromStd(texts_.crcError), platform::MsgStyle::Critical, info);
+        Show(Q(texts_.crcError), platform::MsgStyle::Critical, info);
         return Finish(UpdateOutcome::Failed, QStringLiteral("checksum wrong"));
     }
     if (const std::string problem = ExecutableProblem(Bytes(bytes), ThisMachineElfHeader()); !problem.empty()) {
         Show(QStringLiteral("The download is not a program for this computer (%1). Nothing was installed.")
-                 .arg(FromStd(problem)),
+                 .arg(Q(problem)),
              platform::MsgStyle::Critical, info);
-        return Finish(UpdateOutcome::Failed, FromStd(problem));
+        return Finish(UpdateOutcome::Failed, Q(problem));
     }
     Install(info, bytes);
 }
@@ -146,17 +144,17 @@ void OnlineUpdate::Install(const mUpdates::UpdInfo& info, const QByteArray& byte
     const SwapResult swapped = ReplaceExecutable(exe, Bytes(bytes));
     if (!swapped.ok) {
         Show(QStringLiteral("The new version cannot be installed: %1\r\n\r\nThe program stays as it was.")
-                 .arg(FromStd(swapped.error)),
+                 .arg(Q(swapped.error)),
              platform::MsgStyle::Critical, info);
-        return Finish(UpdateOutcome::Failed, FromStd(swapped.error));
+        return Finish(UpdateOutcome::Failed, Q(swapped.error));
     }
-    Show(FromStd(texts_.done), platform::MsgStyle::Exclamation, info);
-    Finish(UpdateOutcome::Installed, FromStd(info.NV));
+    Show(Q(texts_.done), platform::MsgStyle::Exclamation, info);
+    Finish(UpdateOutcome::Installed, Q(info.NV));
 }
 
 void OnlineUpdate::Show(const QString& text, int style, const mUpdates::UpdInfo& info)
 {
-    platform::ui().MsgBox(text, platform::MsgStyle::OkOnly | style, FromStd(mUpdates::DialogTitle(info)));
+    platform::ui().MsgBox(text, platform::MsgStyle::OkOnly | style, Q(mUpdates::DialogTitle(info)));
 }
 
 void OnlineUpdate::Finish(UpdateOutcome outcome, const QString& detail)

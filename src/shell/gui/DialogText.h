@@ -1,14 +1,10 @@
 #pragma once
 // The string tables' items (UTF-8) as the dialogs show them.
 
-#include <QString>
-#include <string>
+#include "platform/qt/QtText.h"
 
 namespace shell {
 
-inline QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 } // namespace shell

@@ -33,6 +33,7 @@
 #include "shell/RegistrySettings.h"
 #include "shell/gui/ChartArea.h"
 #include "shell/gui/QuickBar.h"
+#include "platform/qt/QtText.h"
 
 namespace shell {
 
@@ -53,10 +54,7 @@ constexpr char kLaterLogger128[] = "REZ 128 control";
 constexpr char kLaterScheduler[] = "read-out scheduler";
 constexpr char kLaterUpdate[] = "online update";
 
-QString FromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using platform::Q;
 
 } // namespace
 
@@ -88,7 +86,7 @@ std::vector<StartupStep> frmMain::StartupTable()
     leftOut(1, "screen metrics", "lengths are pixels; where twips are asked for, 15 make a pixel on every screen");
     step(2, "names, version and the command line's file", [this] {
         appTitle_ = windowTitle();
-        progVersion_ = FromStd(mProgVer::ProgVer());
+        progVersion_ = Q(mProgVer::ProgVer());
         appSection_ = QString(appTitle_).remove(QStringLiteral("/500"));
         plotFile_ = platform::FileNameFromBytes(QByteArray::fromStdString(mGetCMD::GetCMD(1)));
     });
@@ -97,7 +95,7 @@ std::vector<StartupStep> frmMain::StartupTable()
     ending(5, "single instance and hand-over", [this] { return SingleInstance(); });
     step(6, "window title",
          [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
-    step(7, "program folder", [this] { files_.ProgPath = FromStd(mExeName::ProgPath()); });
+    step(7, "program folder", [this] { files_.ProgPath = Q(mExeName::ProgPath()); });
     step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
     leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
     step(10, "download picture colour, data cleared, PC clock", [this] {
@@ -120,7 +118,7 @@ std::vector<StartupStep> frmMain::StartupTable()
     });
     step(15, "user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
     step(16, ".rez file association", [] {
-        mExtShortCut::ExtShortCut(FromStd(mExeName::ExeFile()), QStringLiteral(".rez"),
+        mExtShortCut::ExtShortCut(Q(mExeName::ExeFile()), QStringLiteral(".rez"),
                                   QStringLiteral("Datenlogger REZ-128"));
     });
     step(17, "window size and limits", [this] { SizeLimits(); });
@@ -259,12 +257,12 @@ std::optional<int> frmMain::HandOverToRunningInstance()
 
 void frmMain::NameFiles()
 {
-    files_.ProgBase = FromStd(mExeName::ProgBase());
-    files_.IniFile = FromStd(mExeName::AdminFile("ini"));
+    files_.ProgBase = Q(mExeName::ProgBase());
+    files_.IniFile = Q(mExeName::AdminFile("ini"));
     files_.IdFile = files_.ProgBase + QStringLiteral("id");
     files_.DatFile = files_.ProgBase + QStringLiteral("dat");
     files_.TmpFile = files_.ProgBase + QStringLiteral("tmp");
-    files_.UsrFile = FromStd(mExeName::AdminFile("usr"));
+    files_.UsrFile = Q(mExeName::AdminFile("usr"));
 }
 
 void frmMain::SystemLanguage()
@@ -326,7 +324,7 @@ void frmMain::SettleDataFolder()
     if (options_.DataPathLocked) {
         dir.ckDir->setChecked(true);
         dir.ckDir->setEnabled(false);
-        dir.tDir->setText(FromStd(text::WithSlash(options_.Ini.LockedDataPath)));
+        dir.tDir->setText(Q(text::WithSlash(options_.Ini.LockedDataPath)));
         QPalette grey = dir.tDir->palette();
         grey.setColor(QPalette::Base, grey.color(QPalette::Button));
         dir.tDir->setPalette(grey);
@@ -339,7 +337,7 @@ void frmMain::SettleDataFolder()
         mMakePath::MakePath(folder);
     }
     options_.tDir = folder;
-    dir.tDir->setText(FromStd(folder));
+    dir.tDir->setText(Q(folder));
     dir.tDir->home(false);
 }
 
@@ -401,8 +399,8 @@ bool frmMain::MDIForm_Unload()
 void frmMain::ReportSaveFailure(const std::string& error)
 {
     std::fprintf(stderr, "varomet: the settings were not saved: %s\n", error.c_str());
-    const QString title = QStringLiteral(" ") + FromStd(Strings()[strMsg::Error]) + QStringLiteral(":");
-    platform::ui().MsgBox(QStringLiteral("The settings could not be saved:\n\n") + FromStd(error),
+    const QString title = QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":");
+    platform::ui().MsgBox(QStringLiteral("The settings could not be saved:\n\n") + Q(error),
                           platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
 }
 
@@ -412,7 +410,7 @@ void frmMain::ReportSettingsReset()
     if (notice.empty())
         return;
     std::fprintf(stderr, "varomet: %s\n", notice.c_str());
-    platform::ui().MsgBox(FromStd(notice), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+    platform::ui().MsgBox(Q(notice), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
                           QStringLiteral(" ") + appTitle_);
 }
 
