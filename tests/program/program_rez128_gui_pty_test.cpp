@@ -1,0 +1,113 @@
+// The whole program as main() composes it, offscreen, with the simulated
+// REZ 128 of the demo mode (reached by the session's device thread through
+// the process-wide FTDI library): the logger is found by the once-a-second
+// detection, and a click on Download ends in a real chart window on the new
+// measurement file. With both simulated loggers, the REZ 128 (whose half of
+// the detection runs first) keeps the side bar.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "chart/frmPlot.h"
+#include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
+#include "platform/SettingsStore.h"
+#include "platform/qt/Ui.h"
+#include "program/Program.h"
+#include "shell/MainOptions.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+testsupport::IsolatedUser user;
+
+bool RunUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool Rez128Shown(program::Program& program)
+{
+    const logger::LoggerState state = program.Session().State();
+    return state.kind == logger::LoggerKind::Rez128 && state.statusRead && !program.Session().Busy();
+}
+
+TEST(ComposedProgram, DownloadsTheSimulatedRez128IntoAChartWindow)
+{
+    testsupport::TempDir dir;
+    platform::ScriptedUi ui;
+    platform::SetUi(&ui);
+    ui.AnswerText("Demo lab");  // the device ID of the new logger
+    platform::SettingsStore store(dir.file("registry"));
+    {
+        program::Program program({&store, dir.file("instance.lock"), std::string("rez128")});
+        ASSERT_EQ(program.Start(), std::nullopt);
+        shell::frmMain& window = program.Window();
+        ASSERT_TRUE(RunUntil([&] { return Rez128Shown(program); })) << "the simulated logger was not found";
+        logger::LoggerControl& logger = window.Logger();
+        EXPECT_EQ(logger.Shown().deviceId, "Demo lab");
+        EXPECT_FALSE(logger.frameControl->isHidden());
+        EXPECT_TRUE(logger.frameControl5->isHidden());
+        EXPECT_FALSE(logger.frameControl->lMaxRecordDays->text().isEmpty());
+
+        window.Options().menus.SetChecked(shell::menu::mnLogger, 13, true);  // show the chart afterwards
+        QPushButton* download = logger.frameControl->cbDownload;
+        ASSERT_TRUE(download->isEnabled());
+        download->click();
+        EXPECT_TRUE(window.PlotBusy()) << "the download runs on the session's thread";
+        ASSERT_TRUE(RunUntil([&] { return window.ChartCount() == 1 && !program.Session().Busy(); }));
+
+        auto* chart = qobject_cast<chart::frmPlot*>(window.ActiveChart()->widget());
+        ASSERT_NE(chart, nullptr);
+        const fs::path file = chart->ChartFile().toStdString();
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(testsupport::ReadFileBytes(file.string()).substr(0, 8), "REZ128A:");
+        EXPECT_EQ(fs::file_size(file), 104U + 1440U * 13U) << "a day of readings a minute apart";
+        EXPECT_EQ(file.filename().string().rfind("Demo lab (", 0), 0U) << file;
+        EXPECT_FALSE(window.PlotBusy());
+        EXPECT_EQ(window.HoldCountNow(), 0);
+        EXPECT_TRUE(download->isEnabled());
+        EXPECT_EQ(ui.Unanswered(), 0);
+    }
+    platform::SetUi(nullptr);
+}
+
+TEST(ComposedProgram, WithBothSimulatedLoggersTheRez128KeepsTheSideBar)
+{
+    testsupport::TempDir dir;
+    platform::ScriptedUi ui;
+    platform::SetUi(&ui);
+    ui.AnswerText("Demo lab");
+    platform::SettingsStore store(dir.file("registry"));
+    {
+        program::Program program({&store, dir.file("instance.lock"), std::string("rez500,rez128")});
+        ASSERT_EQ(program.Start(), std::nullopt);
+        ASSERT_TRUE(RunUntil([&] { return Rez128Shown(program); }));
+        // A few more passes: the REZ 500 stays unnoticed.
+        const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+        RunUntil([&] { return std::chrono::steady_clock::now() > later; });
+        EXPECT_EQ(program.Session().State().kind, logger::LoggerKind::Rez128);
+        EXPECT_TRUE(program.Window().Logger().frameControl5->isHidden());
+        for (const platform::ScriptedUi::Question& question : ui.Questions())
+            EXPECT_NE(question.text.indexOf("SIM12801"), -1) << "only the REZ 128 is asked for its device ID";
+    }
+    platform::SetUi(nullptr);
+}
+
+} // namespace
