@@ -27,8 +27,8 @@ namespace comm {
 
 class CommPortError : public std::runtime_error {
 public:
-    // The error number the port class has always reported (1001 above the
-    // base of object-defined error numbers).
+    // 1001 above the base of object-defined error numbers: callers and logs
+    // that tell port errors apart by number know this one.
     static constexpr std::int32_t kNumber = static_cast<std::int32_t>(0x800403E9u);
 
     CommPortError(std::string source, std::string description)

@@ -260,36 +260,36 @@ std::int32_t clsREZ500::Records(bool ChkNow)
     return recordCount_;
 }
 
-vb::OleDate clsREZ500::StartDate()
+// The logger information as the object holds it, read from the logger
+// first when it is not valid (a call nested in another's wait gets what
+// is held).
+template <typename T>
+T clsREZ500::Cached(const T& field)
 {
     CommandGuard guard(*this);
     if (guard && !infoValid_)
         ReadInfo();
-    return startDate_;
+    return field;
+}
+
+vb::OleDate clsREZ500::StartDate()
+{
+    return Cached(startDate_);
 }
 
 std::string clsREZ500::Version()
 {
-    CommandGuard guard(*this);
-    if (guard && !infoValid_)
-        ReadInfo();
-    return version_;
+    return Cached(version_);
 }
 
 std::int16_t clsREZ500::Mode()
 {
-    CommandGuard guard(*this);
-    if (guard && !infoValid_)
-        ReadInfo();
-    return mode_;
+    return Cached(mode_);
 }
 
 std::int16_t clsREZ500::Interval()
 {
-    CommandGuard guard(*this);
-    if (guard && !infoValid_)
-        ReadInfo();
-    return intervalCode_;
+    return Cached(intervalCode_);
 }
 
 // ---- settings ------------------------------------------------------------

@@ -89,6 +89,8 @@ private:
     class CommandGuard;
 
     std::string Transact(std::string_view command, std::int32_t waitMs);
+    template <typename T>
+    T Cached(const T& field);
     void ReadInfo();
     bool InfoUsable() const;
     bool QueryActive();

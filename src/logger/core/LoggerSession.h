@@ -4,8 +4,9 @@
 // as straight blocking code over the loggers' byte streams; the window
 // thread never waits for a device. Commands are posted and run one at a
 // time: a command posted while another runs is not taken (the caller gets
-// false and shows that as the program always has: an option goes back, a
-// menu command beeps). Results come back as events on the thread that
+// false and shows that it was not: an option goes back to the logger's
+// setting, a menu command beeps), since two commands interleaved on one
+// line would take each other's replies. Results come back as events on the thread that
 // created the session (the window thread), through SessionEvents.
 //
 // The state lives here, in one LoggerState that the device thread changes

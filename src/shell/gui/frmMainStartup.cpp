@@ -348,8 +348,10 @@ void frmMain::ChartForCommandLine()
         return;
     }
     if (!plotFile_.isEmpty()) {
-        // A name given and nothing opened: say why rather than start empty
-        // (a name that is not there at all, as before, only on stderr).
+        // A name given and nothing opened: say why rather than start empty.
+        // A name that is not there at all goes to stderr only: program
+        // arguments that are not files (a desktop's or a script's) must
+        // not stop the start with a box.
         const QString why = WhyNotOpenable(plotFile_);
         std::fprintf(stderr, "varomet: \"%s\" cannot be opened: %s.\n", platform::FileNameBytes(plotFile_).constData(),
                      why.toUtf8().constData());
