@@ -378,6 +378,7 @@ void LoggerControl::EnableDownloadWith(bool state)
 
 void LoggerControl::RefreshStatus()
 {
+    rez128_->Redraw();
     StateChanged(session_.State());
 }
 

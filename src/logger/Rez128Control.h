@@ -34,6 +34,8 @@ public:
     void DisableREZ();
     // The recording-time label for the chosen interval and mode.
     void DauerRefresh();
+    // The next Show draws everything anew (the texts of a new language).
+    void Redraw();
 
     // --- commands (Rez128Commands.cpp) ----------------------------------------
     // Starts a recording after a question (none while a scheduled read-out

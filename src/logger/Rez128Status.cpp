@@ -155,6 +155,12 @@ void Rez128Control::FocusFor(Rez128Panel panel)
     (panel == Rez128Panel::Recording ? c.cbStop : c.cbDownload)->setFocus();
 }
 
+void Rez128Control::Redraw()
+{
+    shown_ = LoggerState{};
+    DauerRefresh();
+}
+
 // ---------------------------------------------------------- recording time
 
 void Rez128Control::DauerRefresh()

@@ -127,6 +127,10 @@ TEST(Rez128SideBar, AStoppedLoggerIsReadTwiceAndShown)
     rig.Load({});
     rig.Connect();
     EXPECT_EQ(rig.NewLetters(), "VAZVAZ") << "read before and after the device-ID look-up";
+    const std::vector<sim::rez128::LoggedFrame> frames = rig.Model().CommandLog();
+    EXPECT_EQ(frames[0].raw, "\x02V\x03");
+    EXPECT_EQ(frames[1].raw, "\x02" "A\x03");
+    EXPECT_EQ(frames[2].raw, "\x02Z\x03");
     ASSERT_EQ(rig.ui.Questions().size(), 1U);
     EXPECT_EQ(rig.ui.Questions()[0].kind, platform::ScriptedUi::Kind::InputBox);
     EXPECT_EQ(rig.State(), "Recording stopped");
@@ -271,6 +275,9 @@ TEST(Rez128SideBar, StopRecordsItInTheRegisterAndShowsTheStoppedLogger)
     rig.panel().cbStop->click();
     rig.WaitIdle();
     EXPECT_EQ(rig.NewLetters(), "EVAZ") << "the stop, then the status at once";
+    const std::vector<sim::rez128::LoggedFrame> frames = rig.Model().CommandLog();
+    ASSERT_TRUE(rig.Model().StopTime());
+    EXPECT_EQ(frames[frames.size() - 4].parameter, logger::rez128::DateTimeREZ(*rig.Model().StopTime()));
     EXPECT_FALSE(rig.Model().IsRecording());
     EXPECT_EQ(rig.State(), "Recording stopped");
     ExpectPanel(rig, true, false, true);
