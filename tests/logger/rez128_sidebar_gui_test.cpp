@@ -477,6 +477,27 @@ TEST(Rez128SideBar, ANewRecordingLoggerIsStoppedDownloadedAndStartedAgain)
     ExpectWindowUsable(rig);
 }
 
+// A logger whose status cannot be read is not read out; the seconds go on
+// looking for it, so its pulling out is seen.
+TEST(Rez128SideBar, AnUnreadableLoggerWaitsForItsReadout)
+{
+    Rez128Rig rig;
+    rig.Model().Start(rig.host.time.Now(), 3, 1);
+    rig.Model().InjectFault(Fault::Silence, 'V', 100);
+    rig.host.options.menus.SetChecked(mnLogger, 11, true);
+    rig.Connect();
+    rig.Tick();
+    rig.Tick();
+    EXPECT_EQ(rig.NewLetters(), "VVVV") << "asked again each second, nothing else";
+    EXPECT_TRUE(rig.Model().IsRecording());
+    ExpectPanel(rig, false, false, false);
+    rig.Model().Unplug();
+    rig.Tick();
+    EXPECT_EQ(rig.State(), "No devices found.");
+    EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "DISCONNECT:"}));
+    ExpectWindowUsable(rig);
+}
+
 TEST(Rez128SideBar, NoRestartAfterADownloadThatCouldNotBeSaved)
 {
     Rez128Rig rig;

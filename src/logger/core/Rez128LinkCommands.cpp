@@ -169,6 +169,9 @@ bool Rez128Link::Transfer(const LoggerState& logger)
 // a start erases them.
 void Rez128Link::ReadAuto(const AutoReadRequest& request)
 {
+    // This second's pass first: the read-out stands in for it, and a logger
+    // pulled out meanwhile is seen gone.
+    ChkREZ128();
     if (!present_ || !context_.State().autoReadPending)
         return;
     if (context_.State().recording) {
