@@ -28,7 +28,7 @@
 #include "platform/qt/WindowServices.h"
 #include "shell/ControlTexts.h"
 #include "shell/FrameDrop.h"
-#include "shell/Language.h"
+#include "shell/widgets/LanguageWidgets.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
 

@@ -14,7 +14,7 @@
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "shell/ControlTexts.h"
-#include "shell/Language.h"
+#include "shell/widgets/LanguageWidgets.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
 

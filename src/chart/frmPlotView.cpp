@@ -16,7 +16,7 @@
 #include "chart/PainterTargets.h"
 #include "chart/frmPlot.h"
 #include "platform/qt/WindowServices.h"
-#include "shell/Language.h"
+#include "shell/widgets/LanguageWidgets.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
 

@@ -225,4 +225,11 @@ std::string LabelText(std::string_view caption)
     return shown;
 }
 
+void LangSetLists(StringLists& lists, const LangTable& table)
+{
+    for (const TextUpdate& update : ResolveTexts(LangDefMain(), table))
+        if (update.line->IsStringItem() && update.caption)
+            lists.SetItem(update.line->list, update.line->item, *update.caption);
+}
+
 } // namespace shell::Language

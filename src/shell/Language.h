@@ -1,8 +1,7 @@
 #pragma once
 // Language keys of the controls and string tables, the collection of the
 // built-in texts (`LangDefMain`, `LangDefPlot`) and the application of a
-// language to the string tables and to real widgets (`LangSetMain`,
-// `LangSetPlot`).
+// language to the string tables (to real widgets: LanguageWidgets.h).
 //
 // Keys:
 //   "[Main." name "]"                   a control of the main window,
@@ -25,9 +24,6 @@
 #include "shell/ControlTexts.h"
 #include "shell/LanguageFile.h"
 #include "shell/StringTables.h"
-
-class QObject;
-class QWidget;
 
 namespace shell::Language {
 
@@ -82,19 +78,9 @@ std::string LangItem(std::string_view line);
 // The table of the language loaded last (process-wide, `LangTable`).
 LangTable& CurrentTable();
 
-// Applies the table to the string tables and to the main window's widgets
-// and actions that exist under mainWindow (any of them may be missing;
-// mainWindow may be null). Painting of the window is suspended meanwhile.
-void LangSetMain(QWidget* mainWindow, StringLists& lists, const LangTable& table);
-// Applies the table to a chart window's widgets.
-void LangSetPlot(QWidget& chart, const LangTable& table);
-void LangSetPlot(QWidget& chart);  // with the current table
-
-// Sets the texts of the widgets and actions under root (root included) whose
-// objectName is that of an update's control. Labels show the caption as a
-// button would ("&&" as "&", a single "&" dropped); separators keep their
-// look; for text boxes and combo boxes only the tooltip is set.
-void ApplyToWidgets(QObject* root, const std::vector<TextUpdate>& updates);
+// Applies the table to the string tables (the widgets of the windows take
+// it through LanguageWidgets.h).
+void LangSetLists(StringLists& lists, const LangTable& table);
 
 // A caption as a label shows it: "&&" becomes "&", any other "&" is dropped.
 std::string LabelText(std::string_view caption);

@@ -223,7 +223,10 @@ void Languages::SetLang(std::string_view requested)
 void Languages::Apply(const LangTable& table)
 {
     Language::CurrentTable() = table;
-    Language::LangSetMain(mainWindow_, lists_, table);
+    if (applyToWindow_)
+        applyToWindow_(table);
+    else
+        Language::LangSetLists(lists_, table);
     SetLabels();
 }
 

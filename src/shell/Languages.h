@@ -18,7 +18,6 @@
 #include "shell/ShellSettings.h"
 #include "shell/StringTables.h"
 
-class QWidget;
 
 namespace shell {
 
@@ -35,7 +34,12 @@ public:
     Languages(MainOptions& options, ShellSettings& settings, StringLists& lists, std::string progBase);
 
     // The main window whose widgets get the texts; none until it exists.
-    void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+    // How a language reaches the main window's widgets (besides the string
+    // tables); unset: only the string tables take it.
+    void SetMainWindow(std::function<void(const LangTable& table)> applyToWindow)
+    {
+        applyToWindow_ = std::move(applyToWindow);
+    }
     // Runs after the cache refresh while "Timer enabled" is ticked, so that
     // the shown date of the next read-out is rebuilt with the new texts.
     void SetTimerNextHook(std::function<void()> setTimerNext) { setTimerNext_ = std::move(setTimerNext); }
@@ -79,7 +83,7 @@ private:
     ShellSettings& settings_;
     StringLists& lists_;
     std::string progBase_;
-    QWidget* mainWindow_ = nullptr;
+    std::function<void(const LangTable& table)> applyToWindow_;
     std::function<void()> setTimerNext_;
     MainTextCache texts_;
 };

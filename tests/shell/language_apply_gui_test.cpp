@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-#include "shell/Language.h"
+#include "shell/widgets/LanguageWidgets.h"
 
 using namespace shell;
 

@@ -37,6 +37,7 @@
 #include "shell/FrameDrop.h"
 #include "shell/InstanceHandOver.h"
 #include "shell/StringTables.h"
+#include "shell/widgets/LanguageWidgets.h"
 #include "shell/gui/ChartArea.h"
 #include "shell/gui/MainDialogs.h"
 #include "shell/gui/QuickBar.h"
@@ -102,7 +103,7 @@ frmMain::frmMain(Environment environment)
     PlugOnlineUpdate();
     InstallDialogHooks(*this);
     CreateTimers();
-    languages_.SetMainWindow(this);
+    languages_.SetMainWindow([this](const LangTable& table) { Language::LangSetMain(this, Strings(), table); });
     languages_.SetTimerNextHook([this] {
         if (hooks_.SetTimerNext)
             hooks_.SetTimerNext();

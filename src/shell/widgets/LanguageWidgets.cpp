@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "shell/Language.h"
+#include "shell/widgets/LanguageWidgets.h"
 
 namespace shell::Language {
 
@@ -46,13 +46,6 @@ void SetTooltip(QObject* object, const QString& tooltip)
 {
     if (auto* widget = qobject_cast<QWidget*>(object))
         widget->setToolTip(tooltip);
-}
-
-void ApplyToStringLists(StringLists& lists, const std::vector<TextUpdate>& updates)
-{
-    for (const TextUpdate& update : updates)
-        if (update.line->IsStringItem() && update.caption)
-            lists.SetItem(update.line->list, update.line->item, *update.caption);
 }
 
 // Suspends painting of a widget for the scope (the window would otherwise
@@ -101,10 +94,9 @@ void ApplyToWidgets(QObject* root, const std::vector<TextUpdate>& updates)
 
 void LangSetMain(QWidget* mainWindow, StringLists& lists, const LangTable& table)
 {
-    const std::vector<TextUpdate> updates = ResolveTexts(LangDefMain(), table);
-    ApplyToStringLists(lists, updates);
+    LangSetLists(lists, table);
     PaintingSuspended suspended(mainWindow);
-    ApplyToWidgets(mainWindow, updates);
+    ApplyToWidgets(mainWindow, ResolveTexts(LangDefMain(), table));
 }
 
 void LangSetPlot(QWidget& chart, const LangTable& table)
