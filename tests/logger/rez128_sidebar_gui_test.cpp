@@ -477,6 +477,25 @@ TEST(Rez128SideBar, ANewRecordingLoggerIsStoppedDownloadedAndStartedAgain)
     ExpectWindowUsable(rig);
 }
 
+// While the read-out scheduler is on, a recording logger is its to stop:
+// the automatic read-out says so once and leaves it recording.
+TEST(Rez128SideBar, TheAutomaticReadoutLeavesARecordingLoggerToTheScheduler)
+{
+    Rez128Rig rig;
+    rig.Model().Start(rig.host.time.Now(), 3, 1);
+    rig.host.options.menus.SetChecked(mnLogger, 11, true);
+    rig.Connect();
+    rig.host.options.menus.SetChecked(mnTimer, 0, true);
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
+    rig.Tick();
+    rig.Tick();
+    EXPECT_EQ(rig.ui.Questions().back().text, "Timer is enabled! Please stop the timer first!  ");
+    EXPECT_EQ(rig.ui.Questions().size(), 2U) << "the device ID, then this once";
+    EXPECT_EQ(rig.NewLetters(), "VV") << "no stop";
+    EXPECT_TRUE(rig.Model().IsRecording());
+    ExpectWindowUsable(rig);
+}
+
 // A logger whose status cannot be read is not read out; the seconds go on
 // looking for it, so its pulling out is seen.
 TEST(Rez128SideBar, AnUnreadableLoggerWaitsForItsReadout)
