@@ -22,8 +22,8 @@
 #include <QImage>
 
 
-#include "chart/ChartRenderer.h"
-#include "chart/PainterTargets.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/PainterTargets.h"
 #include "chart/chart_fixture_support.h"
 #include "chart/sensor_jitter_support.h"
 

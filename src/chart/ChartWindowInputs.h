@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartTypes.h"
 #include "platform/Dates.h"
 
 namespace shell {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "chart/ReadOut.h"
+#include "chart/render/ReadOut.h"
 
 namespace data {
 struct ChartDay;

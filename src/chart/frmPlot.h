@@ -21,12 +21,12 @@
 #include <optional>
 
 #include "chart/ChartPaging.h"
-#include "chart/ChartRenderer.h"
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/ChartTypes.h"
 #include "chart/ChartWindowEnvironment.h"
 #include "chart/ChartWindowInputs.h"
 #include "chart/RangeSelection.h"
-#include "chart/ReadOut.h"
+#include "chart/render/ReadOut.h"
 #include "chart/ReadOutOverlay.h"
 #include "data/ChartData.h"
 #include "platform/Seams.h"

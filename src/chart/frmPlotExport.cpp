@@ -12,7 +12,7 @@
 
 #include "chart/ChartExport.h"
 #include "chart/ChartWindowPicture.h"
-#include "chart/PainterTargets.h"
+#include "chart/render/PainterTargets.h"
 #include "chart/frmPlot.h"
 #include "data/ChartData.h"
 #include "platform/Seams.h"

@@ -13,7 +13,7 @@
 #include <QSignalBlocker>
 
 #include "chart/ChartWindowPicture.h"
-#include "chart/PainterTargets.h"
+#include "chart/render/PainterTargets.h"
 #include "chart/frmPlot.h"
 #include "platform/qt/WindowServices.h"
 #include "shell/widgets/LanguageWidgets.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartRenderer.h"
-#include "chart/FrameTexts.h"
-#include "chart/RecordingTarget.h"
-#include "chart/TimeAxis.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/FrameTexts.h"
+#include "chart/render/RecordingTarget.h"
+#include "chart/render/TimeAxis.h"
 #include "chart_fixture_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartRenderer.h"
+#include "chart/render/ChartRenderer.h"
 #include "data/ChartData.h"
 #include "data/ReadRez.h"
 #include "data/RezFormat.h"

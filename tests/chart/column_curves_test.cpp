@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "chart/ColumnCurves.h"
-#include "chart/PixelSurface.h"
+#include "chart/render/ColumnCurves.h"
+#include "chart/render/PixelSurface.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartRenderer.h"
-#include "chart/ChartScale.h"
-#include "chart/PainterTargets.h"
-#include "chart/PixelSurface.h"
-#include "chart/ReadOut.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/PainterTargets.h"
+#include "chart/render/PixelSurface.h"
+#include "chart/render/ReadOut.h"
 #include "chart_fixture_support.h"
 #include "data/mTaupunkt.h"
 #include "sensor_jitter_support.h"

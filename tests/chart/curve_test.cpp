@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartRenderer.h"
-#include "chart/RecordingTarget.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/RecordingTarget.h"
 #include "chart_fixture_support.h"
 #include "data/mTaupunkt.h"
 #include "sensor_jitter_support.h"

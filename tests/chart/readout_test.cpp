@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartRenderer.h"
-#include "chart/ChartScale.h"
-#include "chart/FrameTexts.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/FrameTexts.h"
 #include "chart/RangeSelection.h"
-#include "chart/ReadOut.h"
-#include "chart/RecordingTarget.h"
+#include "chart/render/ReadOut.h"
+#include "chart/render/RecordingTarget.h"
 #include "chart_fixture_support.h"
 #include "data/mHeatIndex.h"
 #include "data/mTaupunkt.h"

@@ -12,10 +12,10 @@
 
 #include <cmath>
 
-#include "chart/ChartRenderer.h"
-#include "chart/ChartScale.h"
-#include "chart/PainterTargets.h"
-#include "chart/ReadOut.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/PainterTargets.h"
+#include "chart/render/ReadOut.h"
 #include "chart/ReadOutOverlay.h"
 #include "chart_fixture_support.h"
 #include "support/TestSupport.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "chart/ChartScale.h"
-#include "chart/PixelSurface.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/PixelSurface.h"
 
 namespace {
 

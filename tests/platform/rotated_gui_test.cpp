@@ -2,7 +2,7 @@
 // only, with a font that is installed everywhere the program runs; no pixel
 // comparisons.
 
-#include "platform/qt/RotatedText.h"
+#include "platform/paint/RotatedText.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -16,9 +16,9 @@
 #include <functional>
 #include <optional>
 
-#include "chart/ChartTypes.h"
-#include "chart/DrawTarget.h"
-#include "chart/ReadOut.h"
+#include "chart/render/ChartTypes.h"
+#include "chart/render/DrawTarget.h"
+#include "chart/render/ReadOut.h"
 
 namespace data {
 struct ChartData;

@@ -1,4 +1,4 @@
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartTypes.h"
 
 #include "data/ChartData.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/DrawTarget.h"
-#include "chart/PixelSurface.h"
+#include "chart/render/DrawTarget.h"
+#include "chart/render/PixelSurface.h"
 
 namespace chart {
 

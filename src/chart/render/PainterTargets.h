@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "chart/DrawTarget.h"
-#include "chart/PixelSurface.h"
+#include "chart/render/DrawTarget.h"
+#include "chart/render/PixelSurface.h"
 
 namespace chart {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartScale.h"
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/ChartTypes.h"
 
 namespace chart {
 

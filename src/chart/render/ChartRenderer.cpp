@@ -1,7 +1,7 @@
-#include "chart/ChartRenderer.h"
+#include "chart/render/ChartRenderer.h"
 
-#include "chart/FrameTexts.h"
-#include "chart/RenderPass.h"
+#include "chart/render/FrameTexts.h"
+#include "chart/render/RenderPass.h"
 #include "data/ChartData.h"
 
 namespace chart {

@@ -1,11 +1,11 @@
-#include "chart/TimeAxis.h"
+#include "chart/render/TimeAxis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "chart/FrameTexts.h"
-#include "chart/RenderPass.h"
+#include "chart/render/FrameTexts.h"
+#include "chart/render/RenderPass.h"
 #include "data/ChartData.h"
 
 namespace chart {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartTypes.h"
 
 namespace data {
 struct ChartData;

@@ -1,4 +1,4 @@
-#include "chart/ColumnCurves.h"
+#include "chart/render/ColumnCurves.h"
 
 #include <algorithm>
 #include <cmath>

@@ -27,8 +27,8 @@
 #include <limits>
 #include <vector>
 
-#include "chart/ChartTypes.h"
-#include "chart/PixelSurface.h"
+#include "chart/render/ChartTypes.h"
+#include "chart/render/PixelSurface.h"
 
 namespace chart {
 

@@ -1,4 +1,4 @@
-#include "chart/FrameTexts.h"
+#include "chart/render/FrameTexts.h"
 
 #include <charconv>
 #include <cmath>

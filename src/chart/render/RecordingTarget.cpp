@@ -1,4 +1,4 @@
-#include "chart/RecordingTarget.h"
+#include "chart/render/RecordingTarget.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/qt/RotatedText.h"
+#include "platform/paint/RotatedText.h"
 
 #include <QFont>
 #include <QFontMetricsF>

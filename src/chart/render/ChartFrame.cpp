@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "chart/FrameTexts.h"
-#include "chart/RenderPass.h"
-#include "chart/TimeAxis.h"
+#include "chart/render/FrameTexts.h"
+#include "chart/render/RenderPass.h"
+#include "chart/render/TimeAxis.h"
 #include "data/ChartData.h"
 #include "platform/Numbers.h"
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "chart/ChartRenderer.h"
-#include "chart/ChartScale.h"
-#include "chart/DrawTarget.h"
+#include "chart/render/ChartRenderer.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/DrawTarget.h"
 
 namespace chart {
 

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartTypes.h"
 
 namespace chart {
 

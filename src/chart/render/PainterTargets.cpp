@@ -1,4 +1,4 @@
-#include "chart/PainterTargets.h"
+#include "chart/render/PainterTargets.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt/RotatedText.h"
+#include "platform/paint/RotatedText.h"
 
 namespace chart {
 

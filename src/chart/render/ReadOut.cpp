@@ -1,10 +1,10 @@
-#include "chart/ReadOut.h"
+#include "chart/render/ReadOut.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "chart/FrameTexts.h"
+#include "chart/render/FrameTexts.h"
 #include "data/mHeatIndex.h"
 
 namespace chart {

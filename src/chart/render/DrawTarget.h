@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartTypes.h"
 
 namespace chart {
 

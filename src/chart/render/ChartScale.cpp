@@ -1,4 +1,4 @@
-#include "chart/ChartScale.h"
+#include "chart/render/ChartScale.h"
 
 #include <cmath>
 

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "chart/ColumnCurves.h"
-#include "chart/CurveLookups.h"
-#include "chart/FrameTexts.h"
-#include "chart/PixelSurface.h"
-#include "chart/RenderPass.h"
+#include "chart/render/ColumnCurves.h"
+#include "chart/render/CurveLookups.h"
+#include "chart/render/FrameTexts.h"
+#include "chart/render/PixelSurface.h"
+#include "chart/render/RenderPass.h"
 #include "data/ChartData.h"
 #include "data/mTaupunkt.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "chart/ChartTypes.h"
+#include "chart/render/ChartTypes.h"
 
 class QImage;
 

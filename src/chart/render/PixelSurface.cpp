@@ -1,4 +1,4 @@
-#include "chart/PixelSurface.h"
+#include "chart/render/PixelSurface.h"
 
 #include <QImage>
 

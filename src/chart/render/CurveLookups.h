@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "chart/ChartScale.h"
-#include "chart/ReadOut.h"
+#include "chart/render/ChartScale.h"
+#include "chart/render/ReadOut.h"
 #include "data/mTaupunkt.h"
 
 namespace chart {
