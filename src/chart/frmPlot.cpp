@@ -405,8 +405,7 @@ void frmPlot::YieldEvents()
 
 QString frmPlot::MainCaption() const
 {
-    const QWidget* main = host_.Window();
-    return main ? main->windowTitle() : QString();
+    return host_.MainCaption();
 }
 
 // ------------------------------------------------------- commands elsewhere

@@ -146,8 +146,7 @@ void frmPlot::Form_Resize()
     }
     if (!isVisible())
         return;
-    const QWidget* main = host_.Window();
-    if ((main && main->isMinimized()) || (subWindow_ && subWindow_->isMinimized()))
+    if (host_.MainMinimized() || (subWindow_ && subWindow_->isMinimized()))
         return;
     FrmResize();
 }

@@ -94,7 +94,7 @@ QString frmPlot::AskForFile()
         0, OpenChartProposal(lastOpenPath), Q(captions_.MsgOpenTitle), OpenChartFilter(host_.Texts()));
     if (!plan)
         return {};
-    return platform::ui().FileDialog(*plan, host_.Window());
+    return platform::ui().FileDialog(*plan, this);
 }
 
 void frmPlot::SaveLastOpenPath()

@@ -147,7 +147,7 @@ std::optional<IssuanceData> Rez128Control::AskIssuance(const IssuanceData& prese
 {
     if (IssuanceDialog)
         return IssuanceDialog(preset);
-    return frmIss::Ask(host_.Window(), preset);
+    return frmIss::Ask(control_.frameControl, preset);
 }
 
 void Rez128Control::Tell(Rez128Notice notice)

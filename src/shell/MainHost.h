@@ -12,9 +12,7 @@
 #include "platform/Seams.h"
 #include "shell/HoldCount.h"
 
-class QMdiSubWindow;
 class QMimeData;
-class QWidget;
 
 namespace shell {
 
@@ -64,9 +62,6 @@ public:
     // False when nothing opened (limit reached, or the chart refused).
     virtual bool OpenChart(const QString& file, ChartOpenPolicy policy) = 0;
     virtual int ChartCount() const = 0;
-    // The chart window the user works in (the MDI area's current one), or
-    // null.
-    virtual QMdiSubWindow* ActiveChart() const = 0;
     // Drag and drop of files onto a window of the program: 1 (copy) when
     // the data names at least one file a chart can open, else 0. With
     // doDrop the charts open after the drop event has returned, one by one.
@@ -89,7 +84,10 @@ public:
     virtual bool ClassicSkin() const = 0;
 
     // --- the frame as a window ---------------------------------------------
-    virtual QWidget* Window() = 0;
+    // The main window's caption, and whether it is minimized (charts then
+    // put off their redraws). Dialogs are owned by the widget that asks.
+    virtual QString MainCaption() const = 0;
+    virtual bool MainMinimized() const = 0;
     // One line in the window's status strip (for events nobody may be
     // watching, such as a chart that could not be shown after a download).
     virtual void SetStatusLine(const QString& text) = 0;

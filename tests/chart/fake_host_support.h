@@ -41,7 +41,7 @@ public:
     // to the area, closing deletes it, shown.
     bool OpenChart(const QString& file, shell::ChartOpenPolicy policy) override;
     int ChartCount() const override { return static_cast<int>(area_->subWindowList().size()); }
-    QMdiSubWindow* ActiveChart() const override { return area_->currentSubWindow(); }
+    QMdiSubWindow* ActiveChart() const { return area_->currentSubWindow(); }
     int Drop(const QMimeData* data, bool doDrop) override;
     void QBset() override { qbSetSeen.push_back(qbShown); }
     bool QBshown() const override { return qbShown; }
@@ -52,7 +52,9 @@ public:
     void PrzBar(float) override {}
     void lPrz_Change() override {}
     bool ClassicSkin() const override { return false; }
-    QWidget* Window() override { return window_.get(); }
+    QWidget* Window() { return window_.get(); }
+    QString MainCaption() const override { return window_->windowTitle(); }
+    bool MainMinimized() const override { return window_->isMinimized(); }
     void SetStatusLine(const QString& text) override { statusLine = text; }
     void SetMousePointer(int pointer) override { pointers.push_back(pointer); }
     bool IsForeground() const override { return true; }

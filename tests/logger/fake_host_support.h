@@ -30,7 +30,6 @@ public:
         return true;
     }
     int ChartCount() const override { return 0; }
-    QMdiSubWindow* ActiveChart() const override { return nullptr; }
     int Drop(const QMimeData*, bool) override { return 0; }
     void QBset() override { ++qbSets; }
     bool QBshown() const override { return options.QBshown; }
@@ -41,7 +40,8 @@ public:
     void PrzBar(float) override {}
     void lPrz_Change() override {}
     bool ClassicSkin() const override { return false; }
-    QWidget* Window() override { return &window; }
+    QString MainCaption() const override { return window.windowTitle(); }
+    bool MainMinimized() const override { return false; }
     void SetStatusLine(const QString& text) override { status = text; }
     void SetMousePointer(int) override {}
     bool IsForeground() const override { return true; }

@@ -33,6 +33,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace logger {
@@ -194,7 +195,9 @@ public:
     void SetPlotBusy(bool busy) override { plotBusy_ = busy; }
     bool OpenChart(const QString& file, ChartOpenPolicy policy) override;
     int ChartCount() const override;
-    QMdiSubWindow* ActiveChart() const override;
+    // The chart window the person works in (the chart area's current one),
+    // or null.
+    QMdiSubWindow* ActiveChart() const;
     int Drop(const QMimeData* data, bool doDrop) override;
     void QBset() override;
     bool QBshown() const override { return options_.QBshown; }
@@ -205,7 +208,8 @@ public:
     void PrzBar(float percent) override;
     void lPrz_Change() override;
     bool ClassicSkin() const override { return classicSkin_; }
-    QWidget* Window() override { return this; }
+    QString MainCaption() const override { return windowTitle(); }
+    bool MainMinimized() const override { return isMinimized(); }
     void SetStatusLine(const QString& text) override;
     void SetMousePointer(int pointer) override;
     bool IsForeground() const override;
