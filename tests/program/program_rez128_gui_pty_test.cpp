@@ -9,11 +9,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "chart/frmPlot.h"
 #include "logger/LoggerControl.h"
@@ -22,6 +19,7 @@
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
 #include "shell/MainOptions.h"
+#include "program/program_support.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,17 +28,7 @@ namespace fs = std::filesystem;
 
 testsupport::IsolatedUser user;
 
-bool RunUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using programtest::RunUntil;
 
 bool Rez128Shown(program::Program& program)
 {

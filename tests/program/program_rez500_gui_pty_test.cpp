@@ -6,11 +6,8 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "chart/frmPlot.h"
 #include "logger/LoggerControl.h"
@@ -18,6 +15,7 @@
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
 #include "shell/MainOptions.h"
+#include "program/program_support.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -28,18 +26,7 @@ namespace fs = std::filesystem;
 // of the program go to a temporary tree.
 testsupport::IsolatedUser user;
 
-// Lets the program's events run until `done` (or a minute has passed).
-bool RunUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using programtest::RunUntil;
 
 TEST(ComposedProgram, DownloadsTheSimulatedRez500IntoAChartWindow)
 {
