@@ -24,10 +24,11 @@ constexpr double kTextHeightPerPoint = chart::RecordingTarget::kLineHeight;
 const chart::ChartPalette kColours;
 
 // The frame of a chart drawn on a 1200 x 800 picture (or, printing, on a
-// page of that size in twips at 600 dpi).
+// page of that size in twips at 600 dpi). The target offers no pixels, so
+// the grid is recorded line by line.
 struct Frame {
     explicit Frame(const chart::ChartInputs& in)
-        : target(kPictureWidth, kPictureHeight, in.Setup.Printing ? 2.4 : 15, !in.Setup.Printing),
+        : target(kPictureWidth, kPictureHeight, in.Setup.Printing ? 2.4 : 15, false),
           result(renderer.DrawDiag(target, in))
     {
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chart/render/FrameTexts.h"
+#include "chart/render/GridStrips.h"
 #include "chart/render/RenderPass.h"
 #include "data/ChartData.h"
 
@@ -25,7 +26,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 struct AxisFrame {
     explicit AxisFrame(RenderPass& p)
         : pass(p), days(ViewDays(p.view)), ticks(TickTable(days)), bottom(p.YC(p.limits.YMin)),
-          top(p.YC(p.limits.YMax)), lineWidth(p.setup.LineWidth)
+          top(p.YC(p.limits.YMax)), lineWidth(p.setup.LineWidth), grid(p.target)
     {
     }
 
@@ -39,11 +40,15 @@ struct AxisFrame {
         return HourSteps(SecondsOf(data.FirstDay) + posStart * unit, unit, posEnd - posStart, prevHour);
     }
 
-    // A vertical line from the given pixels below the plot up to its top.
-    void Tick(double x, double below, Rgb colour, int width) const
+    // A vertical line from the given pixels below the plot up to its top;
+    // the lines of a pass are drawn together at its end (DrawTicks).
+    void Tick(double x, double below, Rgb colour, int width)
     {
-        pass.target.Line(x, bottom + pass.PxY(below), x, top, pass.LinePen(colour, width));
+        grid.Add(x, bottom + pass.PxY(below), top, pass.LinePen(colour, width));
     }
+    // No text of the axis reaches into the lines, so drawing them after the
+    // texts looks the same.
+    void DrawTicks() { grid.Draw(); }
 
     // An hour number turned to read upwards, ending 10 pixels below the plot.
     void HourText(double x, const std::string& s) const
@@ -75,6 +80,7 @@ struct AxisFrame {
     double bottom;
     double top;
     int lineWidth;
+    GridStrips grid;
 };
 
 } // namespace
@@ -139,7 +145,7 @@ bool HourSteps::Next(HourStep& step)
 
 void TimeAxisFirstPass(RenderPass& pass, int& prevHour)
 {
-    const AxisFrame axis(pass);
+    AxisFrame axis(pass);
     const ChartPalette& colours = pass.palette;
     const int labelEvery = axis.ticks.LabelHours, gridEvery = axis.ticks.GridHours;
     HourSteps steps = axis.Steps(prevHour);
@@ -167,11 +173,12 @@ void TimeAxisFirstPass(RenderPass& pass, int& prevHour)
         axis.HourText(left, "0");
         axis.HourText(right, "24");
     }
+    axis.DrawTicks();
 }
 
 void TimeAxisSecondPass(RenderPass& pass, int& prevHour)
 {
-    const AxisFrame axis(pass);
+    AxisFrame axis(pass);
     const ChartPalette& colours = pass.palette;
     const int firstDayOfWeek = pass.texts.Region.firstDayOfWeek;
     HourSteps steps = axis.Steps(prevHour);
@@ -191,6 +198,7 @@ void TimeAxisSecondPass(RenderPass& pass, int& prevHour)
             axis.Tick(x, 6, colours.ColMonthLine, 2 * axis.lineWidth);
     }
     prevHour = steps.PrevHour();
+    axis.DrawTicks();
 }
 
 void DrawFooter(RenderPass& pass)
