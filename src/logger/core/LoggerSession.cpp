@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include "logger/core/ActionLog.h"
 #include "logger/core/Rez128Link.h"
 #include "logger/core/Rez500Link.h"
 #include "logger/core/SessionContext.h"
@@ -13,10 +12,6 @@ namespace logger {
 namespace {
 
 using shell::strStates::Item;
-
-// How often a device-thread wait for the window looks whether the session
-// ends.
-constexpr std::chrono::milliseconds kStopLook{20};
 
 } // namespace
 
@@ -269,107 +264,6 @@ void LoggerSession::DeliverState()
         if (events_)
             events_->StateChanged(State());
     });
-}
-
-// ------------------------------------------------------------------ context
-
-LoggerSession::Context::Context(LoggerSession& session) : session_(session), throttle_(session.clock_) {}
-
-LoggerState LoggerSession::Context::State() const
-{
-    return session_.State();
-}
-
-void LoggerSession::Context::Update(const std::function<void(LoggerState&)>& change)
-{
-    {
-        std::lock_guard lock(session_.stateMutex_);
-        change(session_.state_);
-    }
-    session_.DeliverState();
-}
-
-void LoggerSession::Context::Line(StateLine line)
-{
-    Update([&](LoggerState& state) { state.line = std::move(line); });
-}
-
-void LoggerSession::Context::Progress(std::int64_t total, std::int64_t current)
-{
-    const bool last = total < 1 || current >= total || total != lastProgressTotal_;
-    if (!last && !throttle_.Due())
-        return;
-    lastProgressTotal_ = total;
-    Event([total, current](SessionEvents& events) { events.Progress(total, current); });
-}
-
-void LoggerSession::Context::Lamps(bool received, bool pending)
-{
-    const int lamps = (received ? 1 : 0) | (pending ? 2 : 0);
-    if (lamps == lampState_)
-        return;
-    lampState_ = lamps;
-    Event([received, pending](SessionEvents& events) { events.Lamps(received, pending); });
-}
-
-void LoggerSession::Context::Beep()
-{
-    Event([](SessionEvents& events) { events.Beep(); });
-}
-
-void LoggerSession::Context::Event(std::function<void(SessionEvents&)> event)
-{
-    session_.Deliver([this, event = std::move(event)] {
-        if (session_.events_)
-            event(*session_.events_);
-    });
-}
-
-void LoggerSession::Context::WaitFor(std::future<void>& done) const
-{
-    while (done.wait_for(kStopLook) != std::future_status::ready) {
-        if (Stopping())
-            return;
-    }
-}
-
-void LoggerSession::Context::Log(std::string_view keyword, bool blankLineBefore)
-{
-    LogFor(keyword, State(), blankLineBefore);
-}
-
-// A log that cannot be written stops nothing; the reason goes to stderr.
-void LoggerSession::Context::LogFor(std::string_view keyword, const LoggerState& logger, bool blankLineBefore)
-{
-    const ActionLog::EntryFacts facts{keyword, LoggerTypeName(logger.kind), logger.serial, logger.deviceId,
-                                      blankLineBefore};
-    const platform::IoResult written = ActionLog::Write(options_.logPath, facts, Clock().Now(), Region());
-    if (!written)
-        std::fprintf(stderr, "varomet: the action log was not written: %s\n", written.error.c_str());
-}
-
-DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
-{
-    const auto ask = [this](const std::string& number) {
-        return Ask<std::string>([number](SessionEvents& events) { return events.AskDeviceId(number); })
-            .value_or(std::string());
-    };
-    std::string listError;
-    const DeviceIdEntry entry = logger::ChkDeviceID(serial, session_.deviceIds_, ask, &listError);
-    if (!listError.empty())
-        ReportUnwritten("The device-ID list", listError);
-    return entry;
-}
-
-void LoggerSession::Context::ReportUnwritten(std::string_view what, const std::string& reason)
-{
-    const std::string line = std::string(what) + " could not be written: " + reason;
-    Event([line](SessionEvents& events) { events.StatusLine(line); });
-}
-
-platform::TimeServices LoggerSession::Context::DeviceTime()
-{
-    return {const_cast<platform::Clock*>(&session_.clock_), &session_.sleeper_, nullptr, nullptr};
 }
 
 } // namespace logger
