@@ -347,6 +347,10 @@ bool frmPlot::eventFilter(QObject* watched, QEvent* event)
         if (ChartKeyEvent(*static_cast<QKeyEvent*>(event)))
             return true;
         return QWidget::eventFilter(watched, event);
+    case QEvent::LayoutRequest:
+        if (watched == Frame_)
+            ControlBarChanged();
+        return QWidget::eventFilter(watched, event);
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:

@@ -192,6 +192,8 @@ private:
     // frmPlotLayout.cpp: the controls and their places
     void BuildControls();
     void PlaceControls();
+    void PlaceControlBar();
+    void ControlBarChanged();
     // frmPlotView.cpp
     PagingBox TickedBox() const;
     vb::OleDate DayOf(int entry) const;

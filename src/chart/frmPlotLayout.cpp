@@ -31,6 +31,9 @@ constexpr int kScrollBarHeight = 15;
 // The picture reaches this far up under the control bar, hiding the
 // bottom edges of its frames.
 constexpr int kPictureOverlap = 5;
+// How far a second row of the bar lies below the first: the part of a
+// frame that the next row or the picture leaves showing.
+constexpr int kBarRowPitch = kFrameHeight - kPictureOverlap;
 constexpr int kRedrawTicks = 4;  // 4 x 250 ms
 
 QString Name(std::string_view name, int index = shell::kNoIndex)
@@ -62,9 +65,12 @@ QFrame* FramedBox(QWidget* parent, std::string_view name)
 
 QHBoxLayout* RowIn(QWidget* frame)
 {
+    // Narrow margins keep both boxes on one row down to the smallest normal
+    // chart; the lower margin is the wider one because the picture covers
+    // the box's lower edge.
     auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(9, 6, 9, 6);
-    row->setSpacing(5);
+    row->setContentsMargins(5, 3, 5, 6);
+    row->setSpacing(4);
     return row;
 }
 
@@ -164,21 +170,41 @@ void frmPlot::FrmResize()
     PlaceControls();
 }
 
-void frmPlot::PlaceControls()
+void frmPlot::PlaceControlBar()
 {
     const int width = this->width();
-    const int height = this->height();
-    Frame_->setGeometry(0, -1, width, kFrameHeight);
-    FrameDate_->setGeometry(0, 0, std::max(kFrameDateWidth, FrameDate_->sizeHint().width()), kFrameHeight);
+    const int dateWidth = std::max(kFrameDateWidth, FrameDate_->sizeHint().width());
     const int intervalWidth = std::max(kFrameIntervallWidth, FrameIntervall_->sizeHint().width());
-    FrameIntervall_->setGeometry(Frame_->width() - intervalWidth, 0, intervalWidth, kFrameHeight);
+    // The interval box stays right-aligned. Where it would cover the date
+    // box (a chart cut to a small area, long captions), it takes a row of
+    // its own below instead, so every control can still be read and used.
+    const bool oneRow = dateWidth + intervalWidth <= width;
+    Frame_->setGeometry(0, -1, width, oneRow ? kFrameHeight : kFrameHeight + kBarRowPitch);
+    FrameDate_->setGeometry(0, 0, dateWidth, kFrameHeight);
+    FrameIntervall_->setGeometry(width - intervalWidth, oneRow ? 0 : kBarRowPitch, intervalWidth, kFrameHeight);
+}
+
+void frmPlot::ControlBarChanged()
+{
+    // A caption or a date list changed the width a box needs.
+    const int barHeight = Frame_->height();
+    PlaceControlBar();
+    if (Frame_->height() != barHeight)
+        Form_Resize();
+}
+
+void frmPlot::PlaceControls()
+{
+    PlaceControlBar();
 
     // The bar along the bottom edge and the picture between it and the
     // control bar, flush in every window state.
+    const int width = this->width();
+    const int height = this->height();
     const int barHeight = hs_->isVisibleTo(this) ? kScrollBarHeight : 0;
     if (barHeight > 0)
         hs_->setGeometry(0, height - barHeight, width, barHeight);
-    const int pictureTop = kFrameHeight - kPictureOverlap;
+    const int pictureTop = Frame_->height() - kPictureOverlap;
     Pic_->setGeometry(0, pictureTop, width, std::max(height - pictureTop - barHeight, 0));
     SetWait();
 
