@@ -39,6 +39,7 @@ class clsPrintDialog;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QScrollBar;
 
@@ -150,6 +151,10 @@ public:
     ChartInputs Inputs(const DrawSetup& setup) const;
     // Drawings of the screen picture done so far.
     int Redraws() const { return redraws_; }
+    // The page that ChartPrint sends to the printer, drawn with painter,
+    // active on the printer or on any device whose resolution maps the
+    // page (an image of the page, for instance).
+    DrawResult DrawPrintedPage(QPainter& painter);
     shell::MainHost& Host() const { return host_; }
     QSize sizeHint() const override;
 

@@ -180,12 +180,7 @@ bool frmPlot::PrintChart()
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    PrinterTarget target(painter);
-    const platform::Clock* clock = host_.Time().clock;
-    FooterInfo footer{mPcName::PcName(), mUserName::UserName(), clock ? clock->Now() : platform::SystemClock().Now()};
-    const DrawSetup setup = PrinterSetup(target.ScaleWidth(), target.ScaleHeight(),
-                                         ChartOptionsFrom(host_.Options()).PrintFooter, std::move(footer));
-    const DrawResult result = renderer_.Draw(target, Inputs(setup));
+    const DrawResult result = DrawPrintedPage(painter);
     if (result != DrawResult::Drawn && result != DrawResult::Empty) {
         // Stopped (Esc) or refused: no half chart goes to the printer.
         printer.abort();
@@ -193,6 +188,16 @@ bool frmPlot::PrintChart()
         return false;
     }
     return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+DrawResult frmPlot::DrawPrintedPage(QPainter& painter)
+{
+    PrinterTarget target(painter);
+    const platform::Clock* clock = host_.Time().clock;
+    FooterInfo footer{mPcName::PcName(), mUserName::UserName(), clock ? clock->Now() : platform::SystemClock().Now()};
+    const DrawSetup setup = PrinterSetup(target.ScaleWidth(), target.ScaleHeight(),
+                                         ChartOptionsFrom(host_.Options()).PrintFooter, std::move(footer));
+    return renderer_.Draw(target, Inputs(setup));
 }
 
 } // namespace chart

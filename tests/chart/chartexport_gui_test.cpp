@@ -1,15 +1,19 @@
 // The chart as an image file, on the clipboard and on paper (a PDF file),
 // from a real chart window: sizes from the image-size menu, the offered
 // name, files that are whole or not there, failures reported as failures,
-// and a screen chart left as it was.
+// a screen chart left as it was, and the printed page's footer that
+// follows its menu item.
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "chart/ChartExport.h"
@@ -31,6 +35,13 @@ chart::frmPlot* OpenChart(ChartBench& bench, const std::string& deviceId = "Cell
     bench.Open(QString::fromStdString(
         charttest::WriteRezFile(bench.dir.file("Cellar.rez"), kStart + 0.25, 60, 2 * 1440, deviceId)));
     return bench.Chart();
+}
+
+// A chart opened with the menu item "Print footer" ticked or not.
+chart::frmPlot* OpenChartToPrint(ChartBench& bench, bool footer)
+{
+    bench.host.options.menus.SetChecked(menu::mnFile, 23, footer);
+    return OpenChart(bench);
 }
 
 void TickImageSize(ChartBench& bench, int index)
@@ -196,8 +207,7 @@ TEST(ChartPrint, OneLandscapePageWhateverTheDialogChoseAndTheScreenUnchanged)
     for (const bool footer : {true, false}) {
         SCOPED_TRACE(footer ? "footer" : "no footer");
         ChartBench bench;
-        bench.host.options.menus.SetChecked(menu::mnFile, 23, footer);
-        chart::frmPlot* chart = OpenChart(bench);
+        chart::frmPlot* chart = OpenChartToPrint(bench, footer);
         ASSERT_NE(chart, nullptr);
         const QImage screen = chart->Pic()->Image();
         const std::string pdf = bench.dir.file("chart.pdf");
@@ -220,6 +230,78 @@ TEST(ChartPrint, OneLandscapePageWhateverTheDialogChoseAndTheScreenUnchanged)
         EXPECT_EQ(chart->Pic()->Image(), screen);
         EXPECT_TRUE(chart->findChild<QWidget*>(QStringLiteral("coStart"))->isEnabled());
     }
+}
+
+constexpr int kPageDpi = 150;
+
+// The page ChartPrint sends to the printer, drawn into an image of an A4
+// landscape page's printable area.
+QImage PrintedPage(chart::frmPlot& chart)
+{
+    constexpr int kDpi = kPageDpi;
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                             QPageLayout::Millimeter);
+    QImage page(layout.paintRectPixels(kDpi).size(), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(kDpi / 0.0254);
+    page.setDotsPerMeterX(dotsPerMeter);
+    page.setDotsPerMeterY(dotsPerMeter);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    EXPECT_EQ(chart.DrawPrintedPage(painter), chart::DrawResult::Drawn);
+    return page;
+}
+
+// Black or dark grey pixels (black text) in rectangle area of image.
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            dark += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 100 ? 1 : 0;
+        }
+    return dark;
+}
+
+// The first row of image that holds black text.
+int FirstDarkRow(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        if (DarkPixels(image, QRect(0, y, image.width(), 1)) > 0)
+            return y;
+    return -1;
+}
+
+TEST(ChartPrint, TheFooterIsOnThePageOnlyWhenItsMenuItemIsTicked)
+{
+    int titleTop[2] = {-1, -1};
+    for (const bool footer : {true, false}) {
+        SCOPED_TRACE(footer ? "footer" : "no footer");
+        ChartBench bench;
+        chart::frmPlot* chart = OpenChartToPrint(bench, footer);
+        ASSERT_NE(chart, nullptr);
+        const QImage page = PrintedPage(*chart);
+        // The footer's line along the bottom edge, 12 of the chart's pixels
+        // high, below the legend and the serial number: the file name at
+        // the left, the date at the right.
+        const int band = kPageDpi * 12 / 96;
+        const QRect left(0, page.height() - band, page.width() / 3, band);
+        const QRect right(page.width() - page.width() / 3, page.height() - band, page.width() / 3, band);
+        const QRect middle(left.right() + 1, left.top(), right.left() - left.right() - 1, band);
+        if (footer) {
+            EXPECT_GT(DarkPixels(page, left), 100);
+            EXPECT_GT(DarkPixels(page, right), 100);
+        } else {
+            EXPECT_EQ(DarkPixels(page, left), 0);
+            EXPECT_EQ(DarkPixels(page, right), 0);
+        }
+        EXPECT_EQ(DarkPixels(page, middle), 0) << "nothing else reaches the footer's line";
+        // Above it the chart itself was printed.
+        EXPECT_GT(DarkPixels(page, QRect(0, 0, page.width(), page.height() - band)), 1000);
+        titleTop[footer ? 1 : 0] = FirstDarkRow(page);
+    }
+    // With the footer the title starts 50 of the chart's pixels lower.
+    EXPECT_NEAR(titleTop[1] - titleTop[0], kPageDpi * 50 / 96, 2);
 }
 
 TEST(ChartPrint, APrinterThatFailsIsReportedAndACancelSaysNothing)
