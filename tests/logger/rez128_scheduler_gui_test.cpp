@@ -116,6 +116,25 @@ TEST_F(Rez128Scheduler, ReadsOutBeforeTheTargetAndRestartsAtIt)
     EXPECT_EQ(rig.host.holds.Count(), 0);
 }
 
+// Unticked between the read-out and its target: the scheduler stands still
+// where it is, and the logger is not started by it.
+TEST_F(Rez128Scheduler, UntickedInTheMiddleItStartsNothing)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2026, 12, 7, 11, 59, 59));
+    EXPECT_EQ(Received().substr(0, 6), "EVAZRN");
+    ASSERT_EQ(rig.SavedFiles().size(), 2U);
+    const auto phase = scheduler.CurrentPhase();
+
+    rig.host.options.menus.SetChecked(mnTimer, 0, false);
+    RunUntil(At(2026, 12, 7, 12, 0, 30));
+    EXPECT_EQ(Received().find('S'), std::string::npos) << "no start while unticked";
+    EXPECT_FALSE(rig.Model().IsRecording());
+    EXPECT_EQ(scheduler.CurrentPhase(), phase);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(rig.ui.Unanswered(), 0);
+}
+
 // Readings that were not saved stay in the logger: it is not started again
 // (that would erase them), and the person is told.
 TEST_F(Rez128Scheduler, NoRestartWhenTheSaveFails)
