@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -44,9 +46,7 @@ public:
     {
         if (pos_ >= text_.size())
             return false;
-        std::size_t end = pos_;
-        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r')
-            ++end;
+        const std::size_t end = std::min(NextOf('\n', nextLf_), NextOf('\r', nextCr_));
         line = text_.substr(pos_, end - pos_);
         pos_ = end;
         if (pos_ < text_.size()) {
@@ -62,9 +62,23 @@ public:
     std::size_t LineNumber() const { return number_; }
 
 private:
+    // The next c at pos_ or after it (the text's size when there is none);
+    // found is where the last search for c ended, kept until it is passed,
+    // so a text with CR LF is searched for each character once.
+    std::size_t NextOf(char c, std::size_t& found) const
+    {
+        if (found < pos_ || found == kNotSearched) {
+            const void* at = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+            found = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : text_.size();
+        }
+        return found;
+    }
+
+    static constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t number_ = 0;
+    std::size_t nextLf_ = kNotSearched, nextCr_ = kNotSearched;
 };
 
 // The first fields of a line and how many there are; a line with thousands
@@ -90,6 +104,18 @@ void SplitPlain(std::string_view line, std::string_view separator, Fields& out)
         return;
     }
     std::size_t start = 0;
+    if (separator.size() == 1) {
+        // Fields are short: a plain walk beats a library search per field.
+        const char s = separator.front();
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == s) {
+                out.Add(line.substr(start, i - start));
+                start = i + 1;
+            }
+        }
+        out.Add(line.substr(start));
+        return;
+    }
     for (;;) {
         const std::size_t at = line.find(separator, start);
         if (at == std::string_view::npos)
@@ -145,6 +171,22 @@ bool BeginsWithDigitOrIsEmpty(std::string_view field)
     return field.empty() || (field.front() >= '0' && field.front() <= '9');
 }
 
+// Whether every byte is below 0x80, eight at a time: such a text is UTF-8
+// as it stands.
+bool IsAscii(std::string_view bytes)
+{
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        high |= static_cast<unsigned char>(bytes[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 std::string Excerpt(std::string_view s)
 {
     constexpr std::size_t kMax = 40;
@@ -158,6 +200,7 @@ public:
         : qualifier_(settings.CsvPreSuffix), separator_(settings.CsvSeparator), parser_(region),
           progress_(progress), fileName_(fileName)
     {
+        exportDefaults_ = qualifier_ == kExportQualifier && separator_ == kExportSeparator;
     }
 
     Result<ImportedSeries> Read(std::string_view text);
@@ -175,8 +218,10 @@ private:
     void AddReading();
     bool Fail(const char* what, std::string_view field);
 
+    static constexpr std::string_view kExportQualifier = "\"", kExportSeparator = ",";
     std::string qualifier_;
     std::string separator_;
+    bool exportDefaults_ = false;  // the qualifier and separator are the export's defaults
     DateTextParser parser_;
     const ProgressSink& progress_;
     const std::string& fileName_;
@@ -189,6 +234,11 @@ private:
     std::size_t lineNumber_ = 0;
     std::size_t progressStep_ = 0;
     std::optional<DataError> error_;
+    // The last date field read and its day: a file's lines mostly repeat
+    // the date of the line before.
+    std::string lastDateText_;
+    vb::OleDate lastDate_ = 0;
+    bool hasLastDate_ = false;
 
     Fields fields_;
     std::array<std::string, Fields::kKept> unqualified_;  // reused, no allocation per line
@@ -266,9 +316,10 @@ CsvReader::Outcome CsvReader::OwnExportLine(std::string_view line)
 {
     // An export written with the default options reads right whatever the
     // options are now.
-    if ((qualifier_ != "\"" || separator_ != ",") && line.find("\",\"") != std::string_view::npos) {
-        qualifier_ = "\"";
-        separator_ = ",";
+    if (!exportDefaults_ && line.find("\",\"") != std::string_view::npos) {
+        qualifier_ = kExportQualifier;
+        separator_ = kExportSeparator;
+        exportDefaults_ = true;
     }
     SplitQualified(text::TrimBlanksView(line), separator_, qualifier_, fields_);
     RemoveQualifiers();
@@ -324,10 +375,17 @@ void CsvReader::RemoveQualifiers()
 
 bool CsvReader::SetDate(std::string_view field)
 {
+    if (hasLastDate_ && field == lastDateText_) {
+        datePart_ = lastDate_;
+        return true;
+    }
     const auto date = parser_.Date(field);
     if (!date)
         return Fail("date", field);
     datePart_ = *date;
+    lastDateText_.assign(field);
+    lastDate_ = *date;
+    hasLastDate_ = true;
     return true;
 }
 
@@ -409,7 +467,7 @@ Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& s
                          "The file holds zero bytes: it is no text file (UTF-16 without a byte-order mark?)"};
     // Plain UTF-8 (and ASCII) is read in place; anything else is decoded.
     const bool hasBom = bytes.starts_with("\xEF\xBB\xBF");
-    if (!hasBom && text::IsValidUtf8(bytes))
+    if (!hasBom && (IsAscii(bytes) || text::IsValidUtf8(bytes)))
         return reader.Read(bytes);
     return reader.Read(text::DecodeTextFile(bytes));
 }

@@ -1,8 +1,11 @@
 #include "data/ImportFields.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -104,7 +107,7 @@ bool Tokenize(std::string_view text, std::string_view separators, std::array<Tok
                 ++end;
             token.kind = TokenT::Word;
         } else {
-            if (separators.find(c) == std::string_view::npos)
+            if (std::find(separators.begin(), separators.end(), c) == separators.end())
                 return false;
             ++i;
             continue;
@@ -267,8 +270,53 @@ float ToSingle(double value)
     return static_cast<float>(value);
 }
 
+namespace {
+
+// The value of a field of the usual form, a sign, digits and at most one
+// decimal point or comma ("21,5", "-0.5", "45"), read straight from its
+// characters; nullopt for any other form. A decimal number is read to the
+// nearest double whichever way its digits are handed over, so this is the
+// value Val gives.
+std::optional<double> PlainDecimal(std::string_view field)
+{
+    constexpr std::size_t kLongest = 24;
+    if (field.empty() || field.size() > kLongest)
+        return std::nullopt;
+    char digits[kLongest];
+    std::size_t n = 0, i = 0, digitCount = 0;
+    bool point = false;
+    if (field[0] == '-' || field[0] == '+') {
+        if (field[0] == '-')
+            digits[n++] = '-';
+        ++i;
+    }
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (IsDigit(c)) {
+            digits[n++] = c;
+            ++digitCount;
+        } else if ((c == '.' || c == ',') && !point) {
+            digits[n++] = '.';
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits, digits + n, value);
+    if (ec != std::errc() || end != digits + n)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 float DecimalFieldValue(std::string_view field, std::string& scratch)
 {
+    if (const std::optional<double> plain = PlainDecimal(field))
+        return ToSingle(*plain);
     if (field.find(',') == std::string_view::npos)
         return ToSingle(vb::Val(field));
     scratch.assign(field);

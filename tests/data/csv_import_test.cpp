@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/CsvExport.h"
 #include "data/CsvImport.h"
+#include "data/ImportFields.h"
 #include "platform/Dates.h"
+#include "platform/Numbers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -293,6 +296,43 @@ TEST(CsvImport, HugeInputsAreReadWithoutTrouble)
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->ImpCount(), 1'000'000U);
     EXPECT_FLOAT_EQ(result->ImpTemp.back(), 21.5F);
+}
+
+// Every line takes its own date, also where the date changes back, and
+// line ends of all three kinds may be mixed in one file.
+TEST(CsvImport, DatesChangeFromLineToLineWhateverTheLineEnds)
+{
+    const std::string csv = "1;01.02.2023;14:30:00;1;40\r\n2;01.02.2023;14:35:00;2;41\n"
+                            "3;02.02.2023;00:00:00;3;42\r4;01.02.2023;23:59:59;4;43\r\n\n"
+                            "5;1.2.2023;10:00:00;5;44";
+    auto result = data::ReadCsvBytes(csv, kPlainSemicolon, vb::RegionalFormat::German());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(Readings(result.value()), (std::vector<Reading>{{At(2023, 2, 1, 14, 30, 0), 1, 40},
+                                                       {At(2023, 2, 1, 14, 35, 0), 2, 41},
+                                                       {At(2023, 2, 2, 0, 0, 0), 3, 42},
+                                                       {At(2023, 2, 1, 23, 59, 59), 4, 43},
+                                                       {At(2023, 2, 1, 10, 0, 0), 5, 44}}));
+}
+
+// A number field reads as Basic's Val reads it once every "," is a decimal
+// point: the usual forms and the odd ones, bit for bit (a zero keeps its sign).
+TEST(ImportFields, NumberFieldsReadAsValReadsThem)
+{
+    const char* fields[] = {"21,5", "21.5", "-0,5", "-,5", "+3,25", "-0", "0", "007", ",5", "5,", "45",
+                            "0,1", "-40,0", "123456789012345678901234", "1234567890,12345678901234",
+                            "1,2,3", "1.2,3", " 21,5", "21,5 ", "1e3", "1,5E-2", "&H1F", "", "-", "+", ",", "-,",
+                            "12a", "--1", "3,4028236E+38", "1e40", "-1e40", "0x10", "\xC2\xA0" "5"};
+    std::string scratch;
+    for (const char* field : fields) {
+        std::string withPoints = field;
+        for (char& c : withPoints)
+            if (c == ',')
+                c = '.';
+        const float expected = data::ToSingle(vb::Val(withPoints));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(data::DecimalFieldValue(field, scratch)),
+                  std::bit_cast<std::uint32_t>(expected))
+            << '"' << field << '"';
+    }
 }
 
 TEST(ImportTarget, ReplacesOnlyTheFinalExtension)
