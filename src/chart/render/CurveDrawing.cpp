@@ -9,7 +9,6 @@
 #include <limits>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "chart/render/FrameTexts.h"
 #include "chart/render/PixelSurface.h"
 #include "chart/render/RenderPass.h"
+#include "chart/render/WorkAhead.h"
 #include "data/ChartData.h"
 #include "data/mTaupunkt.h"
 
@@ -293,32 +293,22 @@ public:
     bool PixelPath() const { return summary_.PixelPath; }
     bool VectorPath() const { return vectorPath_; }
 
-    // When every reading needs its dew point, they are computed first, in one
-    // tight run: the formula's maths then overlaps from reading to reading,
-    // which it cannot amid the rest of a point's work (a third of the time).
-    // A long view shares the run among a few threads, each with its own
-    // slice of the readings (the results are the same).
+    // When every reading needs its dew point, they are computed in tight
+    // runs of their own: the formula's maths then overlaps from reading to
+    // reading, which it cannot amid the rest of a point's work (a third of
+    // the time). A long view has them computed by a few helper threads, a
+    // chunk of readings at a time, while the walk goes on with the chunks
+    // done (the results are the same).
     void PrepareDewPoints(std::span<const data::SlotEntry> entries)
     {
         if (!dewEverywhere_)
             return;
         dewPoints_.resize(entries.size());
-        const std::size_t parts = std::clamp<std::size_t>(
-            std::min<std::size_t>(entries.size() / kDewPointsPerThread, std::thread::hardware_concurrency()), 1,
-            kDewPointThreads);
-        const std::size_t slice = (entries.size() + parts - 1) / parts;
-        auto run = [this, entries, slice](std::size_t part) {
-            DewPointsOf(entries, part * slice, std::min(entries.size(), (part + 1) * slice));
-        };
-        std::vector<std::jthread> helpers;
-        for (std::size_t part = 1; part < parts; ++part) {
-            try {
-                helpers.emplace_back(run, part);
-            } catch (const std::system_error&) {
-                run(part);  // no thread to be had: this one does it
-            }
-        }
-        run(0);
+        const std::size_t threads =
+            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kDewPointThreads);  // 0: not known
+        const std::size_t helpers = threads - 1;
+        dewAhead_.emplace(entries.size(), kDewPointChunk, entries.size() > kDewPointChunk ? helpers : 0,
+                          [this, entries](std::size_t from, std::size_t to) { DewPointsOf(entries, from, to); });
     }
 
     // The view's readings from .. to - 1 (their index in entries), none of
@@ -328,8 +318,15 @@ public:
                  CurvePen& pen)
     {
         Running r = running_;
-        for (std::size_t i = from; i < to; ++i)
-            Take(entries[i], i, entries[i].slot - firstSlot, pen, r);
+        for (std::size_t i = from; i < to;) {
+            std::size_t end = to;
+            if (dewAhead_) {
+                end = std::min(to, dewAhead_->NextChunkStart(i));
+                dewAhead_->Ready(end);
+            }
+            for (; i < end; ++i)
+                Take(entries[i], i, entries[i].slot - firstSlot, pen, r);
+        }
         running_ = r;
     }
 
@@ -355,7 +352,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDewPointsPerThread = 65536;
+    static constexpr std::size_t kDewPointChunk = 16384;
 
     // The running sums, counts and extremes of the readings taken.
     struct Running {
@@ -486,6 +483,7 @@ private:
     std::vector<const data::SlotEntry*> owners_;
     std::optional<int> prevColumn_;
     ColumnOfOffset columnOf_;
+    std::optional<WorkAhead> dewAhead_;  // last: its helpers end before the rest goes
 };
 
 // --- after the readings: summary, averages, extremes ---------------------------
