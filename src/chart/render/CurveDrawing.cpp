@@ -59,6 +59,10 @@ struct CurvePoint {
     double xc = 0;   // XC(x), when the pen asks for it (NeedsX)
     int column = 0;  // the pixel column of xc (ReadOutColumn)
     float t = 0, h = 0, ha = 0, dp = kNaN;
+    // The pixel row of dp when it was worked out with it (kNoRow: off any
+    // picture); dpRowKnown false: to be worked out.
+    int dpRow = ValuePlaces::kNoRow;
+    bool dpRowKnown = false;
 };
 
 enum Series { kDew, kHumi, kTemp, kSeriesCount };
@@ -135,7 +139,9 @@ public:
                 PrintDot(p, Shown(p), kHumi);
             PrintDot(p, p.t, kTemp);
         } else if (surface_ != nullptr) {
-            if (showDew_)
+            if (showDew_ && p.dpRowKnown)
+                RowDot(p.column, p.dp, p.dpRow, kDew);
+            else if (showDew_)
                 PixelDot(p.column, p.dp, kDew);
             if (showHumidity_)
                 PixelDot(p.column, Shown(p), kHumi);
@@ -169,9 +175,13 @@ private:
     // On the screen a point is a square of the surface's pixels.
     void PixelDot(int column, float v, int series)
     {
-        if (!std::isfinite(v))
-            return;
-        if (const int row = places_[series].Of(v).row; row != ValuePlaces::kNoRow)
+        if (std::isfinite(v))
+            RowDot(column, v, places_[series].Of(v).row, series);
+    }
+    // The same with the row of v already worked out.
+    void RowDot(int column, float v, int row, int series)
+    {
+        if (std::isfinite(v) && row != ValuePlaces::kNoRow)
             columns_.Point(series, column, row);
     }
 
@@ -304,6 +314,10 @@ public:
         if (!dewEverywhere_)
             return;
         dewPoints_.resize(entries.size());
+        // Points in the pixels need only the dew points' rows: worked out
+        // with them, off the drawing thread.
+        if (summary_.PixelPath)
+            dewRows_.resize(entries.size());
         const std::size_t threads =
             std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kDewPointThreads);  // 0: not known
         const std::size_t helpers = threads - 1;
@@ -375,8 +389,13 @@ private:
         p.t = s->t;
         p.h = s->h;
         p.ha = s->ha;
-        if (dewEverywhere_)
+        if (dewEverywhere_) {
             p.dp = dewPoints_[index];
+            if (!dewRows_.empty()) {
+                p.dpRow = dewRows_[index];
+                p.dpRowKnown = true;
+            }
+        }
 
         r.tempSum += p.t;
         ++r.drawn;
@@ -409,6 +428,11 @@ private:
             dewPoints_[i] =
                 s && std::isfinite(s->hx) ? static_cast<float>(TCalc(dewPoint(s->celsius, s->hx), unit)) : kNaN;
         }
+        if (dewRows_.empty())
+            return;
+        const ValuePlaces places(pass_.scale, pass_.setup.PixelTwipsY, false);
+        for (std::size_t i = from; i < to; ++i)
+            dewRows_[i] = std::isfinite(dewPoints_[i]) ? places.PlaceOf(dewPoints_[i]).row : ValuePlaces::kNoRow;
     }
 
     std::optional<Shown> ShownOf(const data::SlotEntry& entry) const
@@ -478,6 +502,7 @@ private:
     bool wantsSurface_ = false;
     bool dewEverywhere_ = false;
     std::vector<float> dewPoints_;  // of the view's readings, when all need one
+    std::vector<int> dewRows_;      // their pixel rows, for points in the pixels
     double tempOffset_ = 0, tempOffsetCelsius_ = 0, humiOffset_ = 0;
     Running running_;
     std::vector<const data::SlotEntry*> owners_;

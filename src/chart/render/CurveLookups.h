@@ -100,12 +100,14 @@ public:
         return e.place;
     }
 
-private:
+    // The place of v worked out anew (Of, without remembering it).
     Place PlaceOf(float v) const
     {
         const float yc = scale_.YC(v);
         return {yc, PixelOf(yc, pixelTwipsY_).value_or(kNoRow)};
     }
+
+private:
 
     static constexpr int kBits = 10;
     static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;  // a NaN: never a key
