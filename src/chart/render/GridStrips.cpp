@@ -22,21 +22,16 @@ struct ColouredRect {
     std::uint32_t rgb;
 };
 
-// Runs of one colour along a row: columns left .. right - 1.
-struct Run {
-    int left, right;
-    std::uint32_t rgb;
-};
-
-// The runs the rects covering rows first .. last - 1 leave in every such
-// row, later rects over earlier ones.
-std::vector<Run> RunsOfBand(const std::vector<ColouredRect>& rects, int first, int last, std::vector<std::uint32_t>& row)
+// The spans of one colour the rects covering rows first .. last - 1 leave
+// in every such row, later rects over earlier ones.
+std::vector<PixelSurface::Span> SpansOfBand(const std::vector<ColouredRect>& rects, int first, int last,
+                                            std::vector<std::uint32_t>& row)
 {
     std::fill(row.begin(), row.end(), kNoColour);
     for (const ColouredRect& r : rects)
         if (r.at.top <= first && r.at.bottom >= last)
             std::fill(row.begin() + r.at.left, row.begin() + r.at.right, r.rgb);
-    std::vector<Run> runs;
+    std::vector<PixelSurface::Span> spans;
     const int width = static_cast<int>(row.size());
     for (int x = 0; x < width;) {
         const std::uint32_t rgb = row[x];
@@ -44,10 +39,10 @@ std::vector<Run> RunsOfBand(const std::vector<ColouredRect>& rects, int first, i
         while (end < width && row[end] == rgb)
             ++end;
         if (rgb != kNoColour)
-            runs.push_back({x, end, rgb});
+            spans.push_back({x, end, rgb});
         x = end;
     }
-    return runs;
+    return spans;
 }
 
 } // namespace
@@ -107,13 +102,10 @@ void GridStrips::Write(PixelSurface& surface) const
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     // Between two neighbouring edges every row is covered by the same
-    // strips, so their runs are worked out once for the band.
+    // strips, so their spans are worked out once for the band.
     std::vector<std::uint32_t> row(static_cast<std::size_t>(surface.Width()));
     for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-        const std::vector<Run> runs = RunsOfBand(rects, edges[i], edges[i + 1], row);
-        for (int y = edges[i]; y < edges[i + 1]; ++y)
-            for (const Run& run : runs)
-                surface.SetSpan(y, run.left, run.right - 1, run.rgb);
+        surface.SetSpans(edges[i], edges[i + 1], SpansOfBand(rects, edges[i], edges[i + 1], row));
     }
 }
 

@@ -36,6 +36,16 @@ void PixelSurface::SetSquare(int x, int y, std::uint32_t rgb, int size)
             SetPixel(px, py, rgb);
 }
 
+void PixelSurface::SetSpans(int top, int bottom, std::span<const Span> spans)
+{
+    if (bits_ == nullptr)
+        return;
+    for (int y = top; y < bottom; ++y)
+        for (const Span& span : spans)
+            for (int x = span.left; x < span.right; ++x)
+                SetPixel(x, y, span.rgb);
+}
+
 std::uint32_t PixelSurface::Pixel(int x, int y) const
 {
     if (!Usable() || x < 0 || x > MaxX() || y < 0 || y > MaxY())

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "chart/render/ChartTypes.h"
 
@@ -69,6 +70,15 @@ public:
         for (int x = std::max(0, left), last = std::min(right, width_ - 1); x <= last; ++x)
             SetPixel(x, y, rgb);
     }
+
+    // Columns left .. right - 1 of a row, in the colour word rgb.
+    struct Span {
+        int left, right;
+        std::uint32_t rgb;
+    };
+    // Sets the spans in each row from top to bottom - 1. The rows and the
+    // spans must lie inside the picture.
+    void SetSpans(int top, int bottom, std::span<const Span> spans);
 
     // A colour as the blue, green and red bytes of a pixel word.
     static std::uint32_t WordOf(Rgb colour)
