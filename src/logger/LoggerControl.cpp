@@ -245,10 +245,9 @@ void LoggerControl::StateChanged(const LoggerState& state)
     if (state.kind == LoggerKind::Rez500)
         rez500_->Show(state);
     rez128_->Show(state);
-    if (state.found || state.connected)
+    // Before the first pass has looked, nothing is known about a logger.
+    if (state.driversChecked || state.found || state.connected)
         ShowHandles(state.connected);
-    else if (!state.found && state.driversChecked)
-        ShowHandles(false);
 }
 
 void LoggerControl::ShowIdentity(const LoggerState& state)
