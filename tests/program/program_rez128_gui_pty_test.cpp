@@ -5,20 +5,13 @@
 // measurement file. With both simulated loggers, the REZ 128 (whose half of
 // the detection runs first) keeps the side bar.
 
-#include <QApplication>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <filesystem>
+#include <chrono>
 #include <gtest/gtest.h>
 
-#include "chart/frmPlot.h"
 #include "logger/LoggerControl.h"
 #include "logger/LoggerPanels.h"
-#include "platform/SettingsStore.h"
-#include "platform/qt/Ui.h"
-#include "program/Program.h"
-#include "shell/MainOptions.h"
 #include "program/program_support.h"
 #include "support/TestSupport.h"
 
@@ -38,64 +31,43 @@ bool Rez128Shown(program::Program& program)
 
 TEST(ComposedProgram, DownloadsTheSimulatedRez128IntoAChartWindow)
 {
-    testsupport::TempDir dir;
-    platform::ScriptedUi ui;
-    platform::SetUi(&ui);
-    ui.AnswerText("Demo lab");  // the device ID of the new logger
-    platform::SettingsStore store(dir.file("registry"));
-    {
-        program::Program program({&store, dir.file("instance.lock"), std::string("rez128")});
-        ASSERT_EQ(program.Start(), std::nullopt);
-        shell::frmMain& window = program.Window();
-        ASSERT_TRUE(RunUntil([&] { return Rez128Shown(program); })) << "the simulated logger was not found";
-        logger::LoggerControl& logger = window.Logger();
-        EXPECT_EQ(logger.Shown().deviceId, "Demo lab");
-        EXPECT_FALSE(logger.frameControl->isHidden());
-        EXPECT_TRUE(logger.frameControl5->isHidden());
-        EXPECT_FALSE(logger.frameControl->lMaxRecordDays->text().isEmpty());
+    programtest::ComposedProgram program("rez128");
+    program.ui.AnswerText("Demo lab");  // the device ID of the new logger
+    ASSERT_EQ(program->Start(), std::nullopt);
+    shell::frmMain& window = program->Window();
+    ASSERT_TRUE(RunUntil([&] { return Rez128Shown(*program); })) << "the simulated logger was not found";
+    logger::LoggerControl& logger = window.Logger();
+    EXPECT_EQ(logger.Shown().deviceId, "Demo lab");
+    EXPECT_FALSE(logger.frameControl->isHidden());
+    EXPECT_TRUE(logger.frameControl5->isHidden());
+    EXPECT_FALSE(logger.frameControl->lMaxRecordDays->text().isEmpty());
 
-        window.Options().menus.SetChecked(shell::menu::mnLogger, 13, true);  // show the chart afterwards
-        QPushButton* download = logger.frameControl->cbDownload;
-        ASSERT_TRUE(download->isEnabled());
-        download->click();
-        EXPECT_TRUE(window.PlotBusy()) << "the download runs on the session's thread";
-        ASSERT_TRUE(RunUntil([&] { return window.ChartCount() == 1 && !program.Session().Busy(); }));
-
-        auto* chart = qobject_cast<chart::frmPlot*>(window.ActiveChart()->widget());
-        ASSERT_NE(chart, nullptr);
-        const fs::path file = chart->ChartFile().toStdString();
-        ASSERT_TRUE(fs::exists(file));
-        EXPECT_EQ(testsupport::ReadFileBytes(file.string()).substr(0, 8), "REZ128A:");
-        EXPECT_EQ(fs::file_size(file), 104U + 1440U * 13U) << "a day of readings a minute apart";
-        EXPECT_EQ(file.filename().string().rfind("Demo lab (", 0), 0U) << file;
-        EXPECT_FALSE(window.PlotBusy());
-        EXPECT_EQ(window.HoldCountNow(), 0);
-        EXPECT_TRUE(download->isEnabled());
-        EXPECT_EQ(ui.Unanswered(), 0);
-    }
-    platform::SetUi(nullptr);
+    QPushButton* download = logger.frameControl->cbDownload;
+    const std::optional<fs::path> file = programtest::DownloadIntoChart(*program, download);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(fs::exists(*file));
+    EXPECT_EQ(testsupport::ReadFileBytes(file->string()).substr(0, 8), "REZ128A:");
+    EXPECT_EQ(fs::file_size(*file), 104U + 1440U * 13U) << "a day of readings a minute apart";
+    EXPECT_EQ(file->filename().string().rfind("Demo lab (", 0), 0U) << *file;
+    EXPECT_FALSE(window.PlotBusy());
+    EXPECT_EQ(window.HoldCountNow(), 0);
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_EQ(program.ui.Unanswered(), 0);
 }
 
 TEST(ComposedProgram, WithBothSimulatedLoggersTheRez128KeepsTheSideBar)
 {
-    testsupport::TempDir dir;
-    platform::ScriptedUi ui;
-    platform::SetUi(&ui);
-    ui.AnswerText("Demo lab");
-    platform::SettingsStore store(dir.file("registry"));
-    {
-        program::Program program({&store, dir.file("instance.lock"), std::string("rez500,rez128")});
-        ASSERT_EQ(program.Start(), std::nullopt);
-        ASSERT_TRUE(RunUntil([&] { return Rez128Shown(program); }));
-        // A few more passes: the REZ 500 stays unnoticed.
-        const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-        RunUntil([&] { return std::chrono::steady_clock::now() > later; });
-        EXPECT_EQ(program.Session().State().kind, logger::LoggerKind::Rez128);
-        EXPECT_TRUE(program.Window().Logger().frameControl5->isHidden());
-        for (const platform::ScriptedUi::Question& question : ui.Questions())
-            EXPECT_NE(question.text.indexOf("SIM12801"), -1) << "only the REZ 128 is asked for its device ID";
-    }
-    platform::SetUi(nullptr);
+    programtest::ComposedProgram program("rez500,rez128");
+    program.ui.AnswerText("Demo lab");
+    ASSERT_EQ(program->Start(), std::nullopt);
+    ASSERT_TRUE(RunUntil([&] { return Rez128Shown(*program); }));
+    // A few more passes: the REZ 500 stays unnoticed.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    RunUntil([&] { return std::chrono::steady_clock::now() > later; });
+    EXPECT_EQ(program->Session().State().kind, logger::LoggerKind::Rez128);
+    EXPECT_TRUE(program->Window().Logger().frameControl5->isHidden());
+    for (const platform::ScriptedUi::Question& question : program.ui.Questions())
+        EXPECT_NE(question.text.indexOf("SIM12801"), -1) << "only the REZ 128 is asked for its device ID";
 }
 
 } // namespace

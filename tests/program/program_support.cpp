@@ -1,8 +1,14 @@
 #include "program/program_support.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
+
+#include "chart/frmPlot.h"
+#include "shell/MainOptions.h"
 
 namespace programtest {
 
@@ -16,6 +22,37 @@ bool RunUntil(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+ComposedProgram::ComposedProgram(const std::string& simulate) : store_(dir_.file("registry"))
+{
+    platform::SetUi(&ui);
+    program_ = std::make_unique<program::Program>(
+        program::ProgramOptions{&store_, dir_.file("instance.lock"), simulate});
+}
+
+ComposedProgram::~ComposedProgram()
+{
+    program_.reset();
+    platform::SetUi(nullptr);
+}
+
+std::optional<std::filesystem::path> DownloadIntoChart(program::Program& program, QPushButton* download)
+{
+    shell::frmMain& window = program.Window();
+    window.Options().menus.SetChecked(shell::menu::mnLogger, 13, true);  // show the chart afterwards
+    if (!download->isEnabled()) {
+        ADD_FAILURE() << "the Download button is not enabled";
+        return std::nullopt;
+    }
+    download->click();
+    EXPECT_TRUE(window.PlotBusy()) << "the download runs on the session's thread";
+    if (!RunUntil([&] { return window.ChartCount() == 1 && !program.Session().Busy(); }))
+        return std::nullopt;
+    auto* chart = qobject_cast<chart::frmPlot*>(window.ActiveChart()->widget());
+    if (!chart)
+        return std::nullopt;
+    return std::filesystem::path(chart->ChartFile().toStdString());
 }
 
 } // namespace programtest
