@@ -63,6 +63,7 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSess
     rez128_ = new Rez128Control(*this, host_);
     rez500_ = new Rez500Control(*this, host_);
     session_.SetEvents(this);
+    session_.SetDeviceIds(deviceIds_->Access());
 }
 
 LoggerControl::~LoggerControl()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,16 @@ public:
     const shell::FrameFiles& Files() const override { return files; }
     QString CurrentUser() const override { return QStringLiteral("tester"); }
     QString DataFolder() const override { return dataFolder; }
+
+    // The program's side files (device-ID lists) in `folder`.
+    void UseProgramFolder(const std::filesystem::path& folder)
+    {
+        std::filesystem::create_directories(folder);
+        files.ProgPath = QString::fromStdString(folder.string() + "/");
+        files.ProgBase = files.ProgPath + "varomet.";
+        files.DatFile = files.ProgBase + "dat";
+        files.IdFile = files.ProgBase + "id";
+    }
 
     platform::FakeTime time;
     std::optional<platform::TimeServices> services;  // instead of the fake time

@@ -19,12 +19,7 @@ Rez128Rig::Rez128Rig()
 {
     platform::SetUi(&ui);
     host.time.SetNow(At(2026, 12, 6, 15, 20, 7));
-    const std::string progPath = (dir.path() / "prog").string() + "/";
-    fs::create_directories(progPath);
-    host.files.ProgPath = QString::fromStdString(progPath);
-    host.files.ProgBase = host.files.ProgPath + "varomet.";
-    host.files.DatFile = host.files.ProgBase + "dat";
-    host.files.IdFile = host.files.ProgBase + "id";
+    host.UseProgramFolder(dir.path() / "prog");
     host.options.Ini.LogPath = (dir.path() / "log").string();
     host.options.Ini.IssuanceList = RegisterFolder().string();
     host.dataFolder = QString::fromStdString(DataFolder().string());
@@ -36,7 +31,6 @@ Rez128Rig::Rez128Rig()
     session = std::make_unique<logger::LoggerSession>(host.time, host.time, std::move(devices),
                                                       vb::RegionalFormat::English());
     control = std::make_unique<logger::LoggerControl>(host, &strip, *session);
-    session->SetDeviceIds(control->DeviceIds().Access());
     control->SetRegion(vb::RegionalFormat::English());
     control->frameDir->ckDir->setChecked(false);
     control->Rez128().IssuanceDialog = [this](const logger::IssuanceData& preset) {

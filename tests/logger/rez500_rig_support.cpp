@@ -54,12 +54,7 @@ Rez500Rig::Rez500Rig(const RigOptions& options) : time(options.speed), ttyName_(
 {
     platform::SetUi(&ui);
     host.services = time.Services();
-    const std::string progPath = (dir.path() / "prog").string() + "/";
-    fs::create_directories(progPath);
-    host.files.ProgPath = QString::fromStdString(progPath);
-    host.files.ProgBase = host.files.ProgPath + "varomet.";
-    host.files.DatFile = host.files.ProgBase + "dat";
-    host.files.IdFile = host.files.ProgBase + "id";
+    host.UseProgramFolder(dir.path() / "prog");
     if (options.logFolder)
         host.options.Ini.LogPath = (dir.path() / "log").string();
 
@@ -78,7 +73,6 @@ Rez500Rig::Rez500Rig(const RigOptions& options) : time(options.speed), ttyName_(
         time, time, logger::LoggerDevices{opener.get(), comm::Cp210xSysfs(session->SysfsRoot(), std::nullopt, ports), ports},
         vb::RegionalFormat::English());
     control = std::make_unique<logger::LoggerControl>(host, &strip, *loggerSession);
-    loggerSession->SetDeviceIds(control->DeviceIds().Access());
     control->SetRegion(vb::RegionalFormat::English());
     host.dataFolder = QString::fromStdString(DataFolder().string());
     control->frameDir->ckDir->setChecked(false);

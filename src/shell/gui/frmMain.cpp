@@ -150,7 +150,6 @@ void frmMain::BuildWidgets()
         session = ownSession_.get();
     }
     logger_ = new logger::LoggerControl(*this, quickBar_, *session);
-    session->SetDeviceIds(logger_->DeviceIds().Access());
     QVBoxLayout* stack = quickBar_->Stack();
     stack->addWidget(logger_->frameInfo);
     stack->addWidget(logger_->frameData);
