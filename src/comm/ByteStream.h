@@ -8,7 +8,6 @@
 // lets events run.
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +21,6 @@ enum class IoStatus {
     Gone,     // the device is no longer there (pulled out, port closed)
     Error,    // the device is there but the call failed
 };
-
-const char* IoStatusText(IoStatus status);
 
 class ByteStream {
 public:
@@ -42,12 +39,5 @@ public:
     // The device is still there.
     virtual bool Alive() = 0;
 };
-
-// Reads until `complete` finds a whole unit at the start of `buffer` (it
-// returns the unit's length, 0 while none is complete), the time is up, or
-// the device is gone. The unit is moved from `buffer` to `unit`; bytes
-// after it stay in `buffer`. `timeout` bounds the whole call.
-IoStatus ReadUnit(ByteStream& stream, const platform::Clock& clock, std::string& buffer, std::string& unit,
-                  platform::Millis timeout, const std::function<std::size_t(std::string_view)>& complete);
 
 } // namespace comm
