@@ -73,6 +73,8 @@ public:
     vb::OleDate NextBlockDate() const;
     // The logger clock: PC time plus the known offset, or asked (CheckNow).
     vb::OleDate CurDateCalc(bool CheckNow = false);
+    // Seconds the logger clock is ahead of the PC's, as last asked or set.
+    std::int32_t ClockOffset() const { return clockOffset_; }
     vb::OleDate CurrentDate();
     void CurrentDate(vb::OleDate NewDate);
 

@@ -81,8 +81,6 @@ void Rez500Link::ReadStatus()
         context_.Beep();
         return;
     }
-    const vb::OleDate now = context_.Clock().Now();
-    const auto offset = static_cast<std::int32_t>(vb::DateDiff("s", now, T5_->CurDateCalc()));
     context_.Update([&](LoggerState& state) {
         state.statusRead = true;
         state.recording = recording_;
@@ -94,7 +92,7 @@ void Rez500Link::ReadStatus()
         state.start = start;
         state.stop = T5_->StopDate();
         state.nextBlock = T5_->NextBlockDate();
-        state.clockOffset = offset;
+        state.clockOffset = T5_->ClockOffset();
     });
 }
 
@@ -139,8 +137,7 @@ void Rez500Link::SetClock()
 {
     WaitForNextSecond();
     T5_->CurrentDate(context_.Clock().Now());
-    const auto offset = static_cast<std::int32_t>(vb::DateDiff("s", context_.Clock().Now(), T5_->CurDateCalc()));
-    context_.Update([&](LoggerState& state) { state.clockOffset = offset; });
+    context_.Update([&](LoggerState& state) { state.clockOffset = T5_->ClockOffset(); });
 }
 
 // The logger's clock has whole seconds: it is set right as the PC's clock
