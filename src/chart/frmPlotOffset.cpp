@@ -36,7 +36,7 @@ bool frmPlot::UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset)
         platform::ui().MsgBox(QStringLiteral("The offsets were not written into the file:\n\n") +
                                   QString::fromStdString(written.detail),
                               platform::MsgStyle::Exclamation,
-                              QString::fromStdString(" " + texts[shell::strMsg::Error] + " !!!"));
+                              QString::fromStdString(shell::AlertTitle(texts, shell::strMsg::Error)));
         return false;
     }
     return true;

@@ -30,7 +30,7 @@ constexpr char kDownloadFailed[] =
 
 QString Title(MainHost& host, strMsg::Item item)
 {
-    return Q(" " + host.Texts()[item] + " !!!");
+    return Q(AlertTitle(host.Texts(), item));
 }
 
 void TellFallback(MainHost& host, const data::SavedDownload& saved)

@@ -25,7 +25,7 @@ namespace {
 
 QString Title(MainHost& host, strMsg::Item item)
 {
-    return Q(" " + host.Texts()[item] + " !!!");
+    return Q(AlertTitle(host.Texts(), item));
 }
 
 } // namespace

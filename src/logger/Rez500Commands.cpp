@@ -121,7 +121,7 @@ void Rez500Control::cbClear5_Click()
     const int answer = platform::ui().MsgBox(Q(MsgCL(texts[strMsg::ConfirmClear]) + "  "),
                                              platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation |
                                                  platform::MsgStyle::DefaultButton2,
-                                             Q(" " + texts[strMsg::Attention] + " !!!"));
+                                             Q(AlertTitle(texts, strMsg::Attention)));
     if (answer == platform::MsgResult::Yes && Session().ClearMemory5(control_.CommandOptions()))
         control_.CommandStarted();
     else
@@ -146,7 +146,7 @@ void Rez500Control::cbDownload5_Click()
         const int answer = platform::ui().MsgBox(
             Q(MsgCL(warning.toStdString())) + QStringLiteral("  "),
             platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation | platform::MsgStyle::DefaultButton2,
-            Q(" " + texts[strMsg::Attention] + " !!!"));
+            Q(AlertTitle(texts, strMsg::Attention)));
         if (answer != platform::MsgResult::Yes)
             return;
     }

@@ -172,6 +172,11 @@ StringLists& Strings()
     return lists;
 }
 
+std::string AlertTitle(const StringLists& texts, strMsg::Item item)
+{
+    return " " + texts[item] + " !!!";
+}
+
 std::string MsgCL(std::string_view text)
 {
     std::string laidOut;

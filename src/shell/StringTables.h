@@ -144,6 +144,10 @@ StringLists& Strings();
 // "A_B" gives "A  \r\nB  ".
 std::string MsgCL(std::string_view text);
 
+// The title of a warning or error box: " " + the item + " !!!"
+// (" ATTENTION !!!", " ERROR !!!").
+std::string AlertTitle(const StringLists& texts, strMsg::Item item);
+
 // The items that the side bar, the scheduler and the update code of the main
 // window read from a cache instead of the lists; refreshed by SetLabels
 // whenever a language has been applied.

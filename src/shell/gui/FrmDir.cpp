@@ -229,7 +229,7 @@ void FrmDir::cNew_Click()
     if (!made.error.empty()) {
         // The dialog stays on the folder it showed.
         platform::ui().MsgBox(QStringLiteral("The new folder could not be created:\n\n") + Q(made.error),
-                              platform::MsgStyle::Exclamation, Q(" " + texts_[strMsg::Error] + " !!!"));
+                              platform::MsgStyle::Exclamation, Q(AlertTitle(texts_, strMsg::Error)));
         return;
     }
     if (made.created.empty())

@@ -316,8 +316,7 @@ void frmMain::mnLogger_Click(int index)
         if (isVisible() && menus.Checked(mnLogger, 12)) {
             const StringLists& texts = Strings();
             const QString text = QString::fromStdString(MsgCL(texts[strMsg::ConfirmAutoStart])) + QStringLiteral("  ");
-            const QString title = QStringLiteral(" ") + QString::fromStdString(texts[strMsg::Attention]) +
-                                  QStringLiteral(" !!!");
+            const QString title = QString::fromStdString(AlertTitle(texts, strMsg::Attention));
             using namespace platform::MsgStyle;
             if (platform::ui().MsgBox(text, YesNo | Exclamation | DefaultButton2, title) == platform::MsgResult::No)
                 menus.SetChecked(mnLogger, 12, false);

@@ -74,8 +74,7 @@ void frmMain::CreateScheduler()
 
 void frmMain::TellSchedulerProblem(const std::string& message)
 {
-    const QString title = QStringLiteral(" ") + QString::fromStdString(Strings()[strMsg::Attention]) +
-                          QStringLiteral(" !!!");
+    const QString title = QString::fromStdString(AlertTitle(Strings(), strMsg::Attention));
     platform::ui().MsgBox(QString::fromStdString(message), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
                           title);
 }
