@@ -77,8 +77,8 @@ void Rez500PtyHost::Unplug()
 {
     unplugRequested_ = true;
     if (!thread_.joinable()) {
-        CloseTerminal();
         unplugged_ = true;
+        CloseTerminal();
     }
 }
 
@@ -97,8 +97,10 @@ void Rez500PtyHost::Serve()
     char buffer[4096];
     while (!stop_) {
         if (unplugRequested_ || queue_.UnplugDue(clock_.Monotonic())) {
-            CloseTerminal();
+            // Pulled out from the moment the line goes: whoever sees the
+            // hang-up must find it said.
             unplugged_ = true;
+            CloseTerminal();
             return;
         }
         pollfd p{master_, POLLIN, 0};
