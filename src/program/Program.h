@@ -12,7 +12,7 @@
 #include "chart/frmPlotFactory.h"
 #include "logger/core/LoggerSession.h"
 #include "platform/Seams.h"
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 namespace program {
 

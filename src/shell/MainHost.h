@@ -2,7 +2,7 @@
 // What the logger and chart code reach of the main window (the frame): the
 // timer holds, the download-busy flag, opening a chart, drops, the side-bar
 // layout, the status line, the program's files and user, the options and
-// the string tables. The main window (shell_gui) implements it; logger and
+// the string tables. The main window (main_window) implements it; logger and
 // chart code depend on this interface only, never on the window class.
 
 #include <QString>

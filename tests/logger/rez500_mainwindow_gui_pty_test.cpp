@@ -16,7 +16,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 #include "sim/rez500/Rez500Session.h"
 #include "support/TestSupport.h"
 

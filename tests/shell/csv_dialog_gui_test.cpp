@@ -18,7 +18,7 @@
 #include "shell/RegistrySettings.h"
 #include "shell/StringTables.h"
 #include "shell/frame_test_support.h"
-#include "shell/gui/frmCSV.h"
+#include "mainwindow/frmCSV.h"
 
 using namespace shell;
 

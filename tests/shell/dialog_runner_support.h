@@ -8,7 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "shell/gui/ModalDialog.h"
+#include "mainwindow/ModalDialog.h"
 
 namespace frametest {
 

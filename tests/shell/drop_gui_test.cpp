@@ -14,8 +14,8 @@
 #include "shell/FrameDrop.h"
 #include "shell/ShellSettings.h"
 #include "shell/frame_test_support.h"
-#include "shell/gui/ChartArea.h"
-#include "shell/gui/QuickBar.h"
+#include "mainwindow/ChartArea.h"
+#include "mainwindow/QuickBar.h"
 
 using namespace shell;
 using namespace std::chrono_literals;

@@ -17,7 +17,7 @@
 #include "shell/StringTables.h"
 #include "shell/dialog_runner_support.h"
 #include "shell/frame_test_support.h"
-#include "shell/gui/FrmDir.h"
+#include "mainwindow/FrmDir.h"
 
 using namespace shell;
 

@@ -16,7 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
 #include "shell/FrameChartSeam.h"
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 namespace frametest {
 

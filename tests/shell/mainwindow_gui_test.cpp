@@ -19,8 +19,8 @@
 #include "platform/qt/WindowServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/frame_test_support.h"
-#include "shell/gui/ChartArea.h"
-#include "shell/gui/QuickBar.h"
+#include "mainwindow/ChartArea.h"
+#include "mainwindow/QuickBar.h"
 
 using namespace shell;
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 #include "shell/ControlTexts.h"
 #include "shell/ShellSettings.h"
 #include "shell/frame_test_support.h"
-#include "shell/gui/QuickBar.h"
+#include "mainwindow/QuickBar.h"
 
 using namespace shell;
 

@@ -12,7 +12,7 @@
 #include "shell/StringTables.h"
 #include "shell/dialog_runner_support.h"
 #include "shell/frame_test_support.h"
-#include "shell/gui/frmOffset.h"
+#include "mainwindow/frmOffset.h"
 
 using namespace shell;
 

@@ -1,4 +1,4 @@
-#include "shell/gui/QuickBar.h"
+#include "mainwindow/QuickBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/gui/frmOffset.h"
+#include "mainwindow/frmOffset.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,8 +10,8 @@
 
 #include "platform/Numbers.h"
 #include "shell/StringTables.h"
-#include "shell/gui/DialogText.h"
-#include "shell/gui/ModalDialog.h"
+#include "mainwindow/DialogText.h"
+#include "mainwindow/ModalDialog.h"
 
 namespace shell {
 

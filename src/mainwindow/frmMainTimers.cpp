@@ -4,7 +4,7 @@
 // start-up is done and no long operation holds them. Also the window side
 // of the read-out scheduler: its clock face, its tool tip and its messages.
 
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/gui/FrmDir.h"
+#include "mainwindow/FrmDir.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,8 +16,8 @@
 #include "platform/qt/Ui.h"
 #include "shell/DataFolderChoice.h"
 #include "shell/StringTables.h"
-#include "shell/gui/DialogText.h"
-#include "shell/gui/ModalDialog.h"
+#include "mainwindow/DialogText.h"
+#include "mainwindow/ModalDialog.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 // The main window: widgets, the MainHost services, charts and drops, the
 // side-bar layout and the data-folder field.
 
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,10 +38,10 @@
 #include "shell/InstanceHandOver.h"
 #include "shell/StringTables.h"
 #include "shell/widgets/LanguageWidgets.h"
-#include "shell/gui/ChartArea.h"
-#include "shell/gui/MainDialogs.h"
-#include "shell/gui/QuickBar.h"
-#include "shell/gui/StandInChart.h"
+#include "mainwindow/ChartArea.h"
+#include "mainwindow/MainDialogs.h"
+#include "mainwindow/QuickBar.h"
+#include "mainwindow/StandInChart.h"
 
 namespace shell {
 

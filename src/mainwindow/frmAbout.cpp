@@ -1,4 +1,4 @@
-#include "shell/gui/frmAbout.h"
+#include "mainwindow/frmAbout.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,8 +12,8 @@
 #include "platform/qt/PlatformResources.h"
 #include "platform/qt/Ui.h"
 #include "shell/StringTables.h"
-#include "shell/gui/DialogText.h"
-#include "shell/gui/ModalDialog.h"
+#include "mainwindow/DialogText.h"
+#include "mainwindow/ModalDialog.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 // from the Options menu, and after an installed update the normal shut-down
 // followed by a start of the new program with the same arguments.
 
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <cstdio>
 

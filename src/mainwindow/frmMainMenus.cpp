@@ -3,7 +3,7 @@
 // from the model, never by Qt's own toggling), and the click handlers of the
 // File, Chart, Logger, Timer, Options, Window and Help menus.
 
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -23,8 +23,8 @@
 #include "shell/ControlTexts.h"
 #include "shell/FrameChartSeam.h"
 #include "shell/StringTables.h"
-#include "shell/gui/ChartArea.h"
-#include "shell/gui/QuickBar.h"
+#include "mainwindow/ChartArea.h"
+#include "mainwindow/QuickBar.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/gui/StandInChart.h"
+#include "mainwindow/StandInChart.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/gui/ChartArea.h"
+#include "mainwindow/ChartArea.h"
 
 #include <QPaintEvent>
 #include <QPainter>

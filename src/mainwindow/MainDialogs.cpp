@@ -1,4 +1,4 @@
-#include "shell/gui/MainDialogs.h"
+#include "mainwindow/MainDialogs.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -10,11 +10,11 @@
 #include "platform/qt/Ui.h"
 #include "shell/FrameChartSeam.h"
 #include "shell/ShellSettings.h"
-#include "shell/gui/FrmDir.h"
-#include "shell/gui/frmAbout.h"
-#include "shell/gui/frmCSV.h"
-#include "shell/gui/frmMain.h"
-#include "shell/gui/frmOffset.h"
+#include "mainwindow/FrmDir.h"
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmCSV.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmOffset.h"
 
 namespace shell {
 

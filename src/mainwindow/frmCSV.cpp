@@ -1,4 +1,4 @@
-#include "shell/gui/frmCSV.h"
+#include "mainwindow/frmCSV.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -16,7 +16,7 @@
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
 #include "shell/StringTables.h"
-#include "shell/gui/DialogText.h"
+#include "mainwindow/DialogText.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/gui/ModalDialog.h"
+#include "mainwindow/ModalDialog.h"
 
 #include <QDialog>
 

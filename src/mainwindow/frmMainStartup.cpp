@@ -2,7 +2,7 @@
 // shut-down, the single-instance rule and the hand-over of a file to the
 // running instance.
 
-#include "shell/gui/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,8 +31,8 @@
 #include "shell/IniOverrides.h"
 #include "shell/InstanceHandOver.h"
 #include "shell/RegistrySettings.h"
-#include "shell/gui/ChartArea.h"
-#include "shell/gui/QuickBar.h"
+#include "mainwindow/ChartArea.h"
+#include "mainwindow/QuickBar.h"
 #include "platform/qt/QtText.h"
 
 namespace shell {
