@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +65,20 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSess
     rez500_ = new Rez500Control(*this, host_);
     session_.SetEvents(this);
     session_.SetDeviceIds(deviceIds_->Access());
+    ConnectDataFolder();
+    ShowOptions();
+}
+
+// The data-folder controls edit the options; the folder's dialog and its
+// opening are the main window's.
+void LoggerControl::ConnectDataFolder()
+{
+    FrameDir& dir = *frameDir;
+    connect(dir.tDir, &QLineEdit::textEdited, this,
+            [this](const QString& text) { host_.Options().tDir = text.toStdString(); });
+    connect(dir.ckDir, &QCheckBox::clicked, this, [this](bool ticked) { host_.Options().ckDir = ticked; });
+    connect(dir.tDir, &DirField::doubleClicked, this, [this] { host_.OpenDataFolder(); });
+    connect(dir.cbDir, &QPushButton::clicked, this, [this] { host_.ChooseDataFolder(); });
 }
 
 LoggerControl::~LoggerControl()
@@ -82,7 +97,7 @@ SessionOptions LoggerControl::CommandOptions() const
     SessionOptions command;
     data::SaveDataRequest& save = command.save;
     save.DataFolder = host_.DataFolder().toStdString();
-    save.DeviceFolder = frameDir->ckDir->isChecked();
+    save.DeviceFolder = options.ckDir;
     save.ExportCsv = options.menus.Checked(menu::mnLogger, 21);
     save.Csv.CsvPreSuffix = options.PublicVar.CsvPreSuffix;
     save.Csv.CsvSeparator = options.PublicVar.CsvSeparator;
@@ -140,13 +155,17 @@ void LoggerControl::ShowLoggerClock()
     data.lCurTime->setText(SideBarTime(clock));
 }
 
+QString LoggerControl::SavePointTip(const LoggerState& state) const
+{
+    return QStringLiteral(" ") + Q(host_.Texts()[strMsg::NextAvailable]) + QStringLiteral("  ") +
+           SideBarDate(state.nextBlock) + QStringLiteral("  ") + SideBarTime(state.nextBlock) + QStringLiteral(" ");
+}
+
 void LoggerControl::SavePointTip()
 {
     FrameData& data = *frameData;
     if (!data.lbSavePoint->isHidden() && shown_.present) {
-        const QString tip = QStringLiteral(" ") + Q(host_.Texts()[strMsg::NextAvailable]) + QStringLiteral("  ") +
-                            SideBarDate(shown_.nextBlock) + QStringLiteral("  ") + SideBarTime(shown_.nextBlock) +
-                            QStringLiteral(" ");
+        const QString tip = SavePointTip(shown_);
         for (QLabel* label : {data.lbSavePoint, data.lEndDate, data.lEndTime})
             label->setToolTip(tip);
     } else if (!data.lbSavePoint->toolTip().isEmpty()) {
@@ -155,7 +174,96 @@ void LoggerControl::SavePointTip()
     }
 }
 
+void LoggerControl::CloseLoggers()
+{
+    session_.Stop();
+}
+
 // ---------------------------------------------------------------- the side bar
+
+void LoggerControl::StackPanels(QVBoxLayout& stack)
+{
+    for (QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
+                           static_cast<QWidget*>(frameControl), static_cast<QWidget*>(frameControl5)})
+        stack.addWidget(panel);
+    stack.addStretch(1);
+    stack.addWidget(frameDir);
+    stack.addWidget(frameBar);
+    frameControl5->hide();
+}
+
+QList<QWidget*> LoggerControl::DropTargets() const
+{
+    return {frameControl, frameData, frameInfo};
+}
+
+int LoggerControl::PanelsWidth() const
+{
+    int width = 0;
+    for (const QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
+                                 static_cast<QWidget*>(frameControl), static_cast<QWidget*>(frameControl5),
+                                 static_cast<QWidget*>(frameDir)})
+        width = std::max(width, panel->sizeHint().width());
+    return width;
+}
+
+int LoggerControl::PanelsHeight() const
+{
+    int height = std::max(frameControl->sizeHint().height(), frameControl5->sizeHint().height());
+    for (const QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
+                                 static_cast<QWidget*>(frameDir), static_cast<QWidget*>(frameBar)})
+        height += panel->sizeHint().height();
+    return height;
+}
+
+void LoggerControl::ShowPanels(bool shown, std::int32_t loggerType)
+{
+    for (QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
+                           static_cast<QWidget*>(frameDir), static_cast<QWidget*>(frameBar)})
+        panel->setVisible(shown);
+    if (loggerType == 0) {
+        frameControl->setVisible(shown);
+        frameControl5->hide();
+    } else if (loggerType == 1) {
+        frameControl->hide();
+        frameControl5->setVisible(shown);
+    }
+}
+
+void LoggerControl::ResetDownloadColour()
+{
+    frameControl5->pDownload5->setPalette(frameControl5->palette());
+}
+
+void LoggerControl::ShowPcClock(const QString& date, const QString& time)
+{
+    frameData->lSysDate->setText(date);
+    frameData->lSysTime->setText(time);
+}
+
+void LoggerControl::ShowTimerHour(int hour, const QString& accessibleName)
+{
+    frameData->lTimer->SetHour(hour);
+    frameData->lTimer->setAccessibleName(accessibleName);
+}
+
+void LoggerControl::ShowTimerTip(const QString& tip)
+{
+    frameData->lTimer->setToolTip(tip);
+}
+
+void LoggerControl::ShowTimerBlink(std::optional<bool> bright)
+{
+    ClockFace* clock = frameData->lTimer;
+    if (!bright) {
+        if (!clock->isHidden())
+            clock->hide();
+        return;
+    }
+    if (clock->isHidden())
+        clock->show();
+    clock->SetTextColor(ColorFromBgr(*bright ? 0xFF : 0x80));
+}
 
 QString LoggerControl::SideBarDate(vb::OleDate date) const
 {
@@ -301,7 +409,23 @@ void LoggerControl::ShowDataFolder(const LoggerState& state)
     dir.setEnabled(idle);
     dir.tDir->setEnabled(idle);
     dir.cbDir->setEnabled(idle);
-    dir.ckDir->setEnabled(idle && !text::TrimBlanks(state.deviceId).empty() && !host_.Options().DataPathLocked);
+    dir.ckDir->setEnabled(idle && !text::TrimBlanks(state.deviceId).empty() && host_.Options().ckDirEnabled);
+}
+
+void LoggerControl::ShowOptions()
+{
+    rez128_->ShowChoices();
+    rez500_->ShowChoices();
+    FrameDir& dir = *frameDir;
+    const MainOptions& options = host_.Options();
+    dir.ckDir->setChecked(options.ckDir);
+    // A folder the INI file fixes is shown greyed.
+    if (options.DataPathLocked) {
+        QPalette grey = dir.tDir->palette();
+        grey.setColor(QPalette::Base, grey.color(QPalette::Button));
+        dir.tDir->setPalette(grey);
+    }
+    ShowDataFolder(shown_);
 }
 
 // The read-out scheduler and the automatic read-out serve a connected

@@ -9,6 +9,7 @@
 // One logger command at a time: a click that comes while another command
 // runs is not taken (an option goes back, a menu command beeps).
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -20,6 +21,9 @@
 #include "logger/core/LoggerSession.h"
 #include "platform/Dates.h"
 #include "shell/HoldCount.h"
+
+class QVBoxLayout;
+class QWidget;
 
 namespace shell {
 class MainHost;
@@ -78,8 +82,40 @@ public:
     // next save point.
     void ShowLoggerClock();
     void SavePointTip();
+    // The tooltip of a recording REZ 500's next save point.
+    QString SavePointTip(const LoggerState& state) const;
+
+    // --- the options --------------------------------------------------------------
+    // The side bar shows the options model again: the start settings of both
+    // panels, the data folder and the sub-folder option. The controls write
+    // what the person changes into the model; commands read it there.
+    void ShowOptions();
+
+    // Shut-down: the session ends, and with it the REZ 500's port (before
+    // the settings are written).
+    void CloseLoggers();
 
     // --- the side bar ------------------------------------------------------------
+    // Puts the panels into the side bar's stack: the logger panels from the
+    // top, the data folder and the progress bar at the bottom.
+    void StackPanels(QVBoxLayout& stack);
+    // The panels a file may be dropped on.
+    QList<QWidget*> DropTargets() const;
+    // The width the widest panel needs, and the height of all panels with
+    // the taller of the two control panels.
+    int PanelsWidth() const;
+    int PanelsHeight() const;
+    // Shows the panels (or folds them away), with the control panel of the
+    // last logger type (0 REZ 128, 1 REZ 500).
+    void ShowPanels(bool shown, std::int32_t loggerType);
+    // The REZ 500's download picture in the colour of its panel.
+    void ResetDownloadColour();
+    // The PC's clock, and the read-out scheduler's clock face: its hour, its
+    // tooltip, and its blinking (nothing: hidden).
+    void ShowPcClock(const QString& date, const QString& time);
+    void ShowTimerHour(int hour, const QString& accessibleName);
+    void ShowTimerTip(const QString& tip);
+    void ShowTimerBlink(std::optional<bool> bright);
     // Empties the identity and the state and data fields.
     void ClearInfo();
     void ClearData();
@@ -139,6 +175,7 @@ private:
     void ShowHandles(bool connected);
     void ShowMenus(const LoggerState& state);
     void ShowDataFolder(const LoggerState& state);
+    void ConnectDataFolder();
 
     shell::MainHost& host_;
     LoggerSession& session_;

@@ -373,4 +373,27 @@ FrameBar::FrameBar(QWidget* parent) : SideBarPanel("FrameBar", parent)
     row->addWidget(PicBar);
 }
 
+void ShowSelected(QRadioButton* option, bool selected)
+{
+    if (option->isChecked() == selected)
+        return;
+    const bool exclusive = option->autoExclusive();
+    option->setAutoExclusive(false);
+    option->setChecked(selected);
+    option->setAutoExclusive(exclusive);
+}
+
+QString LanguageCaption(const char* name)
+{
+    using namespace shell::Language;
+    for (const LangLine& line : LangDefMain()) {
+        if (!line.control || line.control->name != name || line.control->kind == shell::ControlKind::Menu)
+            continue;
+        const std::vector<TextUpdate> updates = ResolveTexts({line}, CurrentTable());
+        const std::string caption = !updates.empty() && updates[0].caption ? *updates[0].caption : line.caption;
+        return QString::fromStdString(LabelText(caption));
+    }
+    return QString::fromStdString(LabelText(CaptionOf(name).toStdString()));
+}
+
 } // namespace logger

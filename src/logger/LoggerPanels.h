@@ -112,4 +112,12 @@ public:
     ProgressStrip* PicBar;
 };
 
+// Shows an option button selected or not; "none selected" lifts the
+// group's exclusivity for a moment. A button set here sends no click.
+void ShowSelected(QRadioButton* option, bool selected);
+
+// A side-bar control's caption in the language applied now, as a label
+// shows it (texts such as the issuance register's first line take it).
+QString LanguageCaption(const char* name);
+
 } // namespace logger

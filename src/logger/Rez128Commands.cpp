@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
 #include "logger/Rez128Control.h"
 #include "logger/WidgetColours.h"
 #include "logger/frmIssuance.h"
@@ -38,9 +39,24 @@ Rez128Control::Rez128Control(LoggerControl& control, shell::MainHost& host)
     connect(panel.cbStart, &QPushButton::clicked, this, &Rez128Control::cbStart_Click);
     connect(panel.cbStop, &QPushButton::clicked, this, &Rez128Control::cbStop_Click);
     connect(panel.cbDownload, &QPushButton::clicked, this, &Rez128Control::cbDownload_Click);
-    // The choice takes effect at the next start; the label follows at once.
-    for (QRadioButton* option : {panel.opInterval1, panel.opInterval5, panel.opModeT, panel.opModeTH})
-        connect(option, &QRadioButton::toggled, this, &Rez128Control::DauerRefresh);
+    // A choice goes into the options and takes effect at the next start; the
+    // recording time follows at once.
+    const auto interval = [this](int minutes) {
+        return [this, minutes] {
+            host_.Options().interval128 = minutes;
+            DauerRefresh();
+        };
+    };
+    const auto mode = [this](ModeChoice choice) {
+        return [this, choice] {
+            host_.Options().mode128 = choice;
+            DauerRefresh();
+        };
+    };
+    connect(panel.opInterval1, &QRadioButton::clicked, this, interval(1));
+    connect(panel.opInterval5, &QRadioButton::clicked, this, interval(5));
+    connect(panel.opModeT, &QRadioButton::clicked, this, mode(ModeChoice::T));
+    connect(panel.opModeTH, &QRadioButton::clicked, this, mode(ModeChoice::TH));
     // No logger yet: nothing to start, stop or download.
     DisableREZ();
 }
@@ -117,13 +133,14 @@ bool Rez128Control::PostDownload(std::function<void(bool saved)> done)
     return true;
 }
 
+// The start settings come from the options, never from the buttons that
+// show them: the scheduler's restart runs with nobody at the window.
 Rez128StartRequest Rez128Control::StartRequest() const
 {
-    const FrameControl& panel = *control_.frameControl;
     Rez128StartRequest request;
-    request.interval = panel.opInterval1->isChecked() ? 1 : panel.opInterval5->isChecked() ? 5 : 0;
-    request.mode = panel.opModeT->isChecked() ? 2 : panel.opModeTH->isChecked() ? 3 : 0;
-    request.deviceIdLabel = control_.frameInfo->lbDeviceID->text().toStdString();
+    request.interval = Rez128IntervalChoice(host_.Options());
+    request.mode = Rez128ModeChoice(host_.Options());
+    request.deviceIdLabel = LanguageCaption("lbDeviceID").toStdString();
     request.scrollLock = mKeyLEDs::ScrollLockOn();
     return request;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "logger/core/LoggerSession.h"
+#include "shell/MainOptions.h"
 
 namespace shell {
 class MainHost;
@@ -32,6 +33,9 @@ public:
     void StartREZset();
     void StopREZset();
     void DisableREZ();
+    // The interval and mode of the next start as the options model holds
+    // them, and the recording time they allow.
+    void ShowChoices();
     // The recording-time label for the chosen interval and mode.
     void DauerRefresh();
     // The next Show draws everything anew (the texts of a new language).
@@ -52,6 +56,8 @@ public:
     // What the automatic read-out of a new logger may do, as the menus say
     // now; nothing when "Automatically download and save data" is unticked.
     std::optional<AutoReadRequest> AutoRead() const;
+    // True while the panel offers Start (a stopped REZ 128, nothing under way).
+    bool StartOffered() const { return panel_ == Rez128Panel::Stopped; }
 
     // The session's questions and messages.
     std::optional<IssuanceData> AskIssuance(const IssuanceData& preset);

@@ -12,11 +12,13 @@
 #include <QRadioButton>
 
 #include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
 #include "logger/Rez128Control.h"
 #include "logger/SideBarWidgets.h"
 #include "logger/WidgetColours.h"
 #include "logger/core/Rez128Records.h"
 #include "shell/MainHost.h"
+#include "shell/MainOptions.h"
 #include "shell/StringTables.h"
 
 namespace logger {
@@ -27,12 +29,6 @@ using namespace shell;
 
 constexpr std::uint32_t kEndStopped = 0x800080;    // purple: the stop time the logger stored
 constexpr std::uint32_t kEndEstimated = 0x0000FF;  // red: estimated
-
-void SetOption(QRadioButton* option)
-{
-    if (!option->isChecked())
-        option->setChecked(true);
-}
 
 } // namespace
 
@@ -92,11 +88,22 @@ void Rez128Control::ShowStopped(const LoggerState& state)
 // The logger's interval and mode become the options of the next start.
 void Rez128Control::ShowOptions(const LoggerState& state)
 {
-    FrameControl& panel = *control_.frameControl;
+    MainOptions& options = host_.Options();
     if (state.loggerInterval == 1 || state.loggerInterval == 5)
-        SetOption(state.loggerInterval == 1 ? panel.opInterval1 : panel.opInterval5);
+        options.interval128 = state.loggerInterval;
     if (state.loggerMode == 2 || state.loggerMode == 3)
-        SetOption(state.loggerMode == 2 ? panel.opModeT : panel.opModeTH);
+        options.mode128 = state.loggerMode == 2 ? ModeChoice::T : ModeChoice::TH;
+    ShowChoices();
+}
+
+void Rez128Control::ShowChoices()
+{
+    FrameControl& panel = *control_.frameControl;
+    const MainOptions& options = host_.Options();
+    ShowSelected(panel.opInterval1, options.interval128 == 1);
+    ShowSelected(panel.opInterval5, options.interval128 == 5);
+    ShowSelected(panel.opModeT, options.mode128 == ModeChoice::T);
+    ShowSelected(panel.opModeTH, options.mode128 == ModeChoice::TH);
     DauerRefresh();
 }
 
@@ -165,10 +172,9 @@ void Rez128Control::Redraw()
 
 void Rez128Control::DauerRefresh()
 {
-    FrameControl& c = *control_.frameControl;
-    const int interval = c.opInterval1->isChecked() ? 1 : c.opInterval5->isChecked() ? 5 : 0;
-    const int mode = c.opModeT->isChecked() ? 2 : c.opModeTH->isChecked() ? 3 : 0;
-    c.lMaxRecordDays->setText(Q(rez128::DauerRefresh(interval, mode, host_.Texts()[strLabels::Days])));
+    const MainOptions& options = host_.Options();
+    control_.frameControl->lMaxRecordDays->setText(Q(rez128::DauerRefresh(
+        Rez128IntervalChoice(options), Rez128ModeChoice(options), host_.Texts()[strLabels::Days])));
 }
 
 } // namespace logger

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
 #include "logger/Rez500Control.h"
 #include "logger/WidgetColours.h"
 #include "platform/qt/Ui.h"
@@ -26,8 +27,8 @@ Rez500Control::Rez500Control(LoggerControl& control, shell::MainHost& host)
     FrameControl5& panel = *control_.frameControl5;
     connect(panel.cbDownload5, &QPushButton::clicked, this, &Rez500Control::cbDownload5_Click);
     connect(panel.cbClear5, &QPushButton::clicked, this, &Rez500Control::cbClear5_Click);
-    // Clicks only: an option set by the read-out must not echo back to the
-    // logger.
+    // Clicks only: an option shown from the logger's read-out must not echo
+    // back to it.
     connect(panel.opInterval10, &QRadioButton::clicked, this, &Rez500Control::opInterval10_Click);
     connect(panel.opInterval60, &QRadioButton::clicked, this, &Rez500Control::opInterval60_Click);
     connect(panel.opInterval300, &QRadioButton::clicked, this, &Rez500Control::opInterval300_Click);
@@ -67,16 +68,19 @@ void Rez500Control::opMode5TH_Click()
     OptionClicked(control_.frameControl5->FrameMode5, false, 1);
 }
 
-// An option the person clicked goes to the logger at once (the logger takes
-// it as its setting), and the recording-time labels follow. A click that
-// cannot be taken now goes back.
+// An option the person clicked becomes the option and goes to the logger at
+// once (the logger takes it as its setting), and the recording-time labels
+// follow. A click that cannot be taken now goes back.
 void Rez500Control::OptionClicked(QWidget* frame, bool interval, std::int16_t value)
 {
     if (!frame->isEnabled())
         return;
+    MainOptions& options = host_.Options();
+    if (interval)
+        options.interval500 = Rez500IntervalSeconds(value);
+    else
+        options.mode500 = value == 0 ? ModeChoice::T : ModeChoice::TH;
     DauerRefresh5();
-    if (T5OptionsByCode)
-        return;
     const bool taken = interval ? Session().SetInterval5(value) : Session().SetMode5(value);
     if (taken)
         control_.CommandStarted();
@@ -87,15 +91,8 @@ void Rez500Control::OptionClicked(QWidget* frame, bool interval, std::int16_t va
 // The options as the logger was last seen to have them.
 void Rez500Control::RestoreOptions()
 {
-    FrameControl5& panel = *control_.frameControl5;
-    T5OptionsByCode = true;
-    QRadioButton* const intervals[] = {panel.opInterval10, panel.opInterval60, panel.opInterval300};
-    if (shown_.intervalCode >= 0 && shown_.intervalCode <= 2)
-        intervals[shown_.intervalCode]->setChecked(true);
-    if (shown_.mode == 0 || shown_.mode == 1)
-        (shown_.mode == 0 ? panel.opMode5T : panel.opMode5TH)->setChecked(true);
-    T5OptionsByCode = false;
-    DauerRefresh5();
+    TakeLoggersOptions(host_.Options(), shown_);
+    ShowChoices();
 }
 
 // ------------------------------------------------------------------- clock
@@ -135,18 +132,10 @@ void Rez500Control::cbDownload5_Click()
     if (Session().Busy())
         return;
     if (shown_.recording) {
-        const StringLists& texts = host_.Texts();
-        const FrameData& data = *control_.frameData;
-        const QString last = QStringLiteral("    ") + data.lbSavePoint->text() + QStringLiteral("    ") +
-                             data.lEndDate->text() + QStringLiteral("  ") + data.lEndTime->text();
-        const QString next = QStringLiteral("    ") + data.lbSavePoint->toolTip().trimmed();
-        const QString warning = Q(texts[strMsg::RecordingInProgress])
-                                    .replace(QStringLiteral("#L"), last)
-                                    .replace(QStringLiteral("#N"), next);
         const int answer = platform::ui().MsgBox(
-            Q(MsgCL(warning.toStdString())) + QStringLiteral("  "),
+            RecordingWarning(),
             platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation | platform::MsgStyle::DefaultButton2,
-            Q(AlertTitle(texts, strMsg::Attention)));
+            Q(AlertTitle(host_.Texts(), strMsg::Attention)));
         if (answer != platform::MsgResult::Yes)
             return;
     }
@@ -156,6 +145,20 @@ void Rez500Control::cbDownload5_Click()
     host_.SetPlotBusy(true);
     host_.SetMousePointer(11);
     Enable5(false);
+}
+
+// The question before downloading a recording logger: its last save point
+// and the next one, from the session's state (what the side bar shows of
+// them, without reading it back).
+QString Rez500Control::RecordingWarning() const
+{
+    const QString last = QStringLiteral("    ") + LanguageCaption("lbSavePoint") + QStringLiteral("    ") +
+                         EndDateText(shown_) + QStringLiteral("  ") + EndTimeText(shown_);
+    const QString next = QStringLiteral("    ") + control_.SavePointTip(shown_).trimmed();
+    const QString warning = Q(host_.Texts()[strMsg::RecordingInProgress])
+                                .replace(QStringLiteral("#L"), last)
+                                .replace(QStringLiteral("#N"), next);
+    return Q(MsgCL(warning.toStdString())) + QStringLiteral("  ");
 }
 
 } // namespace logger

@@ -15,12 +15,19 @@ class QWidget;
 
 namespace shell {
 class MainHost;
+struct MainOptions;
 }
 
 namespace logger {
 
 class LoggerControl;
 class LoggerSession;
+
+// The REZ 500's interval code (0, 1, 2) in seconds (10, 60, 300); 0 for
+// any other code.
+int Rez500IntervalSeconds(int code);
+// The logger's interval and mode, as last read, become the options.
+void TakeLoggersOptions(shell::MainOptions& options, const LoggerState& state);
 
 class Rez500Control final : public QObject {
     Q_OBJECT
@@ -33,6 +40,9 @@ public:
     // Enables or disables the panel's controls (never the clear and the
     // settings while the logger records).
     void Enable5(bool state);
+    // The interval and mode as the options model holds them (the logger's
+    // own once it has been read), and the labels they give.
+    void ShowChoices();
     // The recording-time and battery labels for the chosen options.
     void DauerRefresh5();
 
@@ -50,12 +60,12 @@ public:
     // Downloads the readings (after a question while the logger records).
     void cbDownload5_Click();
 
-    // The read-out is setting the options (a click would echo).
-    bool T5OptionsByCode = false;
-
 private:
     void ShowOptions(const LoggerState& state);
     void ShowDates(const LoggerState& state);
+    // The end of the recording as lEndDate and lEndTime show it.
+    QString EndDateText(const LoggerState& state) const;
+    QString EndTimeText(const LoggerState& state) const;
     QString CalculatedEnd(const LoggerState& state);
     void ShowMemory(const LoggerState& state, const QString& endText);
     void NoLoggerDisplay();
@@ -63,6 +73,7 @@ private:
     void DownloadButton(const LoggerState& state, bool refreshed);
     void ColourDownloadButton(bool enabled);
     void OptionClicked(QWidget* frame, bool interval, std::int16_t value);
+    QString RecordingWarning() const;
     void RestoreOptions();
     LoggerSession& Session();
 

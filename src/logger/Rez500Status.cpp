@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
 #include "logger/Rez500Control.h"
 #include "logger/SideBarWidgets.h"
 #include "logger/WidgetColours.h"
@@ -52,18 +53,27 @@ char DecimalSymbol()
     return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
-void SetOption(QRadioButton* option)
-{
-    if (!option->isChecked())
-        option->setChecked(true);
-}
-
 std::int32_t ShownRecords(const LoggerState& state)
 {
     return state.present ? state.records : 0;
 }
 
+constexpr int kIntervalSeconds[] = {10, 60, 300};
+
 } // namespace
+
+int Rez500IntervalSeconds(int code)
+{
+    return code >= 0 && code <= 2 ? kIntervalSeconds[code] : 0;
+}
+
+void TakeLoggersOptions(MainOptions& options, const LoggerState& state)
+{
+    if (const int seconds = Rez500IntervalSeconds(state.intervalCode))
+        options.interval500 = seconds;
+    if (state.mode == 0 || state.mode == 1)
+        options.mode500 = state.mode == 0 ? ModeChoice::T : ModeChoice::TH;
+}
 
 // ---------------------------------------------------------------- read-out
 
@@ -100,27 +110,42 @@ void Rez500Control::ShowDates(const LoggerState& state)
     FrameData& data = *control_.frameData;
     data.lStartDate->setText(IsNoDate(state.start) ? QString() : control_.SideBarDate(state.start));
     data.lStartTime->setText(IsNoDate(state.start) ? QString() : control_.SideBarTime(state.start));
-    const bool empty = state.records < 1;
-    const QString dash = QStringLiteral("---");
-    data.lEndDate->setText(IsNoDate(state.stop) ? QString() : empty ? dash : control_.SideBarDate(state.stop));
-    data.lEndTime->setText(IsNoDate(state.stop) ? QString() : empty ? dash : control_.SideBarTime(state.stop));
+    data.lEndDate->setText(EndDateText(state));
+    data.lEndTime->setText(EndTimeText(state));
+}
+
+QString Rez500Control::EndDateText(const LoggerState& state) const
+{
+    if (IsNoDate(state.stop))
+        return {};
+    return state.records < 1 ? QStringLiteral("---") : control_.SideBarDate(state.stop);
+}
+
+QString Rez500Control::EndTimeText(const LoggerState& state) const
+{
+    if (IsNoDate(state.stop))
+        return {};
+    return state.records < 1 ? QStringLiteral("---") : control_.SideBarTime(state.stop);
 }
 
 // The logger's interval and mode in the options, without sending them back.
 void Rez500Control::ShowOptions(const LoggerState& state)
 {
-    FrameControl5& panel = *control_.frameControl5;
-    T5OptionsByCode = true;
     control_.frameInfo->lDescription->setToolTip(QStringLiteral(" REZ500 Version ") + Q(state.version) +
                                                  QStringLiteral(" "));
-    QRadioButton* const intervals[] = {panel.opInterval10, panel.opInterval60, panel.opInterval300};
-    if (state.intervalCode >= 0 && state.intervalCode <= 2)
-        SetOption(intervals[state.intervalCode]);
-    if (state.mode == 0 || state.mode == 1)
-        SetOption(state.mode == 0 ? panel.opMode5T : panel.opMode5TH);
-    T5OptionsByCode = false;
-    // The labels follow the options just set (a click on them would have
-    // refreshed them).
+    TakeLoggersOptions(host_.Options(), state);
+    ShowChoices();
+}
+
+void Rez500Control::ShowChoices()
+{
+    FrameControl5& panel = *control_.frameControl5;
+    const MainOptions& options = host_.Options();
+    ShowSelected(panel.opInterval10, options.interval500 == 10);
+    ShowSelected(panel.opInterval60, options.interval500 == 60);
+    ShowSelected(panel.opInterval300, options.interval500 == 300);
+    ShowSelected(panel.opMode5T, options.mode500 == ModeChoice::T);
+    ShowSelected(panel.opMode5TH, options.mode500 == ModeChoice::TH);
     DauerRefresh5();
 }
 
@@ -169,13 +194,14 @@ void Rez500Control::ShowMemory(const LoggerState& state, const QString& endText)
         data.lDays->setText(QString::number(days) + QStringLiteral(" ") +
                             Q(texts[days == 1 ? strLabels::Day : strLabels::Days]));
         const double percent = MemoryPercent(state.records, state.mode);
-        host_.PrzBar(static_cast<float>(percent));
+        if (data.pPrz->PrzBar(static_cast<float>(percent)))
+            control_.frameBar->PicBar->PicBarL()->clear();
         data.lPrz->setText(Q(vb::Format(percent, "##0.0", DecimalSymbol())) + QStringLiteral("%"));
         data.pPrz->setToolTip(QStringLiteral(" ") + Q(texts[strLabels::CalculatedEnd]) + QStringLiteral(" ") +
                               endText);
         data.pPrz->setCursor(kSavePointCursor);
     }
-    host_.lPrz_Change();
+    data.pPrz->lPrz_Change();
 }
 
 void Rez500Control::NoLoggerDisplay()
@@ -275,15 +301,13 @@ void Rez500Control::DauerRefresh5()
 {
     FrameControl5& panel = *control_.frameControl5;
     FrameData& data = *control_.frameData;
+    const MainOptions& options = host_.Options();
     Rez500Choice choice;
-    if (panel.opMode5T->isChecked())
-        choice.mode = 0;
-    else if (panel.opMode5TH->isChecked())
-        choice.mode = 1;
-    choice.intervalSeconds = panel.opInterval10->isChecked()    ? 10
-                             : panel.opInterval60->isChecked()  ? 60
-                             : panel.opInterval300->isChecked() ? 300
-                                                                : 0;
+    if (options.mode500 != ModeChoice::None)
+        choice.mode = options.mode500 == ModeChoice::T ? 0 : 1;
+    choice.intervalSeconds = options.interval500 == 10 || options.interval500 == 60 || options.interval500 == 300
+                                 ? options.interval500
+                                 : 0;
     const Rez500Estimate estimate =
         EstimateRecording(choice, host_.Time().clock->Now(), host_.Texts(), control_.Region());
     if (estimate.modeText)

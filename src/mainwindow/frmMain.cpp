@@ -63,23 +63,6 @@ platform::TimeServices WithDefaults(platform::TimeServices time)
     return time;
 }
 
-// Selects or clears an option button; "none selected" needs the group's
-// exclusivity lifted for a moment.
-void SetOption(QRadioButton* option, bool selected)
-{
-    if (option->isChecked() == selected)
-        return;
-    const bool exclusive = option->autoExclusive();
-    option->setAutoExclusive(false);
-    option->setChecked(selected);
-    option->setAutoExclusive(exclusive);
-}
-
-ModeChoice ModeOf(const QRadioButton* t, const QRadioButton* th)
-{
-    return t->isChecked() ? ModeChoice::T : th->isChecked() ? ModeChoice::TH : ModeChoice::None;
-}
-
 } // namespace
 
 frmMain::frmMain(Environment environment)
@@ -104,10 +87,7 @@ frmMain::frmMain(Environment environment)
     InstallDialogHooks(*this);
     CreateTimers();
     languages_.SetMainWindow([this](const LangTable& table) { Language::LangSetMain(this, Strings(), table); });
-    languages_.SetTimerNextHook([this] {
-        if (hooks_.SetTimerNext)
-            hooks_.SetTimerNext();
-    });
+    languages_.SetTimerNextHook([this] { scheduler_->SetTimerNext(); });
 }
 
 frmMain::~frmMain()
@@ -150,15 +130,7 @@ void frmMain::BuildWidgets()
         session = ownSession_.get();
     }
     logger_ = new logger::LoggerControl(*this, quickBar_, *session);
-    QVBoxLayout* stack = quickBar_->Stack();
-    stack->addWidget(logger_->frameInfo);
-    stack->addWidget(logger_->frameData);
-    stack->addWidget(logger_->frameControl);
-    stack->addWidget(logger_->frameControl5);
-    stack->addStretch(1);
-    stack->addWidget(logger_->frameDir);
-    stack->addWidget(logger_->frameBar);
-    logger_->frameControl5->hide();
+    logger_->StackPanels(*quickBar_->Stack());
 
     // The hidden trigger of the button-colour probe.
     auto* chTest = new QCheckBox(QStringLiteral("Test"), quickBar_);
@@ -170,6 +142,10 @@ void frmMain::BuildWidgets()
             chTest->setChecked(false);
         }
     });
+    skinProbe_ = new QPushButton(QStringLiteral("..."), quickBar_);
+    skinProbe_->setObjectName(QStringLiteral("skinProbe"));
+    skinProbe_->setFixedSize(30, 23);
+    skinProbe_->hide();
 
     chartArea_ = new ChartArea(client);
     chartArea_->SetPicture(MakeBackgroundPicture(QString::fromLatin1(kAppTitle)));
@@ -183,8 +159,8 @@ void frmMain::BuildWidgets()
     MeasureSideBar();
 
     AcceptDropsOn(chartArea_->viewport());
-    for (QWidget* target : {static_cast<QWidget*>(quickBar_), static_cast<QWidget*>(logger_->frameControl),
-                            static_cast<QWidget*>(logger_->frameData), static_cast<QWidget*>(logger_->frameInfo)})
+    AcceptDropsOn(quickBar_);
+    for (QWidget* target : logger_->DropTargets())
         AcceptDropsOn(target);
 }
 
@@ -192,11 +168,7 @@ void frmMain::MeasureSideBar()
 {
     // The panels share one width: the widest one's, so that texts of every
     // language fit; the handles sit in a margin right of them.
-    int panelWidth = 250;
-    for (QWidget* panel : {static_cast<QWidget*>(logger_->frameInfo), static_cast<QWidget*>(logger_->frameData),
-                           static_cast<QWidget*>(logger_->frameControl),
-                           static_cast<QWidget*>(logger_->frameControl5), static_cast<QWidget*>(logger_->frameDir)})
-        panelWidth = std::max(panelWidth, panel->sizeHint().width());
+    const int panelWidth = std::max(250, logger_->PanelsWidth());
     sideBarWidth_ = quickBar_->Stack()->contentsMargins().left() + panelWidth + QuickBar::kHandleMargin;
     if (options_.QBshown)
         quickBar_->SetStripWidth(sideBarWidth_, false);
@@ -206,28 +178,15 @@ void frmMain::ConnectPanels()
 {
     for (int i = 0; i < 2; ++i)
         connect(quickBar_->pQB(i), &FoldHandle::pressed, this, &frmMain::pQB_MouseDown);
-    connect(logger_->frameDir->tDir, &logger::DirField::doubleClicked, this, &frmMain::tDir_DblClick);
-    connect(logger_->frameDir->cbDir, &QPushButton::clicked, this, &frmMain::cbDir_Click);
     connect(chartArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowMenu(); });
 }
 
-// The logger control's parts of the start-up, the once-a-second poll, the
-// Logger menu and the shut-down.
+// What the REZ 128's start asks of the scheduler, and what the offset
+// dialog reaches of the connected logger.
 void frmMain::PlugLoggerControl()
 {
     logger::LoggerControl* control = logger_;
-    hooks_.ChkDRV = [control] { control->ChkDRV(); };
-    hooks_.ChkREZ = [control] { control->ChkREZ(); };
-    hooks_.ShowLoggerClock = [control] { control->ShowLoggerClock(); };
-    hooks_.DetectionPass = [control] { control->DetectionPass(); };
-    hooks_.SavePointTip = [control] { control->SavePointTip(); };
-    hooks_.DauerRefresh = [control] { control->Rez128().DauerRefresh(); };
-    hooks_.cbStart_Click = [control] { control->Rez128().cbStart_Click(); };
     control->Rez128().SchedulerReadout = [this] { return scheduler_ && TimerReadout(); };
-    hooks_.DauerRefresh5 = [control] { control->Rez500().DauerRefresh5(); };
-    hooks_.DateTime5 = [control] { control->Rez500().mnLogger41_Click(); };
-    connect(control->frameDir->tDir, &QLineEdit::textEdited, this,
-            [this](const QString& text) { options_.tDir = text.toStdString(); });
     hooks_.ConnectedLogger = [control]() -> std::optional<ConnectedLoggerOffsets> {
         if (!control->LoggerPresent())
             return std::nullopt;
@@ -263,24 +222,7 @@ void frmMain::OptionsToWindow()
     resize(std::max(options_.window.width, designWidth_), std::max(options_.window.height, designHeight_));
     move(options_.window.left, options_.window.top);
     ClampWindowToScreens();
-
-    logger::FrameControl& c128 = *logger_->frameControl;
-    SetOption(c128.opInterval1, options_.interval128 == 1);
-    SetOption(c128.opInterval5, options_.interval128 == 5);
-    SetOption(c128.opModeT, options_.mode128 == ModeChoice::T);
-    SetOption(c128.opModeTH, options_.mode128 == ModeChoice::TH);
-    logger::FrameControl5& c500 = *logger_->frameControl5;
-    SetOption(c500.opInterval10, options_.interval500 == 10);
-    SetOption(c500.opInterval60, options_.interval500 == 60);
-    SetOption(c500.opInterval300, options_.interval500 == 300);
-    SetOption(c500.opMode5T, options_.mode500 == ModeChoice::T);
-    SetOption(c500.opMode5TH, options_.mode500 == ModeChoice::TH);
-
-    logger::FrameDir& dir = *logger_->frameDir;
-    dir.tDir->setText(QString::fromStdString(options_.tDir));
-    dir.tDir->home(false);
-    dir.ckDir->setChecked(options_.ckDir);
-    dir.ckDir->setEnabled(options_.ckDirEnabled);
+    logger_->ShowOptions();
     SyncMenus();
 }
 
@@ -289,16 +231,6 @@ void frmMain::WindowToOptions()
     if (windowState() == Qt::WindowNoState) {
         options_.window = {x(), y(), width(), height()};
     }
-    const logger::FrameControl& c128 = *logger_->frameControl;
-    options_.interval128 = c128.opInterval1->isChecked() ? 1 : c128.opInterval5->isChecked() ? 5 : 0;
-    options_.mode128 = ModeOf(c128.opModeT, c128.opModeTH);
-    const logger::FrameControl5& c500 = *logger_->frameControl5;
-    options_.interval500 = c500.opInterval10->isChecked()    ? 10
-                           : c500.opInterval60->isChecked()  ? 60
-                           : c500.opInterval300->isChecked() ? 300
-                                                             : 0;
-    options_.mode500 = ModeOf(c500.opMode5T, c500.opMode5TH);
-    options_.ckDir = logger_->frameDir->ckDir->isChecked();
 }
 
 // ------------------------------------------------------------ MainHost
@@ -436,24 +368,13 @@ QString frmMain::DataFolder() const
 void frmMain::QBset()
 {
     const bool shown = options_.QBshown;
-    for (QWidget* panel : {static_cast<QWidget*>(logger_->frameInfo), static_cast<QWidget*>(logger_->frameData),
-                           static_cast<QWidget*>(logger_->frameDir), static_cast<QWidget*>(logger_->frameBar)})
-        panel->setVisible(shown);
-    if (options_.LastLoggerType == 0) {
-        logger_->frameControl->setVisible(shown);
-        logger_->frameControl5->hide();
-    } else if (options_.LastLoggerType == 1) {
-        logger_->frameControl->hide();
-        logger_->frameControl5->setVisible(shown);
-    }
+    logger_->ShowPanels(shown, options_.LastLoggerType);
     if (shown)
         quickBar_->SetStripWidth(sideBarWidth_, false);
     else
         quickBar_->SetStripWidth(options_.menus.Checked(menu::mnLogger, 32) ? 2 : 3, true);
     FrmBG();
     quickBar_->update();
-    if (time_.pump)
-        time_.pump->DoEvents();
 }
 
 void frmMain::FrmResize()
@@ -480,29 +401,12 @@ void frmMain::pQB_MouseDown()
     QBset();
 }
 
-void frmMain::PrzBar(float percent)
-{
-    if (logger_->frameData->pPrz->PrzBar(percent))
-        logger_->frameBar->PicBar->PicBarL()->clear();
-}
-
-void frmMain::lPrz_Change()
-{
-    logger_->frameData->pPrz->lPrz_Change();
-}
-
 void frmMain::ChkSkin()
 {
-    QPushButton* probe = logger_->frameDir->cbDir;
-    const bool wasEnabled = probe->isEnabled();
-    const QPalette saved = probe->palette();
-    probe->setEnabled(true);
-    QPalette magenta = saved;
+    QPalette magenta = skinProbe_->palette();
     magenta.setColor(QPalette::Button, QColor(255, 0, 255));
-    probe->setPalette(magenta);
-    const QImage shot = probe->grab().toImage();
-    probe->setPalette(saved);
-    probe->setEnabled(wasEnabled);
+    skinProbe_->setPalette(magenta);
+    const QImage shot = skinProbe_->grab().toImage();
     // A point inside the button's face, clear of its border and its text.
     const QPoint inside(std::min(4, shot.width() - 1), shot.height() / 2);
     classicSkin_ = !shot.isNull() && shot.pixelColor(inside) == QColor(255, 0, 255);
@@ -510,27 +414,25 @@ void frmMain::ChkSkin()
 
 // ---------------------------------------------------------- data folder
 
-void frmMain::tDir_DblClick()
+void frmMain::OpenDataFolder()
 {
     platform::ui().OpenUrl(QUrl::fromLocalFile(DataFolder()).toString());
 }
 
-void frmMain::cbDir_Click()
+void frmMain::ChooseDataFolder()
 {
     if (options_.DataPathLocked) {
-        tDir_DblClick();
+        OpenDataFolder();
         return;
     }
-    QLineEdit* field = logger_->frameDir->tDir;
     QString dir = DataFolder();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     if (hooks_.DataFolderDialog)
         if (std::optional<QString> chosen = hooks_.DataFolderDialog(dir))
             dir = *chosen;
-    field->setText(dir);
-    field->home(false);
     options_.tDir = dir.toStdString();
+    logger_->ShowOptions();
 }
 
 // ---------------------------------------------------------- shut-down

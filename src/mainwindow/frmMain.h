@@ -35,6 +35,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPushButton;
 
 namespace logger {
 class LoggerControl;
@@ -48,25 +49,10 @@ class ChartCommands;
 class ChartFactory;
 class QuickBar;
 
-// What later pieces of the program plug into the main window. A hook that
-// is not set does nothing; the start-up table lists the start-up steps that
-// wait for one.
+// The main window's dialogs, its offsets seam and the online update: what
+// asks a person or the network, so that tests answer it here. A hook that
+// is not set does nothing.
 struct FrameHooks {
-    // Logger control.
-    std::function<void()> ChkDRV;           // the logger objects and which drivers are there
-    std::function<void()> ChkREZ;           // one detection pass
-    std::function<void()> ShowLoggerClock;  // the REZ 500 clock, once a second
-    std::function<void()> DetectionPass;    // once a second after start-up: detection and automatic read-out
-    std::function<void()> SavePointTip;     // the next-save-point tooltip, once a second
-    std::function<void()> DauerRefresh;     // REZ 128 recording-time label
-    std::function<void()> DauerRefresh5;    // REZ 500 recording-time labels
-    std::function<void()> DateTime5;        // sets the REZ 500 clock (Logger menu)
-    std::function<void()> cbStart_Click;    // the REZ 128 start action (Timer menu)
-    std::function<void()> CloseLoggers;     // shut-down: close the port, release the objects
-    // Read-out scheduler.
-    std::function<void()> ChkTimer;
-    std::function<void()> SetTimerNext;
-    // Dialogs and the online update.
     std::function<void()> ShowOffsets;       // offset dialog
     std::function<void()> ShowCsvOptions;    // CSV options dialog (not modal)
     std::function<void()> ShowAbout;
@@ -173,8 +159,6 @@ public:
     void FrmBG();
     void ChkSkin();
     void pQB_MouseDown();
-    void tDir_DblClick();
-    void cbDir_Click();
     // Start-up: the data folder is fixed, created or replaced by the default.
     void SettleDataFolder();
     QuickBar* SideBar() const { return quickBar_; }
@@ -183,7 +167,8 @@ public:
     int DesignWidth() const { return designWidth_; }
     int DesignHeight() const { return designHeight_; }
 
-    // Window state between the options and the widgets.
+    // The window's place and the side bar's choices shown from the options;
+    // the window's place taken back into them.
     void OptionsToWindow();
     void WindowToOptions();
 
@@ -205,8 +190,6 @@ public:
     std::int32_t LastLoggerType() const override { return options_.LastLoggerType; }
     void SetLastLoggerType(std::int32_t type) override { options_.LastLoggerType = type; }
     void FrmResize() override;
-    void PrzBar(float percent) override;
-    void lPrz_Change() override;
     bool ClassicSkin() const override { return classicSkin_; }
     QString MainCaption() const override { return windowTitle(); }
     bool MainMinimized() const override { return isMinimized(); }
@@ -221,6 +204,8 @@ public:
     const FrameFiles& Files() const override { return files_; }
     QString CurrentUser() const override { return currentUser_; }
     QString DataFolder() const override;
+    void OpenDataFolder() override;
+    void ChooseDataFolder() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -293,6 +278,7 @@ private:
     QuickBar* quickBar_ = nullptr;
     ChartArea* chartArea_ = nullptr;
     logger::LoggerControl* logger_ = nullptr;
+    QPushButton* skinProbe_ = nullptr;  // hidden: the button-colour probe paints it
     std::vector<std::pair<std::string, QAction*>> actions_;  // by objectName
     std::vector<std::pair<std::string, QMenu*>> menus_;      // by objectName
     QList<QAction*> windowListActions_;
@@ -306,7 +292,6 @@ private:
     std::unique_ptr<platform::PeriodicTimer> timerT_, timer1_, timer2_;
     HoldCount holds_;
     bool timersOn_ = false;
-    bool inTimer1_ = false;
     std::int64_t lastSecondT_ = -1, lastSecond1_ = -1;
     bool timerBlink_ = false;
     std::array<QString, 24> hourSymbols_;

@@ -16,7 +16,8 @@
 #include <QLineEdit>
 
 #include "logger/LoggerControl.h"
-#include "logger/SideBarWidgets.h"
+#include "logger/Rez128Control.h"
+#include "logger/Rez500Control.h"
 #include "platform/Numbers.h"
 #include "platform/qt/Ui.h"
 #include "platform/qt/WindowServices.h"
@@ -339,7 +340,7 @@ void frmMain::mnLogger_Click(int index)
         SyncMenus();
         QBset();
         break;
-    case 41: if (hooks_.DateTime5) hooks_.DateTime5(); break;
+    case 41: logger_->Rez500().mnLogger41_Click(); break;
     default: break;
     }
 }
@@ -355,12 +356,10 @@ void frmMain::mnTimer_Click(int index)
         SyncMenus();
         if (index == 13) {
             // A monthly read-out needs the 5-minute interval to last a month.
-            logger_->frameControl->opInterval5->setChecked(true);
-            if (hooks_.DauerRefresh)
-                hooks_.DauerRefresh();
+            options_.interval128 = 5;
+            logger_->Rez128().ShowChoices();
         }
-        if (hooks_.SetTimerNext)
-            hooks_.SetTimerNext();
+        scheduler_->SetTimerNext();
     } else if (index == 0) {
         const bool ticked = !menus.Checked(mnTimer, 0);
         menus.SetChecked(mnTimer, 0, ticked);
@@ -369,15 +368,13 @@ void frmMain::mnTimer_Click(int index)
             return;
         // The next date always comes from the choice made now: a date stored
         // long ago would read a recording logger out at once.
-        if (hooks_.SetTimerNext)
-            hooks_.SetTimerNext();
-        QPushButton* start = logger_->frameControl->cbStart;
+        scheduler_->SetTimerNext();
+        logger::Rez128Control& rez128 = logger_->Rez128();
         // While a read-out is under way or its restart pending, the
         // scheduler starts the logger itself.
-        if (start->isEnabled() && !scheduler_->Busy()) {
-            if (hooks_.cbStart_Click)
-                hooks_.cbStart_Click();
-            if (start->isEnabled())  // the logger was not started
+        if (rez128.StartOffered() && !scheduler_->Busy()) {
+            rez128.cbStart_Click();
+            if (rez128.StartOffered())  // the logger was not started
                 menus.SetChecked(mnTimer, 0, false);
         }
     }
@@ -387,8 +384,7 @@ void frmMain::mnHour_Click(int index)
 {
     RadioTick(mnHour, index);
     ShowTimerHour();
-    if (hooks_.SetTimerNext)
-        hooks_.SetTimerNext();
+    scheduler_->SetTimerNext();
 }
 
 // -------------------------------------------------- Options, Window, Help

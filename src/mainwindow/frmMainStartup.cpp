@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 
 #include "logger/LoggerControl.h"
+#include "logger/Rez128Control.h"
+#include "logger/Rez500Control.h"
 #include "platform/OsInfo.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
@@ -49,9 +51,6 @@ constexpr platform::Millis kRestartLockWait = 5s;
 constexpr platform::Millis kPause = 100ms;
 
 constexpr char kProgDate[] = "2024.07.01";
-constexpr char kLaterLogger500[] = "REZ 500 control";
-constexpr char kLaterLogger128[] = "REZ 128 control";
-constexpr char kLaterScheduler[] = "read-out scheduler";
 constexpr char kLaterUpdate[] = "online update";
 
 using platform::Q;
@@ -99,7 +98,7 @@ std::vector<StartupStep> frmMain::StartupTable()
     step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
     leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
     step(10, "download picture colour, data cleared, PC clock", [this] {
-        logger_->frameControl5->pDownload5->setPalette(logger_->frameControl5->palette());
+        logger_->ResetDownloadColour();
         logger_->ClearData();
         ShowPcClock(time_.clock->Now());
     });
@@ -136,7 +135,7 @@ std::vector<StartupStep> frmMain::StartupTable()
         ShowTimerHour();
         mCommonControls::SetVisualStyles(options_.menus.Checked(menu::mnOptions, 5), true);
         QBset();
-        logger_->frameControl5->pDownload5->setPalette(logger_->frameControl5->palette());
+        logger_->ResetDownloadColour();
     });
     step(19, "layout, progress bar, panels cleared", [this] {
         FrmResize();
@@ -144,8 +143,8 @@ std::vector<StartupStep> frmMain::StartupTable()
         logger_->ClearInfo();
         logger_->ClearData();
     });
-    hooked(19, "REZ 128 recording time", hooks_.DauerRefresh, kLaterLogger128);
-    hooked(19, "REZ 500 recording time", hooks_.DauerRefresh5, kLaterLogger500);
+    step(19, "REZ 128 recording time", [this] { logger_->Rez128().DauerRefresh(); });
+    step(19, "REZ 500 recording time", [this] { logger_->Rez500().DauerRefresh5(); });
     // The check only starts here: the window is shown and used while it
     // waits for the server, and its question waits for the end of start-up.
     if (hooks_.CheckForUpdate) {
@@ -159,16 +158,12 @@ std::vector<StartupStep> frmMain::StartupTable()
     step(21, "window shown, button-colour probe", [this] {
         logger_->PicBarInit();
         show();
-        time_.pump->DoEvents();
         ChkSkin();
     });
-    hooked(21, "REZ 128 recording time again", hooks_.DauerRefresh, kLaterLogger128);
-    step(22, "data folder", [this] {
-        SettleDataFolder();
-        time_.pump->DoEvents();
-    });
-    hooked(23, "logger objects and driver check", hooks_.ChkDRV, kLaterLogger500);
-    hooked(23, "first logger detection", hooks_.ChkREZ, kLaterLogger500);
+    step(21, "REZ 128 recording time again", [this] { logger_->Rez128().DauerRefresh(); });
+    step(22, "data folder", [this] { SettleDataFolder(); });
+    step(23, "logger objects and driver check", [this] { logger_->ChkDRV(); });
+    step(23, "first logger detection", [this] { logger_->ChkREZ(); });
     step(24, "chart for the command line's file", [this] { ChartForCommandLine(); });
     step(25, "start-up done, timers on", [this] {
         startupDone_ = true;
@@ -176,8 +171,8 @@ std::vector<StartupStep> frmMain::StartupTable()
         // A read-out date that passed while the program was not running.
         scheduler_->ArmCatchUp();
     });
-    hooked(25, "scheduler check", hooks_.ChkTimer, kLaterScheduler);
-    hooked(25, "scheduler's next date", hooks_.SetTimerNext, kLaterScheduler);
+    step(25, "scheduler check", [this] { scheduler_->ChkTimer(); });
+    step(25, "scheduler's next date", [this] { scheduler_->SetTimerNext(); });
     return table;
 }
 
@@ -281,12 +276,7 @@ void frmMain::SizeLimits()
     // below them.
     const QVBoxLayout* stack = quickBar_->Stack();
     const QMargins margins = stack->contentsMargins();
-    int panels = 0;
-    for (QWidget* panel : {static_cast<QWidget*>(logger_->frameInfo), static_cast<QWidget*>(logger_->frameData),
-                           static_cast<QWidget*>(logger_->frameDir), static_cast<QWidget*>(logger_->frameBar)})
-        panels += panel->sizeHint().height();
-    panels += std::max(logger_->frameControl->sizeHint().height(), logger_->frameControl5->sizeHint().height());
-    const int sideBar = margins.top() + margins.bottom() + panels + 5 * stack->spacing();
+    const int sideBar = margins.top() + margins.bottom() + logger_->PanelsHeight() + 5 * stack->spacing();
     designWidth_ = 992;
     designHeight_ = menuBar()->sizeHint().height() + sideBar + statusBar()->sizeHint().height();
     resize(designWidth_, designHeight_);
@@ -320,25 +310,15 @@ void frmMain::ClampWindowToScreens()
 
 void frmMain::SettleDataFolder()
 {
-    logger::FrameDir& dir = *logger_->frameDir;
-    if (options_.DataPathLocked) {
-        dir.ckDir->setChecked(true);
-        dir.ckDir->setEnabled(false);
-        dir.tDir->setText(Q(text::WithSlash(options_.Ini.LockedDataPath)));
-        QPalette grey = dir.tDir->palette();
-        grey.setColor(QPalette::Base, grey.color(QPalette::Button));
-        dir.tDir->setPalette(grey);
-        dir.tDir->home(false);
-        return;
+    if (!options_.DataPathLocked) {
+        std::string folder = text::WithSlash(text::TrimBlanks(options_.tDir));
+        if (folder.empty() || !mMakePath::MakePath(folder)) {
+            folder = text::WithSlash(platform::DefaultDataFolder());
+            mMakePath::MakePath(folder);
+        }
+        options_.tDir = folder;
     }
-    std::string folder = text::WithSlash(dir.tDir->text().trimmed().toStdString());
-    if (folder.empty() || !mMakePath::MakePath(folder)) {
-        folder = text::WithSlash(platform::DefaultDataFolder());
-        mMakePath::MakePath(folder);
-    }
-    options_.tDir = folder;
-    dir.tDir->setText(Q(folder));
-    dir.tDir->home(false);
+    logger_->ShowOptions();
 }
 
 void frmMain::ChartForCommandLine()
@@ -382,10 +362,9 @@ bool frmMain::MDIForm_Unload()
     unloaded_ = true;
     timerT_->Stop();
     StartTimers(false);
-    if (hooks_.CloseLoggers) {
-        hooks_.CloseLoggers();
-        time_.pump->DoEvents();
-    }
+    // The loggers are let go (the REZ 500's port closed) before the
+    // settings are written.
+    logger_->CloseLoggers();
     WindowToOptions();
     if (const platform::IoResult saved = SaveSet(settings_, options_); !saved)
         ReportSaveFailure(saved.error);

@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "logger/LoggerControl.h"
-#include "logger/SideBarWidgets.h"
 #include "platform/qt/Ui.h"
 #include "shell/StringTables.h"
 
@@ -64,12 +63,10 @@ void frmMain::CreateScheduler()
     window.ShowNext = [this](vb::OleDate next) {
         const QAction* enabled = MenuAction(mnTimer, 0);
         const std::string caption = enabled ? enabled->text().toStdString() : options_.menus.Item(mnTimer, 0).caption;
-        logger_->frameData->lTimer->setToolTip(QString::fromStdString(TimerTip(caption, next, region_)));
+        logger_->ShowTimerTip(QString::fromStdString(TimerTip(caption, next, region_)));
     };
     window.Tell = [this](const std::string& message) { TellSchedulerProblem(message); };
     scheduler_ = std::make_unique<ReadoutScheduler>(options_.menus, settings_, *time_.clock, region_, std::move(window));
-    hooks_.ChkTimer = [this] { scheduler_->ChkTimer(); };
-    hooks_.SetTimerNext = [this] { scheduler_->SetTimerNext(); };
 }
 
 void frmMain::TellSchedulerProblem(const std::string& message)
@@ -83,8 +80,7 @@ void frmMain::TellSchedulerProblem(const std::string& message)
 void frmMain::ShowTimerHour()
 {
     const int hour = HourOf(options_.menus);
-    logger_->frameData->lTimer->SetHour(hour);
-    logger_->frameData->lTimer->setAccessibleName(hourSymbols_.at(static_cast<std::size_t>(hour)));
+    logger_->ShowTimerHour(hour, hourSymbols_.at(static_cast<std::size_t>(hour)));
 }
 
 // The date and time in the user's regional short date and long time.
@@ -127,10 +123,8 @@ void frmMain::ApplyTimerState()
 void frmMain::ShowPcClock(vb::OleDate now)
 {
     const MainTextCache& texts = languages_.Texts();
-    logger::FrameData& data = *logger_->frameData;
-    data.lSysDate->setText(QString::fromStdString(vb::FormatDate(now, texts.dateFormat, region_)));
-    data.lSysTime->setText(QString::fromStdString(vb::FormatDate(now, texts.timeFormat, region_)));
-    data.lSysTime->repaint();
+    logger_->ShowPcClock(QString::fromStdString(vb::FormatDate(now, texts.dateFormat, region_)),
+                         QString::fromStdString(vb::FormatDate(now, texts.timeFormat, region_)));
 }
 
 void frmMain::TimerT_Timer()
@@ -143,30 +137,24 @@ void frmMain::TimerT_Timer()
     ShowPcClock(now);
 }
 
+// The detection pass only posts to the logger session: nothing here waits
+// for a device or lets other events run.
 void frmMain::Timer1_Timer()
 {
-    if (inTimer1_)
-        return;  // a pass that let events run is still under way
     const std::int64_t second = SecondOf(time_.clock->Now());
     if (second == lastSecond1_)
         return;
     lastSecond1_ = second;
-    inTimer1_ = true;
-    if (hooks_.ShowLoggerClock)
-        hooks_.ShowLoggerClock();
-    time_.pump->DoEvents();
+    logger_->ShowLoggerClock();
     if (startupDone_ && !unloaded_) {
-        if (hooks_.DetectionPass)
-            hooks_.DetectionPass();
+        logger_->DetectionPass();
         ChkLoad();
-        if (hooks_.SavePointTip)
-            hooks_.SavePointTip();
+        logger_->SavePointTip();
         if (resizePending_) {
             resizePending_ = false;
             FrmResize();
         }
     }
-    inTimer1_ = false;
 }
 
 void frmMain::Timer2_Timer()
@@ -178,16 +166,12 @@ void frmMain::Timer2_Timer()
     }
     if (!startupDone_)
         return;
-    logger::ClockFace* clock = logger_->frameData->lTimer;
     if (options_.menus.Checked(mnTimer, 0)) {
-        if (clock->isHidden())
-            clock->show();
         timerBlink_ = !timerBlink_;
-        clock->SetTextColor(logger::ColorFromBgr(timerBlink_ ? 0xFF : 0x80));
-        if (hooks_.ChkTimer)
-            hooks_.ChkTimer();
-    } else if (!clock->isHidden()) {
-        clock->hide();
+        logger_->ShowTimerBlink(timerBlink_);
+        scheduler_->ChkTimer();
+    } else {
+        logger_->ShowTimerBlink(std::nullopt);
     }
 }
 

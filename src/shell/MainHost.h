@@ -76,9 +76,6 @@ public:
     virtual std::int32_t LastLoggerType() const = 0;
     virtual void SetLastLoggerType(std::int32_t type) = 0;
     virtual void FrmResize() = 0;
-    // The REZ 500 memory bar.
-    virtual void PrzBar(float percent) = 0;
-    virtual void lPrz_Change() = 0;
     // True when command buttons paint the background colour they are given
     // (set once at start-up by a probe).
     virtual bool ClassicSkin() const = 0;
@@ -108,8 +105,13 @@ public:
     virtual const FrameFiles& Files() const = 0;
     // The user name for logs: the login or what the user map gives for it.
     virtual QString CurrentUser() const = 0;
-    // The data folder (tDir), ending in "/".
+    // The data folder (tDir, or the one the INI file fixes).
     virtual QString DataFolder() const = 0;
+    // The data folder in the desktop's file manager (`tDir_DblClick`), and
+    // the dialog that chooses another (`cbDir_Click`; with a folder the INI
+    // file fixes, the button opens that folder instead).
+    virtual void OpenDataFolder() = 0;
+    virtual void ChooseDataFolder() = 0;
 };
 
 } // namespace shell

@@ -91,4 +91,14 @@ void SetTempMnu(MainOptions& options, std::int16_t min, std::int16_t max)
     options.PublicVar.YMax = max;
 }
 
+int Rez128IntervalChoice(const MainOptions& options)
+{
+    return options.interval128 == 1 || options.interval128 == 5 ? options.interval128 : 0;
+}
+
+int Rez128ModeChoice(const MainOptions& options)
+{
+    return options.mode128 == ModeChoice::T ? 2 : options.mode128 == ModeChoice::TH ? 3 : 0;
+}
+
 } // namespace shell

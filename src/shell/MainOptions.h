@@ -94,6 +94,8 @@ struct MainOptions {
     MenuModel menus;
     WindowRect window;
 
+    // The side bar's choices live here; its option buttons only show them
+    // and write a click back, and the logger commands read them here.
     // REZ 128 panel: interval 1 or 5 minutes (opInterval1 / opInterval5),
     // mode (opModeT / opModeTH); 0 and None when no button is selected.
     int interval128 = 5;
@@ -103,7 +105,9 @@ struct MainOptions {
     int interval500 = 60;
     ModeChoice mode500 = ModeChoice::TH;
 
-    // Data folder (`tDir`) and "Create a folder named by device ID" (`ckDir`).
+    // Data folder (`tDir`, as typed) and "Create a folder named by device
+    // ID" (`ckDir`); the check box can be used unless the INI file locks
+    // the data folder.
     std::string tDir;
     bool ckDir = false;
     bool ckDirEnabled = true;
@@ -122,6 +126,12 @@ struct MainOptions {
     IniValues Ini;
     PublicVars PublicVar;
 };
+
+// The REZ 128's start settings as its start command counts them: the
+// interval in minutes (1 or 5) and the mode (2 temperature, 3 with
+// humidity); 0 where nothing is chosen.
+int Rez128IntervalChoice(const MainOptions& options);
+int Rez128ModeChoice(const MainOptions& options);
 
 // `SetTempMnu`: ticks the mnuMin item whose caption's number is min and the
 // mnuMax item whose caption's number is max (the others unticked; a value

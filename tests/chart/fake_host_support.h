@@ -49,8 +49,6 @@ public:
     std::int32_t LastLoggerType() const override { return 0; }
     void SetLastLoggerType(std::int32_t) override {}
     void FrmResize() override {}
-    void PrzBar(float) override {}
-    void lPrz_Change() override {}
     bool ClassicSkin() const override { return false; }
     QWidget* Window() { return window_.get(); }
     QString MainCaption() const override { return window_->windowTitle(); }
@@ -66,6 +64,8 @@ public:
     const shell::FrameFiles& Files() const override { return files; }
     QString CurrentUser() const override { return QStringLiteral("tester"); }
     QString DataFolder() const override { return QStringLiteral("/tmp/"); }
+    void OpenDataFolder() override {}
+    void ChooseDataFolder() override {}
 
     QMdiArea& Area() { return *area_; }
     // The chart widgets in the area, in the order they were added.

@@ -52,7 +52,7 @@ void ExpectWindowRestored(Rez500Rig& rig, const QString& state)
     EXPECT_EQ(rig.host.holds.Count(), 0);
     EXPECT_TRUE(rig.control->frameDir->isEnabled());
     EXPECT_TRUE(rig.control->frameDir->tDir->isEnabled());
-    EXPECT_EQ(rig.control->frameDir->tDir->text(), rig.host.dataFolder);
+    EXPECT_EQ(rig.control->frameDir->tDir->text(), QString::fromStdString(rig.host.options.tDir));
     EXPECT_FALSE(rig.Logger().downloading);
     EXPECT_FALSE(rig.loggerSession->Busy());
     EXPECT_EQ(rig.control->frameBar->PicBar->Fill(), 0);
@@ -83,8 +83,8 @@ TEST(Download, AFullMemoryArrivesReadingByReadingInEachMode)
         RigOptions options{StoppedLogger(rez500sim::Rez500Model::Capacity(mode), mode, 1)};
         options.speed = 40;
         Rez500Rig rig(options);
-        rig.control->frameDir->ckDir->setChecked(true);
         ASSERT_NO_FATAL_FAILURE(Connect(rig));
+        rig.control->frameDir->ckDir->click();  // the sub-folder option is what the save takes
         rig.panel().cbDownload5->click();
         // A second click while the download runs is not a second download.
         ASSERT_TRUE(rig.loggerSession->Busy());
@@ -139,12 +139,32 @@ TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
     EXPECT_EQ(rig.ui.Unanswered(), 0);
 }
 
+// The data folder is what the person typed into its box, not what the box
+// was loaded with.
+TEST(Download, TheReadingsGoToTheFolderTypedIntoTheBox)
+{
+    Rez500Rig rig({StoppedLogger(30)});
+    ASSERT_NO_FATAL_FAILURE(Connect(rig));
+    const fs::path typed = rig.dir.path() / "typed" / "here";
+    QLineEdit* box = rig.control->frameDir->tDir;
+    box->selectAll();
+    box->insert(QString::fromStdString(typed.string()));
+    rig.panel().cbDownload5->click();
+    rig.WaitIdle();
+
+    EXPECT_TRUE(FilesBelow(rig.DataFolder()).empty());
+    const auto files = FilesBelow(typed);
+    ASSERT_EQ(files.size(), 2U);
+    ExpectSameReadings(rig, files[1], 1);
+    EXPECT_EQ(box->text(), QString::fromStdString(typed.string()));
+}
+
 TEST(Download, AFolderThatCannotBeWrittenSendsTheFilesToTheUnsavedFolder)
 {
     Rez500Rig rig({StoppedLogger(30)});
     testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
     const QString blocked = QString::fromStdString((rig.dir.path() / "plain" / "Daten").string());
-    rig.host.dataFolder = blocked;
+    rig.host.options.tDir = blocked.toStdString();
     ASSERT_NO_FATAL_FAILURE(Connect(rig));
     rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload5->click();
@@ -165,7 +185,7 @@ TEST(Download, WhenNoFolderCanBeWrittenThePersonTriesAgainChoosesAnotherFolderOr
         SCOPED_TRACE(otherFolder);
         Rez500Rig rig({StoppedLogger(30)});
         testsupport::WriteFileBytes(rig.dir.path() / "plain", "a file, not a folder");
-        rig.host.dataFolder = QString::fromStdString((rig.dir.path() / "plain" / "Daten").string());
+        rig.host.options.tDir = (rig.dir.path() / "plain" / "Daten").string();
         rig.host.files.ProgPath = QString::fromStdString((rig.dir.path() / "plain" / "prog").string() + "/");
         ASSERT_NO_FATAL_FAILURE(Connect(rig));
         const fs::path elsewhere = rig.dir.path() / "elsewhere";

@@ -38,8 +38,6 @@ public:
     std::int32_t LastLoggerType() const override { return options.LastLoggerType; }
     void SetLastLoggerType(std::int32_t type) override { options.LastLoggerType = type; }
     void FrmResize() override {}
-    void PrzBar(float) override {}
-    void lPrz_Change() override {}
     bool ClassicSkin() const override { return false; }
     QString MainCaption() const override { return window.windowTitle(); }
     bool MainMinimized() const override { return false; }
@@ -53,7 +51,9 @@ public:
     shell::StringLists& Texts() override { return lists; }
     const shell::FrameFiles& Files() const override { return files; }
     QString CurrentUser() const override { return QStringLiteral("tester"); }
-    QString DataFolder() const override { return dataFolder; }
+    QString DataFolder() const override { return QString::fromStdString(options.tDir); }
+    void OpenDataFolder() override { ++folderOpenings; }
+    void ChooseDataFolder() override { ++folderChoices; }
 
     // The program's side files (device-ID lists) in `folder`.
     void UseProgramFolder(const std::filesystem::path& folder)
@@ -73,11 +73,11 @@ public:
     shell::FrameFiles files;
     QWidget window;
     QString status;
-    QString dataFolder = QStringLiteral("/tmp/");
     bool plotBusy = false;
     QStringList chartsOpened;
     std::vector<shell::ChartOpenPolicy> chartPolicies;
     int qbSets = 0;
+    int folderOpenings = 0, folderChoices = 0;
 };
 
 } // namespace loggertest

@@ -22,7 +22,8 @@ Rez128Rig::Rez128Rig()
     host.UseProgramFolder(dir.path() / "prog");
     host.options.Ini.LogPath = (dir.path() / "log").string();
     host.options.Ini.IssuanceList = RegisterFolder().string();
-    host.dataFolder = QString::fromStdString(DataFolder().string());
+    host.options.tDir = DataFolder().string();
+    host.options.ckDir = false;
     fs::create_directories(dir.path() / "sys");
 
     logger::LoggerDevices devices;
@@ -32,7 +33,6 @@ Rez128Rig::Rez128Rig()
                                                       vb::RegionalFormat::English());
     control = std::make_unique<logger::LoggerControl>(host, &strip, *session);
     control->SetRegion(vb::RegionalFormat::English());
-    control->frameDir->ckDir->setChecked(false);
     control->Rez128().IssuanceDialog = [this](const logger::IssuanceData& preset) {
         issuancePresets.push_back(preset);
         return issuanceAnswer;

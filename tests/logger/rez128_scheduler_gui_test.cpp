@@ -5,8 +5,10 @@
 // readings were not saved.
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "logger/LoggerPanels.h"
 #include "logger/rez128_rig_support.h"
 #include "platform/SettingsStore.h"
 #include "shell/ControlTexts.h"
@@ -116,6 +118,26 @@ TEST_F(Rez128Scheduler, ReadsOutBeforeTheTargetAndRestartsAtIt)
     EXPECT_EQ(rig.host.holds.Count(), 0);
 }
 
+// The restart runs with nobody at the window: it takes the interval and
+// mode of the options (as the settings or a click left them), whatever the
+// option buttons happen to show.
+TEST_F(Rez128Scheduler, TheRestartTakesItsSettingsFromTheOptions)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2026, 12, 7, 11, 59, 59));
+    ASSERT_TRUE(scheduler.TimerReadout());
+    Received();
+    ASSERT_TRUE(rig.panel().opInterval1->isChecked());
+    rig.host.options.interval128 = 5;
+    rig.host.options.mode128 = shell::ModeChoice::T;
+
+    RunUntil(At(2026, 12, 7, 12, 0, 1));
+    EXPECT_EQ(Received().substr(0, 1), "S");
+    EXPECT_EQ(rig.Model().Mode(), 2);
+    EXPECT_EQ(rig.Model().Interval(), 5);
+    EXPECT_TRUE(rig.panel().opInterval1->isChecked()) << "the buttons were not asked";
+}
+
 // Unticked between the read-out and its target: the scheduler stands still
 // where it is, and the logger is not started by it.
 TEST_F(Rez128Scheduler, UntickedInTheMiddleItStartsNothing)
@@ -140,7 +162,7 @@ TEST_F(Rez128Scheduler, UntickedInTheMiddleItStartsNothing)
 TEST_F(Rez128Scheduler, NoRestartWhenTheSaveFails)
 {
     testsupport::WriteFileBytes(rig.dir.file("plain"), "x");
-    rig.host.dataFolder = QString::fromStdString(rig.dir.file("plain/Daten"));
+    rig.host.options.tDir = rig.dir.file("plain/Daten");
     testsupport::WriteFileBytes((rig.dir.path() / "prog" / "unsaved").string(), "x");
     rig.ui.AnswerMsg(platform::MsgResult::Cancel);  // leave the readings in the logger
     ExpectNoRestart();

@@ -193,6 +193,8 @@ TEST(Rez128SideBar, StartAsksThenWritesTheRegisterAndSendsTheChosenSettings)
     rig.NewLetters();
     rig.panel().opInterval5->click();
     rig.panel().opModeT->click();
+    EXPECT_EQ(rig.host.options.interval128, 5) << "a click is a choice in the options";
+    EXPECT_EQ(rig.host.options.mode128, shell::ModeChoice::T);
     rig.issuanceAnswer = Issue();
     rig.ui.AnswerMsg(platform::MsgResult::Yes);
     rig.panel().cbStart->click();
@@ -523,7 +525,7 @@ TEST(Rez128SideBar, NoRestartAfterADownloadThatCouldNotBeSaved)
     rig.Load({});
     // Neither the data folder nor the fallback folder can be written.
     testsupport::WriteFileBytes(rig.dir.file("plain"), "x");
-    rig.host.dataFolder = QString::fromStdString(rig.dir.file("plain/Daten"));
+    rig.host.options.tDir = rig.dir.file("plain/Daten");
     testsupport::WriteFileBytes((rig.dir.path() / "prog" / "unsaved").string(), "x");
     rig.host.options.menus.SetChecked(mnLogger, 11, true);
     rig.host.options.menus.SetChecked(mnLogger, 12, true);

@@ -16,6 +16,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
+#include "shell/ShellSettings.h"
 #include "mainwindow/frmMain.h"
 #include "sim/rez500/Rez500Session.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,59 @@ struct OwnUser {
 };
 const OwnUser kUser;
 
+// How many descriptors of this process are open on the file at path (the
+// simulator holds one of its terminal side itself).
+int OpenDescriptors(const std::string& path)
+{
+    int open = 0;
+    std::error_code error;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(fd.path(), unreadable) == path)
+            ++open;
+    }
+    return open;
+}
+
+// Answers as a person would (the device ID "Cellar", OK to every message)
+// and notes, at each message, how many descriptors hold the logger's port.
+class PortWatchingUi final : public platform::Ui {
+public:
+    explicit PortWatchingUi(std::string port) : port_(std::move(port)) {}
+    int MsgBox(const QString& text, int, const QString&) override
+    {
+        messages.push_back({text, OpenDescriptors(port_)});
+        return platform::MsgResult::Ok;
+    }
+    QString InputBox(const QString&, const QString&, const QString&) override { return QStringLiteral("Cellar"); }
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString FolderName(const QString&, const QString&) override { return {}; }
+    bool PrintDialog(QPrinter&, QWidget*, bool) override { return false; }
+    bool OpenUrl(const QString&) override { return false; }
+    void Beep() override {}
+
+    struct Message {
+        QString text;
+        int portDescriptors;
+    };
+    std::vector<Message> messages;
+
+private:
+    std::string port_;
+};
+
+// The main window on the user's files, through its start-up.
+std::unique_ptr<shell::frmMain> StartedWindow(platform::SettingsStore& store)
+{
+    shell::frmMain::Environment environment;
+    environment.store = &store;
+    environment.lockPath = kUser.dir.file("instance.lock");
+    auto window = std::make_unique<shell::frmMain>(environment);
+    EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
+    return window;
+}
+
 void RunFor(int milliseconds)
 {
     QEventLoop loop;
@@ -60,11 +114,8 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     platform::SetUi(&ui);
     ui.AnswerText("Cellar");
     platform::SettingsStore store(kUser.dir.file("registry"));
-    shell::frmMain::Environment environment;
-    environment.store = &store;
-    environment.lockPath = kUser.dir.file("instance.lock");
-    auto window = std::make_unique<shell::frmMain>(environment);
-    ASSERT_EQ(window->MDIForm_Load(), std::nullopt);
+    auto window = StartedWindow(store);
+    ASSERT_TRUE(window->StartupDone());
     logger::LoggerControl& control = window->Logger();
 
     RunFor(3000);
@@ -90,6 +141,34 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     EXPECT_TRUE(window->TimersRunning());
 
     EXPECT_TRUE(window->MDIForm_Unload());
+    window.reset();
+    platform::SetUi(nullptr);
+}
+
+// At shut-down the loggers are let go before the settings are written: by
+// the time a failed write is told, the REZ 500's port is closed.
+TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
+{
+    std::string error;
+    auto session = rez500sim::StartEmbeddedRez500Sim({}, &error);
+    ASSERT_TRUE(session) << error;
+    PortWatchingUi ui(session->DevicePath());
+    platform::SetUi(&ui);
+    platform::SettingsStore store(kUser.dir.file("registry"));
+    auto window = StartedWindow(store);
+    ASSERT_TRUE(window->StartupDone());
+    RunFor(3000);
+    ASSERT_EQ(window->Logger().frameInfo->tSerial->text(), QString("R5000123"));
+    EXPECT_EQ(OpenDescriptors(session->DevicePath()), 2) << "the simulator's and the program's";
+
+    // The settings can no longer be written: their folder is a file.
+    testsupport::WriteFileBytes(kUser.dir.path() / "blocked", "x");
+    platform::SettingsStore unwritable(kUser.dir.file("blocked/registry"));
+    window->Settings() = shell::ShellSettings(unwritable);
+    EXPECT_TRUE(window->MDIForm_Unload());
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_TRUE(ui.messages[0].text.startsWith("The settings could not be saved"));
+    EXPECT_EQ(ui.messages[0].portDescriptors, 1) << "the program's descriptor was closed first";
     window.reset();
     platform::SetUi(nullptr);
 }

@@ -72,10 +72,10 @@ Rez500Rig::Rez500Rig(const RigOptions& options) : time(options.speed), ttyName_(
     loggerSession = std::make_unique<logger::LoggerSession>(
         time, time, logger::LoggerDevices{opener.get(), comm::Cp210xSysfs(session->SysfsRoot(), std::nullopt, ports), ports},
         vb::RegionalFormat::English());
+    host.options.tDir = DataFolder().string();
+    host.options.ckDir = false;
     control = std::make_unique<logger::LoggerControl>(host, &strip, *loggerSession);
     control->SetRegion(vb::RegionalFormat::English());
-    host.dataFolder = QString::fromStdString(DataFolder().string());
-    control->frameDir->ckDir->setChecked(false);
 }
 
 void Rez500Rig::Pass()

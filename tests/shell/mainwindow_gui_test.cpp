@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 #include "logger/LoggerControl.h"
@@ -78,33 +79,29 @@ TEST(StartupTableTest, EveryStepHasItsPlaceAndNoRowIsSilentlyEmpty)
     RecordProperty("pending", pending);
 }
 
-TEST(StartupTest, RunsItsStepsInOrderAndEveryPluggedInPart)
+TEST(StartupTest, RunsItsStepsInOrderAndEveryPart)
 {
     frametest::Frame frame;
     const std::string file = frametest::MakeFile(frame.dir.path(), "start.rez", "REZ128A: ");
-    QStringList log;
-    FrameHooks& hooks = frame->Hooks();
-    const auto note = [&](const char* what) {
-        return [&log, &frame, what] {
-            log << QStringLiteral("%1 shown=%2 done=%3").arg(what).arg(frame->isVisible()).arg(frame->StartupDone());
-        };
+    std::vector<std::string> order;
+    for (const StartupStep& step : frame->StartupTable())
+        order.push_back(step.what);
+    const auto at = [&order](const std::string& what) {
+        return std::find(order.begin(), order.end(), what) - order.begin();
     };
-    hooks.DauerRefresh = note("DauerRefresh");
-    hooks.DauerRefresh5 = note("DauerRefresh5");
-    hooks.ChkDRV = note("ChkDRV");
-    hooks.ChkREZ = note("ChkREZ");
-    hooks.ChkTimer = note("ChkTimer");
-    hooks.SetTimerNext = note("SetTimerNext");
-    hooks.CheckForUpdate = [&] {
-        note("CheckForUpdate")();
-        return false;
+    // The loggers are looked for only once the window shows; the scheduler
+    // runs once the start-up is done.
+    EXPECT_LT(at("REZ 128 recording time"), at("window shown, button-colour probe"));
+    EXPECT_LT(at("window shown, button-colour probe"), at("first logger detection"));
+    EXPECT_LT(at("start-up done, timers on"), at("scheduler check"));
+    EXPECT_LT(at("scheduler check"), static_cast<std::ptrdiff_t>(order.size()));
+    QStringList log;
+    frame->Hooks().CheckForUpdate = [&] {
+        log << QStringLiteral("CheckForUpdate shown=%1 done=%2").arg(frame->isVisible()).arg(frame->StartupDone());
     };
 
     ASSERT_EQ(frame.Load({file}), std::nullopt);
-    EXPECT_EQ(log, (QStringList{"DauerRefresh shown=0 done=0", "DauerRefresh5 shown=0 done=0",
-                                "CheckForUpdate shown=0 done=0", "DauerRefresh shown=1 done=0",
-                                "ChkDRV shown=1 done=0", "ChkREZ shown=1 done=0",
-                                "ChkTimer shown=1 done=1", "SetTimerNext shown=1 done=1"}));
+    EXPECT_EQ(log, QStringList{"CheckForUpdate shown=0 done=0"});
     EXPECT_EQ(frame.charts.requested, QStringList{QString::fromStdString(file)});
     EXPECT_TRUE(frame->LastStartup().pending.empty());
     EXPECT_TRUE(frame->TimersRunning());
@@ -387,11 +384,6 @@ TEST(ShutDownTest, AFailedSettingsWriteIsReportedAndTheProgramStillEnds)
     frametest::Frame frame;
     ASSERT_EQ(frame.Load(), std::nullopt);
     ASSERT_TRUE(frame->OpenChart("one.rez", ChartOpenPolicy::Ask));
-    int closed = 0;
-    frame->Hooks().CloseLoggers = [&] {
-        EXPECT_FALSE(frame->TimersRunning()) << "the timers stop first";
-        ++closed;
-    };
     // The settings file can no longer be replaced: its folder became a file.
     std::filesystem::remove(frame.dir.file("registry"));
     std::filesystem::remove(frame.dir.file("registry.lock"));
@@ -402,7 +394,7 @@ TEST(ShutDownTest, AFailedSettingsWriteIsReportedAndTheProgramStillEnds)
 
     frame.ui.AnswerMsg(platform::MsgResult::Ok);
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(frame->TimersRunning());
     ASSERT_EQ(frame.ui.Questions().size(), 1U);
     EXPECT_TRUE(frame.ui.Questions()[0].text.startsWith("The settings could not be saved"));
     EXPECT_EQ(frame.ui.Questions()[0].style, platform::MsgStyle::Critical);

@@ -9,6 +9,7 @@
 
 #include "logger/LoggerControl.h"
 #include "logger/LoggerPanels.h"
+#include "logger/Rez128Control.h"
 #include "logger/SideBarWidgets.h"
 #include "shell/ShellSettings.h"
 #include "shell/fake_scheduler_logger_support.h"
@@ -38,7 +39,6 @@ protected:
                                       {"TimerDate", "2024-06-30"}}));
         frame.time.SetNow(At(2024, 7, 1, 9));
         frame->SetSchedulerLogger(&logger);
-        frame->Hooks().cbStart_Click = [this] { ++startQuestions; };
     }
     std::string Stored() { return frametest::StoredText(frame.store, setting::TimerDate).value_or(""); }
     // What the logger was last told, without the time: the scheduler's tick
@@ -48,7 +48,6 @@ protected:
 
     frametest::Frame frame;
     schedulertest::FakeLogger logger{frame.time};
-    int startQuestions = 0;
 };
 
 TEST_F(SchedulerWindowTest, AMissedReadoutRunsAtStartupAndTheClockFaceShowsTheNext)
@@ -65,10 +64,10 @@ TEST_F(SchedulerWindowTest, AMissedReadoutRunsAtStartupAndTheClockFaceShowsTheNe
     EXPECT_EQ(LastCommand(), "download");
     // Ticking the timer again meanwhile asks no start question: the
     // scheduler starts the logger itself.
-    frame->Logger().frameControl->cbStart->setEnabled(true);
+    frame->Logger().Rez128().StopREZset();
     frame->MenuAction("mnTimer", 0)->trigger();
     frame->MenuAction("mnTimer", 0)->trigger();
-    EXPECT_EQ(startQuestions, 0);
+    EXPECT_TRUE(frame.ui.Questions().empty());
     EXPECT_TRUE(frame->MenuAction("mnTimer", 0)->isChecked());
 
     logger.FinishDownload(true);
@@ -105,12 +104,11 @@ TEST_F(SchedulerWindowTest, TickingTheTimerTakesTheNextDateFromNow)
     EXPECT_EQ(Stored(), "2024-07-01");
     // Two days later, with the logger recording (so its Start button is off).
     frame.time.SetNow(At(2024, 7, 3, 10));
-    frame->Logger().frameControl->cbStart->setEnabled(false);
     frame->MenuAction("mnTimer", 0)->trigger();
     frame.time.Advance(5s);
     EXPECT_TRUE(logger.log.empty()) << "no read-out for the date of two days ago";
     EXPECT_EQ(Stored(), "2024-07-03");
-    EXPECT_EQ(startQuestions, 0);
+    EXPECT_TRUE(frame.ui.Questions().empty());
 }
 
 TEST_F(SchedulerWindowTest, TheMenuBarShowsTheDateAndTime)

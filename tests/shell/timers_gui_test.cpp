@@ -2,14 +2,20 @@
 // logger poll, the scheduler's blinking clock, their holds, and the Timer
 // menu's ticks.
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cmath>
 #include <gtest/gtest.h>
 
 #include "logger/LoggerControl.h"
+#include "logger/LoggerPanels.h"
+#include "logger/Rez128Control.h"
 #include "logger/SideBarWidgets.h"
+#include "shell/ShellSettings.h"
+#include "shell/StringTables.h"
 #include "shell/frame_test_support.h"
 
 using namespace shell;
@@ -19,34 +25,40 @@ namespace {
 
 const frametest::IsolatedUser kUser;
 
-std::int64_t SecondOf(vb::OleDate now)
+// Until the window's logger session has ended its detection pass.
+void WaitIdle(frametest::Frame& frame)
 {
-    return std::llround(now * 86400.0);
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (frame->Logger().Session().Busy() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-TEST(TimersTest, TheLoggerPollRunsOnceASecondAndOnlyWithoutHolds)
+// The poll takes a file handed over by a second start; while operations
+// hold the timers it waits, and the PC clock goes on.
+TEST(TimersTest, TheLoggerPollRunsOnlyWithoutHolds)
 {
     frametest::Frame frame;
-    std::vector<std::int64_t> seconds;
-    frame->Hooks().DetectionPass = [&] { seconds.push_back(SecondOf(frame.time.Now())); };
+    const auto handOver = [&frame](const char* name) {
+        const std::string file = frametest::MakeFile(frame.dir.path(), name, "REZ128A: ");
+        EXPECT_TRUE(frame.store.Write(SettingsKeyPath(), "OpenFile", file));
+        return QString::fromStdString(file);
+    };
     EXPECT_FALSE(frame->TimersRunning());
     ASSERT_EQ(frame.Load(), std::nullopt);
     EXPECT_TRUE(frame->TimersRunning());
-
-    frame.time.Advance(10s);
-    ASSERT_GE(seconds.size(), 9U);
-    for (std::size_t i = 1; i < seconds.size(); ++i)
-        EXPECT_EQ(seconds[i], seconds[i - 1] + 1);
+    const QString first = handOver("first.rez");
+    frame.time.Advance(1s);
+    EXPECT_EQ(frame.charts.requested, QStringList{first});
 
     // Two operations overlap; the timers wait for both.
     QLabel* time = frame->Logger().frameData->lSysTime;
     TimerHold download = frame->HoldTimers();
     TimerHold drawing = frame->HoldTimers();
     EXPECT_FALSE(frame->TimersRunning());
-    const std::size_t polls = seconds.size();
+    const QString second = handOver("second.rez");
     const QString before = time->text();
     frame.time.Advance(3s);
-    EXPECT_EQ(seconds.size(), polls);
+    EXPECT_EQ(frame.charts.requested, QStringList{first});
     EXPECT_NE(time->text(), before) << "the PC clock goes on";
     download.Release();
     EXPECT_FALSE(frame->TimersRunning());
@@ -54,7 +66,7 @@ TEST(TimersTest, TheLoggerPollRunsOnceASecondAndOnlyWithoutHolds)
     EXPECT_TRUE(frame->TimersRunning());
     EXPECT_EQ(frame->HoldCountNow(), 0);
     frame.time.Advance(2s);
-    EXPECT_GT(seconds.size(), polls);
+    EXPECT_EQ(frame.charts.requested, (QStringList{first, second}));
 }
 
 TEST(TimersTest, ThePcClockShowsTheSideBarFormats)
@@ -65,20 +77,19 @@ TEST(TimersTest, ThePcClockShowsTheSideBarFormats)
     frame.time.Advance(1s);
     const logger::FrameData& data = *frame->Logger().frameData;
     EXPECT_TRUE(data.lSysDate->text().endsWith("07-01-2024")) << data.lSysDate->text().toStdString();
-    EXPECT_TRUE(data.lSysTime->text().contains("12:00:01")) << data.lSysTime->text().toStdString();
+    // The clock turns on the rounded second; which of the two it shows
+    // depends on where in the second the ticks fall.
+    EXPECT_TRUE(QRegularExpression("12:00:0[01]").match(data.lSysTime->text()).hasMatch())
+        << data.lSysTime->text().toStdString();
 }
 
 TEST(TimersTest, TheSchedulersClockBlinksWhileTheTimerIsOn)
 {
     frametest::Frame frame;
-    int checks = 0;
-    frame->Hooks().ChkTimer = [&] { ++checks; };
     ASSERT_EQ(frame.Load(), std::nullopt);
-    checks = 0;
     logger::ClockFace* clock = frame->Logger().frameData->lTimer;
     frame.time.Advance(1s);
     EXPECT_TRUE(clock->isHidden());
-    EXPECT_EQ(checks, 0);
 
     frame->Options().menus.SetChecked("mnTimer", 0, true);
     std::vector<QColor> colours;
@@ -87,7 +98,6 @@ TEST(TimersTest, TheSchedulersClockBlinksWhileTheTimerIsOn)
         colours.push_back(clock->TextColor());
     }
     EXPECT_FALSE(clock->isHidden());
-    EXPECT_EQ(checks, 4);
     const QColor red(255, 0, 0), dark(128, 0, 0);
     for (std::size_t i = 0; i < colours.size(); ++i) {
         EXPECT_TRUE(colours[i] == red || colours[i] == dark);
@@ -101,52 +111,44 @@ TEST(TimersTest, TheSchedulersClockBlinksWhileTheTimerIsOn)
     EXPECT_TRUE(clock->isHidden());
 }
 
+// Ticking "Timer enabled" starts a stopped REZ 128 (after its question);
+// when it is not started the tick is taken back.
 TEST(TimerMenuTest, TickingTheTimerStartsTheLoggerOrIsTakenBack)
 {
     frametest::Frame frame;
-    QStringList calls;
-    bool startWorks = false;
-    QPushButton* start = frame->Logger().frameControl->cbStart;
-    frame->Hooks().SetTimerNext = [&] { calls << "SetTimerNext"; };
-    frame->Hooks().cbStart_Click = [&] {
-        calls << "cbStart_Click";
-        if (startWorks)
-            start->setEnabled(false);  // a started logger disables its start button
-    };
     ASSERT_EQ(frame.Load(), std::nullopt);
-    calls.clear();
+    logger::Rez128Control& rez128 = frame->Logger().Rez128();
+    const auto ticked = [&frame] { return frame->Options().menus.Checked("mnTimer", 0); };
 
-    start->setEnabled(true);
-    frame->MenuAction("mnTimer", 0)->trigger();
-    EXPECT_EQ(calls, (QStringList{"SetTimerNext", "cbStart_Click"}));
-    EXPECT_FALSE(frame->MenuAction("mnTimer", 0)->isChecked()) << "the logger was not started";
+    WaitIdle(frame);
+    rez128.StopREZset();  // a stopped logger: Start is offered
+    frame.ui.AnswerMsg(platform::MsgResult::No);
+    frame->mnTimer_Click(0);
+    ASSERT_EQ(frame.ui.Questions().size(), 1U);
+    EXPECT_EQ(frame.ui.Questions()[0].text.toStdString(), MsgCL(Strings()[strMsg::ConfirmStart]));
+    EXPECT_FALSE(ticked()) << "the logger was not started";
 
-    startWorks = true;
-    frame->MenuAction("mnTimer", 0)->trigger();
-    EXPECT_TRUE(frame->MenuAction("mnTimer", 0)->isChecked());
-
-    frame->MenuAction("mnTimer", 0)->trigger();  // off
-    calls.clear();
-    start->setEnabled(false);  // no stopped REZ 128: the tick stays, only the date is new
-    frame->MenuAction("mnTimer", 0)->trigger();
-    EXPECT_TRUE(frame->MenuAction("mnTimer", 0)->isChecked());
-    EXPECT_EQ(calls, QStringList{"SetTimerNext"});
+    // No stopped REZ 128: the tick stays, only the date is new.
+    rez128.DisableREZ();
+    frame->mnTimer_Click(0);
+    EXPECT_TRUE(ticked());
+    EXPECT_EQ(frame.ui.Questions().size(), 1U);
 }
 
 TEST(TimerMenuTest, PeriodAndHourAreOneTickEach)
 {
     frametest::Frame frame;
-    int nextDates = 0;
-    frame->Hooks().SetTimerNext = [&] { ++nextDates; };
     ASSERT_EQ(frame.Load(), std::nullopt);
-    nextDates = 0;
     logger::FrameControl& panel = *frame->Logger().frameControl;
-    panel.opInterval1->setChecked(true);
+    frame->Options().interval128 = 1;
+    frame->Logger().Rez128().ShowChoices();
+    EXPECT_TRUE(panel.opInterval1->isChecked());
 
     frame->MenuAction("mnTimer", 13)->trigger();
     EXPECT_TRUE(frame->MenuAction("mnTimer", 13)->isChecked());
     EXPECT_FALSE(frame->MenuAction("mnTimer", 12)->isChecked());
-    EXPECT_TRUE(panel.opInterval5->isChecked()) << "a month needs the 5-minute interval";
+    EXPECT_EQ(frame->Options().interval128, 5) << "a month needs the 5-minute interval";
+    EXPECT_TRUE(panel.opInterval5->isChecked());
     frame->MenuAction("mnTimer", 13)->trigger();  // clicking the ticked one keeps it
     EXPECT_TRUE(frame->MenuAction("mnTimer", 13)->isChecked());
 
@@ -154,7 +156,6 @@ TEST(TimerMenuTest, PeriodAndHourAreOneTickEach)
     EXPECT_TRUE(frame->MenuAction("mnHour", 7)->isChecked());
     EXPECT_FALSE(frame->MenuAction("mnHour", 12)->isChecked());
     EXPECT_EQ(frame->Logger().frameData->lTimer->Hour(), 7);
-    EXPECT_EQ(nextDates, 3);
 }
 
 } // namespace

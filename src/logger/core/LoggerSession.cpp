@@ -58,15 +58,20 @@ LoggerSession::LoggerSession(const platform::Clock& clock, platform::Sleeper& sl
 
 LoggerSession::~LoggerSession()
 {
+    Stop();
+    rez500_.reset();
+    rez128_.reset();
+}
+
+void LoggerSession::Stop()
+{
     {
         std::lock_guard lock(queueMutex_);
         stopping_ = true;
-        queue_.clear();
     }
     queueChanged_.notify_all();
-    thread_.join();
-    rez500_.reset();
-    rez128_.reset();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void LoggerSession::SetDeviceIds(DeviceIdAccess access)

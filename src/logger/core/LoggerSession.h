@@ -174,6 +174,10 @@ public:
 
     // Set before the first command; null: events are dropped.
     void SetEvents(SessionEvents* events) { events_ = events; }
+    // Ends the session: commands not yet begun are dropped; returns once the
+    // device thread has ended (the REZ 500's port closed). The destructor
+    // stops a session that is still running.
+    void Stop();
     void SetDeviceIds(DeviceIdAccess access);
 
     // --- state (window thread) ----------------------------------------------
