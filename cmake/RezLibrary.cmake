@@ -26,8 +26,12 @@ function(rez_expose_headers target folder)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# rez_add_library(name PUBLIC <what its headers need> PRIVATE <what only
+# its sources use>). A library hands on to its users only what its public
+# headers include; everything else is linked PRIVATE, so a user cannot
+# include it by accident (a static library still links it in).
 function(rez_add_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -36,5 +40,16 @@ function(rez_add_library name)
   endif()
   add_library(${name} STATIC ${sources})
   rez_expose_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# The build refuses a widget in a library that must work without a window
+# (the logger's core runs on a device thread, the chart renderer draws for
+# files and printers too): a source compiled with the library's own usage
+# requirements fails when they make a QtWidgets header reachable. The check
+# asks for <QWidget> as the code writes it: the prefixed form
+# <QtWidgets/QWidget> is reachable through the Qt folder that QtCore itself
+# brings, so the compile definition QT_WIDGETS_LIB is checked as well.
+function(rez_forbid_widgets target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/NoWidgets.cpp)
 endfunction()
