@@ -20,6 +20,7 @@
 
 #include "comm/PortDirectory.h"
 #include "comm/SerialTermios.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
 #include "sim/rez500/Rez500Session.h"
 #include "support/TestSupport.h"

@@ -53,3 +53,9 @@ endfunction()
 function(rez_forbid_widgets target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/NoWidgets.cpp)
 endfunction()
+
+# The side-bar panels show the logger session and post its commands; they
+# never talk to a device. The build refuses them the device layer's headers.
+function(rez_forbid_device_layer target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/NoDeviceLayer.cpp)
+endfunction()

@@ -16,7 +16,7 @@
 #include "logger/Rez128Control.h"
 #include "logger/SideBarWidgets.h"
 #include "logger/WidgetColours.h"
-#include "logger/core/Rez128Records.h"
+#include "logger/core/Rez128Estimates.h"
 #include "shell/MainHost.h"
 #include "shell/MainOptions.h"
 #include "shell/StringTables.h"

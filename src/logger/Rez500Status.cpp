@@ -16,7 +16,6 @@
 #include "logger/SideBarWidgets.h"
 #include "logger/WidgetColours.h"
 #include "logger/core/Rez500Estimates.h"
-#include "logger/core/Rez500Link.h"
 #include "platform/Numbers.h"
 #include "shell/ControlTexts.h"
 #include "shell/MainHost.h"

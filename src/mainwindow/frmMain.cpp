@@ -12,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -21,10 +20,9 @@
 
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerControl.h"
-#include "logger/core/LoggerSession.h"
 #include "logger/Rez128Control.h"
-#include "logger/Rez500Control.h"
-#include "logger/SideBarWidgets.h"
+#include "logger/core/LoggerDevices.h"
+#include "logger/core/LoggerSession.h"
 #include "platform/mRegistry2.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"

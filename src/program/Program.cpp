@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "logger/LoggerControl.h"
+#include "logger/core/LoggerDevices.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/PlatformResources.h"
 #include "platform/qt/QtTime.h"

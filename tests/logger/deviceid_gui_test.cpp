@@ -11,6 +11,7 @@
 
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerControl.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/fake_host_support.h"
 #include "platform/qt/Ui.h"
 #include "support/TestSupport.h"

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include "logger/DeviceIdControl.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/LoggerPanels.h"
 
 namespace loggertest {

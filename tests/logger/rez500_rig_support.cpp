@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "logger/DeviceIdControl.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/LoggerPanels.h"
 #include "shell/ControlTexts.h"
 

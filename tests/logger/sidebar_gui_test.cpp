@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/LoggerControl.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/SideBarWidgets.h"
 #include "logger/fake_host_support.h"
 

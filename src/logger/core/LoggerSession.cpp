@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "logger/core/LoggerDevices.h"
 #include "logger/core/Rez128Link.h"
 #include "logger/core/Rez500Link.h"
 #include "logger/core/SessionContext.h"
@@ -47,7 +48,7 @@ DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
 
 LoggerSession::LoggerSession(const platform::Clock& clock, platform::Sleeper& sleeper, LoggerDevices devices,
                              vb::RegionalFormat region)
-    : clock_(clock), sleeper_(sleeper), devices_(std::move(devices)), region_(std::move(region)),
+    : clock_(clock), sleeper_(sleeper), devices_(std::make_unique<const LoggerDevices>(std::move(devices))), region_(std::move(region)),
       context_(std::make_unique<Context>(*this))
 {
     setObjectName(QStringLiteral("LoggerSession"));

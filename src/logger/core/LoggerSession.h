@@ -29,7 +29,6 @@
 #include "data/DataError.h"
 #include "data/SaveData.h"
 #include "logger/core/Issuance.h"
-#include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerState.h"
 #include "platform/Dates.h"
 #include "platform/Seams.h"
@@ -158,6 +157,7 @@ struct DeviceIdAccess {
 DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
                           const std::function<std::string(const std::string&)>& ask, std::string* listError = nullptr);
 
+struct LoggerDevices;
 class Rez128Link;
 class Rez500Link;
 
@@ -226,7 +226,7 @@ private:
 
     const platform::Clock& clock_;
     platform::Sleeper& sleeper_;
-    LoggerDevices devices_;
+    std::unique_ptr<const LoggerDevices> devices_;
     vb::RegionalFormat region_;
     SessionEvents* events_ = nullptr;
     DeviceIdAccess deviceIds_;

@@ -11,13 +11,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-struct DaysEntry {
-    int interval;
-    int mode;
-    int days;
-};
-constexpr DaysEntry kMaxDays[] = {{1, 2, 45}, {5, 2, 227}, {1, 3, 30}, {5, 3, 151}};
-
 vb::OleDate AddSeconds(vb::OleDate date, double seconds)
 {
     return vb::DateAdd("s", seconds, date);
@@ -35,20 +28,6 @@ SerialCheck CheckSerial(std::string_view serial)
         return serial.empty() ? SerialCheck::RepeatedEnd : SerialCheck::Valid;
     const std::string_view end = serial.substr(serial.size() - 3);
     return end[0] == end[1] && end[1] == end[2] ? SerialCheck::RepeatedEnd : SerialCheck::Valid;
-}
-
-std::optional<int> MaxRecordDays(int interval, int mode)
-{
-    for (const DaysEntry& entry : kMaxDays)
-        if (entry.interval == interval && entry.mode == mode)
-            return entry.days;
-    return std::nullopt;
-}
-
-std::string DauerRefresh(int interval, int mode, std::string_view daysWord)
-{
-    const std::optional<int> days = MaxRecordDays(interval, mode);
-    return (days ? std::to_string(*days) : std::string()) + " " + std::string(daysWord);
 }
 
 vb::OleDate StatusDate(int year, int month0, int day, int hour, int minute, int second)
@@ -81,11 +60,6 @@ MissingStop ClassifyMissingStop(vb::OleDate lastStartSent, vb::OleDate now)
 {
     return (now - lastStartSent) * kSecondsPerDay > 10.0 ? MissingStop::StoppedByItself
                                                          : MissingStop::StartDidNotTake;
-}
-
-std::int64_t RecordingDays(vb::OleDate start, vb::OleDate end)
-{
-    return vb::DateDiff("d", start, end) + 1;
 }
 
 float SecondsPerReading(vb::OleDate start, vb::OleDate end, std::uint32_t count)

@@ -11,6 +11,7 @@
 
 #include "comm/m_FTD128IO.h"
 #include "data/SaveData.h"
+#include "logger/core/Rez128Estimates.h"
 #include "platform/Dates.h"
 
 namespace logger::rez128 {
@@ -20,13 +21,6 @@ namespace logger::rez128 {
 // empty serial is unusable.
 enum class SerialCheck { Valid, ControlCharacter, RepeatedEnd };
 SerialCheck CheckSerial(std::string_view serial);
-
-// How many days a full memory lasts: 45/227 days at 1/5 minutes in
-// temperature mode (2), 30/151 with humidity (3); nothing for other pairs.
-std::optional<int> MaxRecordDays(int interval, int mode);
-// The recording-time label: the days, a blank and the word for days; only
-// the blank and the word when the pair is not one of the four.
-std::string DauerRefresh(int interval, int mode, std::string_view daysWord);
 
 // The logger's status, decoded.
 struct LoggerStatus {
@@ -51,8 +45,6 @@ vb::OleDate EstimatedEnd(vb::OleDate start, float secondsPerReading, std::uint32
 // is a logger that stopped by itself (memory full or batteries empty).
 enum class MissingStop { StoppedByItself, StartDidNotTake };
 MissingStop ClassifyMissingStop(vb::OleDate lastStartSent, vb::OleDate now);
-// The days a recording spans: the day boundaries from start to end, plus 1.
-std::int64_t RecordingDays(vb::OleDate start, vb::OleDate end);
 
 // The readings are spread evenly from start to end: the whole seconds
 // between them over the count (single precision, as stored in the

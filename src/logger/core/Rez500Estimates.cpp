@@ -5,6 +5,13 @@
 
 namespace logger {
 
+double MemoryPercent(std::int32_t records, int mode)
+{
+    constexpr double kMemoryBytes = 524288.0;
+    const double usedBytes = (static_cast<double>(records) + 1) / m_REZ500::RecordsPerBlock(mode) * 256.0;
+    return usedBytes * 100.0 / kMemoryBytes;
+}
+
 int MaxRecordDays5(int mode, int intervalSeconds)
 {
     // Whole days, rounded down from the memory's size.

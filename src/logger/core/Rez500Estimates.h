@@ -4,6 +4,7 @@
 // started now, and the expected battery life. Computed from the option
 // buttons alone, never from the logger.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,9 @@ struct Rez500Estimate {
     std::string batteryText;     // llBatt; empty without an interval
 };
 
+// The memory's use for a record count: the bytes of the blocks begun, in
+// percent of the 2048 blocks.
+double MemoryPercent(std::int32_t records, int mode);
 // Whole days a full memory lasts (0 without an interval).
 int MaxRecordDays5(int mode, int intervalSeconds);
 // Readings a full memory holds, less the one the logger keeps back.

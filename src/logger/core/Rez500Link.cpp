@@ -8,6 +8,7 @@
 #include "comm/PortDirectory.h"
 #include "comm/m_REZ500.h"
 #include "logger/core/ActionLog.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/core/SessionContext.h"
 #include "platform/Text.h"
 
@@ -55,13 +56,6 @@ void ClearLogger(LoggerState& state)
 bool SavePointDue(std::int64_t secondsPast)
 {
     return secondsPast == 1 || secondsPast == 5 || secondsPast >= 10;
-}
-
-double MemoryPercent(std::int32_t records, int mode)
-{
-    constexpr double kMemoryBytes = 524288.0;
-    const double usedBytes = (static_cast<double>(records) + 1) / m_REZ500::RecordsPerBlock(mode) * 256.0;
-    return usedBytes * 100.0 / kMemoryBytes;
 }
 
 Rez500Link::Rez500Link(LoggerSession::Context& context) : context_(context) {}

@@ -16,6 +16,7 @@
 #include "comm/clsCP210xL.h"
 #include "comm/clsREZ500.h"
 #include "logger/core/LoggerSession.h"
+#include "logger/core/Rez500Estimates.h"
 
 namespace logger {
 
@@ -23,10 +24,6 @@ namespace logger {
 // seconds past it and from 10 seconds on: a logger writes the block a
 // moment after the time it belongs to.
 bool SavePointDue(std::int64_t secondsPast);
-
-// The memory's use for a record count: the bytes of the blocks begun, in
-// percent of the 2048 blocks.
-double MemoryPercent(std::int32_t records, int mode);
 
 class Rez500Link {
 public:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "logger/core/LoggerSession.h"
+#include "logger/core/LoggerDevices.h"
 #include "logger/core/ProgressThrottle.h"
 
 namespace logger {
@@ -59,7 +60,7 @@ public:
     // Clock and sleeper only: nothing on the device thread lets events run
     // or needs a timer.
     platform::TimeServices DeviceTime();
-    const LoggerDevices& Devices() const { return session_.devices_; }
+    const LoggerDevices& Devices() const { return *session_.devices_; }
     const vb::RegionalFormat& Region() const { return session_.region_; }
 
 private:
