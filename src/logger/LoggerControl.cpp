@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -111,7 +110,7 @@ SessionOptions LoggerControl::CommandOptions() const
     return command;
 }
 
-// ---------------------------------------------------------------- the hooks
+// ------------------------------------------------------- start-up and poll
 
 void LoggerControl::ChkDRV()
 {
@@ -180,90 +179,6 @@ void LoggerControl::CloseLoggers()
 }
 
 // ---------------------------------------------------------------- the side bar
-
-void LoggerControl::StackPanels(QVBoxLayout& stack)
-{
-    for (QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
-                           static_cast<QWidget*>(frameControl), static_cast<QWidget*>(frameControl5)})
-        stack.addWidget(panel);
-    stack.addStretch(1);
-    stack.addWidget(frameDir);
-    stack.addWidget(frameBar);
-    frameControl5->hide();
-}
-
-QList<QWidget*> LoggerControl::DropTargets() const
-{
-    return {frameControl, frameData, frameInfo};
-}
-
-int LoggerControl::PanelsWidth() const
-{
-    int width = 0;
-    for (const QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
-                                 static_cast<QWidget*>(frameControl), static_cast<QWidget*>(frameControl5),
-                                 static_cast<QWidget*>(frameDir)})
-        width = std::max(width, panel->sizeHint().width());
-    return width;
-}
-
-int LoggerControl::PanelsHeight() const
-{
-    int height = std::max(frameControl->sizeHint().height(), frameControl5->sizeHint().height());
-    for (const QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
-                                 static_cast<QWidget*>(frameDir), static_cast<QWidget*>(frameBar)})
-        height += panel->sizeHint().height();
-    return height;
-}
-
-void LoggerControl::ShowPanels(bool shown, std::int32_t loggerType)
-{
-    for (QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
-                           static_cast<QWidget*>(frameDir), static_cast<QWidget*>(frameBar)})
-        panel->setVisible(shown);
-    if (loggerType == 0) {
-        frameControl->setVisible(shown);
-        frameControl5->hide();
-    } else if (loggerType == 1) {
-        frameControl->hide();
-        frameControl5->setVisible(shown);
-    }
-}
-
-void LoggerControl::ResetDownloadColour()
-{
-    frameControl5->pDownload5->setPalette(frameControl5->palette());
-}
-
-void LoggerControl::ShowPcClock(const QString& date, const QString& time)
-{
-    frameData->lSysDate->setText(date);
-    frameData->lSysTime->setText(time);
-}
-
-void LoggerControl::ShowTimerHour(int hour, const QString& accessibleName)
-{
-    frameData->lTimer->SetHour(hour);
-    frameData->lTimer->setAccessibleName(accessibleName);
-}
-
-void LoggerControl::ShowTimerTip(const QString& tip)
-{
-    frameData->lTimer->setToolTip(tip);
-}
-
-void LoggerControl::ShowTimerBlink(std::optional<bool> bright)
-{
-    ClockFace* clock = frameData->lTimer;
-    if (!bright) {
-        if (!clock->isHidden())
-            clock->hide();
-        return;
-    }
-    if (clock->isHidden())
-        clock->show();
-    clock->SetTextColor(ColorFromBgr(*bright ? 0xFF : 0x80));
-}
 
 QString LoggerControl::SideBarDate(vb::OleDate date) const
 {

@@ -70,7 +70,7 @@ public:
     // The options a command needs, as the person has set them now.
     SessionOptions CommandOptions() const;
 
-    // --- the frame's hooks ------------------------------------------------------
+    // --- the start-up and the once-a-second poll ----------------------------------
     // Start-up: the first detection pass also finds the drivers.
     void ChkDRV();
     // Posts one detection pass (skipped while a command runs).
@@ -95,7 +95,7 @@ public:
     // the settings are written).
     void CloseLoggers();
 
-    // --- the side bar ------------------------------------------------------------
+    // --- the side bar as the main window places it (LoggerControlFrame.cpp) ------------
     // Puts the panels into the side bar's stack: the logger panels from the
     // top, the data folder and the progress bar at the bottom.
     void StackPanels(QVBoxLayout& stack);
@@ -116,6 +116,8 @@ public:
     void ShowTimerHour(int hour, const QString& accessibleName);
     void ShowTimerTip(const QString& tip);
     void ShowTimerBlink(std::optional<bool> bright);
+
+    // --- the side bar's own fields --------------------------------------------------
     // Empties the identity and the state and data fields.
     void ClearInfo();
     void ClearData();

@@ -98,7 +98,7 @@ public:
     // The start-up sequence. Returns the exit code when the process must end
     // before the window is shown (a second instance, an installed update).
     std::optional<int> MDIForm_Load();
-    // The start-up as a table, in its order (built afresh from the hooks).
+    // The start-up as a table, in its order (built afresh each time).
     std::vector<StartupStep> StartupTable();
     const StartupResult& LastStartup() const { return startup_; }
     // The program's title as designed, without the prefix and version the

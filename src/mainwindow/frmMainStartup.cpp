@@ -71,12 +71,9 @@ std::vector<StartupStep> frmMain::StartupTable()
     const auto ending = [&table](int number, std::string what, std::function<std::optional<int>()> body) {
         table.push_back({number, std::move(what), {}, {}, std::move(body)});
     };
-    // A part another piece of work plugs in: it runs once plugged in.
-    const auto hooked = [&](int number, std::string what, const std::function<void()>& hook, const char* later) {
-        if (hook)
-            step(number, std::move(what), hook);
-        else
-            table.push_back({number, std::move(what), std::string(later) + " (not yet plugged in)", {}, {}});
+    // A part that is not plugged in (a test's window without it).
+    const auto pending = [&table](int number, std::string what, const char* later) {
+        table.push_back({number, std::move(what), std::string(later) + " (not yet plugged in)", {}, {}});
     };
     const auto leftOut = [&table](int number, std::string what, std::string why) {
         table.push_back({number, std::move(what), {}, std::move(why), {}});
@@ -153,7 +150,7 @@ std::vector<StartupStep> frmMain::StartupTable()
                 hooks_.CheckForUpdate();
         });
     } else {
-        hooked(20, "online update check", {}, kLaterUpdate);
+        pending(20, "online update check", kLaterUpdate);
     }
     step(21, "window shown, button-colour probe", [this] {
         logger_->PicBarInit();
