@@ -102,9 +102,11 @@ std::string FirstClash(const std::vector<LabelledPicture::Label>& labels, QSize 
 
 TEST(ChartLabels, NoTwoTextsOverlapFromTheSmallestPictureToFullHdAndFromADayToAYear)
 {
-    // Pictures from below the smallest chart window's to a full-HD export,
+    // Pictures from the smallest chart window's (in a narrow chart area) to
+    // a full-HD export,
     // views from a day to a year, both unit scales, both languages.
-    const std::vector<QSize> sizes = {{700, 380}, {720, 420}, {820, 470}, {1024, 600}, {1280, 720}, {1920, 1080}};
+    const std::vector<QSize> sizes = {{580, 340},  {700, 380},  {720, 420}, {820, 470},
+                                      {1024, 600}, {1280, 720}, {1920, 1080}};
     const std::vector<int> days = {1, 2, 3, 5, 7, 10, 14, 20, 30, 31, 45, 90, 180, 366};
     for (const bool german : {false, true})
         for (const chart::TempUnit unit : {chart::TempUnit::Celsius, chart::TempUnit::Fahrenheit})
