@@ -36,10 +36,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QMdiArea* area = window_.mdiArea();
-        if (watched == &window_ && event->type() == QEvent::Show && area && !viewport_) {
+        if (watched == &window_ && event->type() == QEvent::Show && window_.mdiArea()) {
+            // Watched no more: the window's own events include those of
+            // its destruction.
+            window_.removeEventFilter(this);
             FitIntoArea(window_);
-            viewport_ = area->viewport();
+            viewport_ = window_.mdiArea()->viewport();
             viewport_->installEventFilter(this);
         } else if (watched == viewport_ && event->type() == QEvent::Resize) {
             window_.setMinimumSize(SmallestChartIn(viewport_->size()));
