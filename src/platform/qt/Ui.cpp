@@ -229,7 +229,7 @@ bool ScriptedUi::PrintDialog(QPrinter& printer, QWidget*, const PrintDialogPlan&
 bool ScriptedUi::OpenUrl(const QString& url)
 {
     questions_.push_back({Kind::OpenUrl, url, {}, 0, {}});
-    return true;
+    return desktopOpensLinks;
 }
 
 void ScriptedUi::Beep()

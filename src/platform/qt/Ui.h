@@ -112,6 +112,9 @@ public:
     // What the person chooses in the print dialog when it is accepted (the
     // printer, a PDF file, the orientation); run on the dialog's printer.
     std::function<void(QPrinter&)> PrinterChoice;
+    // Whether the desktop takes the links handed to OpenUrl (false: no mail
+    // program or web browser is set up).
+    bool desktopOpensLinks = true;
 
     const std::vector<Question>& Questions() const { return questions_; }
     // The plans of the FileDialog calls, in order (each also recorded as an
