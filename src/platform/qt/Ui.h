@@ -72,8 +72,9 @@ Ui& ui();
 // Installs a Ui (not owned); nullptr restores the default QtUi.
 void SetUi(Ui* replacement);
 
-// Sets Qt's print dialog up from a plan (a current-page range and the
-// selection are never offered unless planned).
+// Sets Qt's print dialog up from a plan (a current-page range is never
+// offered). Where CUPS can pick the pages itself, Qt's dialog offers a page
+// range even when the plan has none; CUPS then prints those pages.
 void ConfigurePrintDialog(QPrintDialog& dialog, const PrintDialogPlan& plan);
 
 // Real dialogs. Message boxes show plain text only.
