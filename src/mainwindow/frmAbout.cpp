@@ -136,7 +136,8 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease)
         for (const auto& [label, link] : links_)
             if (watched == label) {
-                OpenLink(link);
+                // A copy: the facts arriving during a message may renew the link.
+                OpenLink(QString(link));
                 return true;
             }
     return QDialog::eventFilter(watched, event);
