@@ -167,7 +167,10 @@ void frmMain::MeasureSideBar()
     // The panels share one width: the widest one's, so that texts of every
     // language fit; the handles sit in a margin right of them.
     const int panelWidth = std::max(250, logger_->PanelsWidth());
-    sideBarWidth_ = quickBar_->Stack()->contentsMargins().left() + panelWidth + QuickBar::kHandleMargin;
+    // Never narrower than before: the bar keeps its width through language
+    // switches and shorter texts, so the data path is not cut shorter.
+    sideBarWidth_ = std::max(sideBarWidth_,
+                             quickBar_->Stack()->contentsMargins().left() + panelWidth + QuickBar::kHandleMargin);
     if (options_.QBshown)
         quickBar_->SetStripWidth(sideBarWidth_, false);
 }

@@ -69,7 +69,7 @@ public:
     QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString FolderName(const QString&, const QString&) override { return {}; }
-    bool PrintDialog(QPrinter&, QWidget*, bool) override { return false; }
+    bool PrintDialog(QPrinter&, QWidget*, const platform::PrintDialogPlan&) override { return false; }
     bool OpenUrl(const QString&) override { return false; }
     void Beep() override {}
 
