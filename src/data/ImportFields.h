@@ -14,10 +14,13 @@ namespace data {
 // Parses date texts and time texts the way the program's own exports write
 // them in a region, and ISO dates ("2023-02-01") everywhere.
 //
-// Dates: three numbers (day, month and year in the order of the region's
-// short date pattern, or year first when the first number has more than two
-// digits), separated by any of " ./-," ; a month may also be written as one
-// of the region's month names, and a leading day name is skipped. A year of
+// Dates: three numbers separated by any of " ./-," : year first when the
+// first number has more than two digits; else in the order of the region's
+// short date pattern when they are separated by the region's own date
+// separator, and day, month, year when they are not (a file written under
+// other regional settings). A month may also be written as a month name,
+// and a leading day name is skipped; names are the region's, or English or
+// German ones (with or without an abbreviation's point). A year of
 // one or two digits is taken as Basic does (0-29 = 2000s, 30-99 = 1900s).
 // Times: hour and minute, optionally seconds, separated by ":" or the
 // region's time separator, optionally followed by an AM/PM designator (the
@@ -39,8 +42,10 @@ private:
     vb::RegionalFormat region_;
     std::string dateSeparators_ = " ./-,";
     std::string timeSeparators_ = " :.";
-    // Positions (0..2) of day, month and year in the short date pattern.
+    // Positions (0..2) of day, month and year in the short date pattern,
+    // and the separator it writes between them.
     int dayPos_ = 1, monthPos_ = 0, yearPos_ = 2;
+    char regionSeparator_ = '/';
 };
 
 // A date value made of a day and a time of day. Before 30 Dec 1899 the day

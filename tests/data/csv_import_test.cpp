@@ -124,8 +124,6 @@ std::vector<LayoutCase> LayoutCases()
         // A spreadsheet's "Unicode text": UTF-16 with its byte-order mark.
         {"UTF-16 little-endian", Utf16("\xFF\xFE", "1;01.02.2023;14:30:00;21,5;45\r\n", false), kPlainSemicolon, {r1}},
         {"UTF-16 big-endian", Utf16("\xFE\xFF", "1;01.02.2023;14:30:00;21,5;45\r\n", true), kPlainSemicolon, {r1}},
-        {"empty file", "", kQuoteComma, {}},
-        {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", kQuoteComma, {}},
     };
 }
 
@@ -203,35 +201,46 @@ TEST(CsvImport, DateAndTimeCarryOverToLinesThatSetOnlyOne)
     EXPECT_FLOAT_EQ(result->ImpTemp[1], 21.0F);
 }
 
-TEST(CsvImport, UnreadableDatesAndTimesEndTheImportWithTheFormatError)
+// Every refusal names the file, and a field that cannot be read its line,
+// its field and its text.
+TEST(CsvImport, RefusalsSayWhatIsWrongAndWhere)
 {
+    using Args = std::vector<std::string>;
     const struct {
         const char* name;
         std::string bytes;
+        int item;
+        Args args;
     } cases[] = {
-        {"empty date", "1;01.02.2023;14:30:00;20;40\r\n2;;14:35:00;21;41\r\n"},
-        {"impossible date", "1;31.02.2023;14:30:00;20;40\r\n"},
-        {"time out of range", "1;01.02.2023;24:00:00;20;40\r\n"},
-        {"old layout, stamp without time", "Nummer;Datum;Temperatur;Luftfeuchtigkeit\n1;01.02.2023 ;20;40\n"},
+        {"empty date", "1;01.02.2023;14:30:00;20;40\r\n2;;14:35:00;21;41\r\n", data::msg::CsvFieldUnreadable,
+         Args{"2", "2", ""}},
+        {"impossible date", "1;31.02.2023;14:30:00;20;40\r\n", data::msg::CsvFieldUnreadable,
+         Args{"1", "2", "31.02.2023"}},
+        {"time out of range", "\r\n1;01.02.2023;24:00:00;20;40\r\n", data::msg::CsvFieldUnreadable,
+         Args{"2", "3", "24:00:00"}},
+        {"old layout, stamp without time", "Nummer;Datum;Temperatur;Luftfeuchtigkeit\n1;01.02.2023 ;20;40\n",
+         data::msg::CsvFieldUnreadable, Args{"2", "2", ""}},
+        {"a long field is cut in the message", "1;" + std::string(100, '7') + ";14:30:00;20;40\n",
+         data::msg::CsvFieldUnreadable, Args{"1", "2", std::string(40, '7') + "..."}},
+        {"empty file", "", data::msg::NoReadingsFound, Args{}},
+        {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", data::msg::NoReadingsFound,
+         Args{}},
+        {"an unknown header and lines of another kind", "Zeitpunkt|Wert\r\nheute|21\r\n", data::msg::NoReadingsFound,
+         Args{}},
+        {"UTF-16 without a byte-order mark", Utf16("", "1;01.02.2023;14:30:00;21,5;45\r\n", false),
+         data::msg::NotMeasurementFile, Args{}},
+        {"a line of 17 MB", "1;01.02.2023;14:30:00;21,5;45\n" + std::string(17u << 20, ';'), data::msg::CsvLineTooLong,
+         Args{"2", std::to_string(16u << 20)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = data::ReadCsvBytes(c.bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "x.csv");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().list, data::MessageList::strMsg);
-        EXPECT_EQ(result.error().item, 1);
+        EXPECT_EQ(result.error().item, c.item);
+        EXPECT_EQ(result.error().args, c.args);
         EXPECT_EQ(result.error().file, "x.csv");
-        EXPECT_THAT(result.error().detail, ::testing::StartsWith("line "));
     }
-}
-
-TEST(CsvImport, ZeroBytesWithoutAByteOrderMarkAreTheFormatError)
-{
-    const auto result = data::ReadCsvBytes(Utf16("", "1;01.02.2023;14:30:00;21,5;45\r\n", false), kPlainSemicolon,
-                                           vb::RegionalFormat::German(), {}, "u.csv");
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().item, 1);
-    EXPECT_THAT(result.error().detail, ::testing::HasSubstr("UTF-16"));
 }
 
 TEST(CsvImport, AFileThatCannotBeReadIsTheFormatError)
@@ -239,7 +248,7 @@ TEST(CsvImport, AFileThatCannotBeReadIsTheFormatError)
     testsupport::TempDir dir;
     const auto result = data::ReadCSV(dir.file("absent.csv"), kQuoteComma, vb::RegionalFormat::German());
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().item, 1);
+    EXPECT_EQ(result.error().item, data::msg::Error);
     EXPECT_EQ(result.error().file, dir.file("absent.csv"));
 }
 
@@ -284,8 +293,8 @@ TEST(CsvImport, HugeInputsAreReadWithoutTrouble)
     // One field of 10 MB, unterminated qualifier.
     const std::string field = "\"1\",\"" + std::string(10'000'000, '7');
     result = data::ReadCsvBytes(field, kQuoteComma, vb::RegionalFormat::German());
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->ImpCount(), 0U);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, data::msg::NoReadingsFound);
 
     // A million lines.
     std::string many;
