@@ -4,10 +4,10 @@
 
 namespace data {
 
-DataError TooManyReadings(const std::string& file, std::size_t count)
+DataError TooManyReadings(const std::string& file, std::size_t count, std::size_t limit)
 {
     DataError error{MessageList::strMsg, msg::TooManyReadings, file};
-    error.args = {std::to_string(count), std::to_string(kMaxChartReadings)};
+    error.args = {std::to_string(count), std::to_string(limit)};
     return error;
 }
 

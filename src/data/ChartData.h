@@ -28,9 +28,8 @@ namespace data {
 // anything.
 inline constexpr std::size_t kMaxChartReadings = std::size_t{1} << 24;
 
-// The refusal of a file of count readings (more than kMaxChartReadings),
-// naming the count and the limit.
-DataError TooManyReadings(const std::string& file, std::size_t count);
+// The refusal of a file of count readings, more than limit, naming both.
+DataError TooManyReadings(const std::string& file, std::size_t count, std::size_t limit = kMaxChartReadings);
 
 // A filled slot and the reading (index into the reading arrays) it holds.
 struct SlotEntry {

@@ -16,9 +16,12 @@ class ChunkedVector {
 public:
     void push_back(const T& value)
     {
-        if (size_ == blocks_.size() * kBlockSize)
+        if (size_ == capacity_) {
             blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
-        blocks_.back()[size_ % kBlockSize] = value;
+            last_ = blocks_.back().get();
+            capacity_ += kBlockSize;
+        }
+        last_[size_ % kBlockSize] = value;
         ++size_;
     }
     std::size_t size() const { return size_; }
@@ -32,13 +35,15 @@ public:
     void clear()
     {
         blocks_.clear();
-        size_ = 0;
+        last_ = nullptr;
+        size_ = capacity_ = 0;
     }
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
     std::vector<std::unique_ptr<T[]>> blocks_;
-    std::size_t size_ = 0;
+    T* last_ = nullptr;  // the block being filled
+    std::size_t size_ = 0, capacity_ = 0;
 };
 
 } // namespace data

@@ -188,14 +188,18 @@ private:
 class CsvReader {
 public:
     CsvReader(const CsvSettings& settings, const vb::RegionalFormat& region, const ProgressSink& progress,
-              const std::string& fileName)
+              const std::string& fileName, std::size_t mostReadings)
         : qualifier_(settings.CsvPreSuffix), separator_(settings.CsvSeparator), parser_(region),
-          progress_(progress), fileName_(fileName)
+          progress_(progress), fileName_(fileName), mostReadings_(mostReadings)
     {
         exportDefaults_ = qualifier_ == kExportQualifier && separator_ == kExportSeparator;
     }
 
     Result<ImportedSeries> Read(ByteSource& source);
+    // The read failed on a date that reads month first: the file was
+    // written in a region that puts the month first.
+    bool FoundMonthFirst() const { return foundMonthFirst_; }
+    void ReadForeignDatesMonthFirst() { parser_.ReadForeignDatesMonthFirst(); }
 
 private:
     enum class Outcome { NoReading, Reading, Failed };
@@ -220,6 +224,7 @@ private:
     DateTextParser parser_;
     const ProgressSink& progress_;
     const std::string& fileName_;
+    std::size_t mostReadings_;
 
     ImportedSeries series_;
     std::size_t readings_ = 0;  // also those past the limit, which are counted, not kept
@@ -230,6 +235,7 @@ private:
     std::size_t lineNumber_ = 0;
     std::size_t progressStep_ = 0;
     std::optional<DataError> error_;
+    bool foundMonthFirst_ = false;
     // The last date field read and its day: a file's lines mostly repeat
     // the date of the line before.
     std::string lastDateText_;
@@ -266,8 +272,8 @@ Result<ImportedSeries> CsvReader::Read(ByteSource& source)
     }
     if (lines.WhyStopped() != LineReader::Stop::None)
         return Stopped(lines);
-    if (readings_ > kMaxChartReadings)
-        return TooManyReadings(fileName_, readings_);
+    if (readings_ > mostReadings_)
+        return TooManyReadings(fileName_, readings_, mostReadings_);
     if (readings_ == 0)
         return DataError{MessageList::strMsg, msg::NoReadingsFound, fileName_};
     return std::move(series_);
@@ -402,8 +408,10 @@ bool CsvReader::SetDate(std::string_view field, int fieldNumber)
         return true;
     }
     const auto date = parser_.Date(field);
-    if (!date)
+    if (!date) {
+        foundMonthFirst_ = parser_.ReadsOnlyMonthFirst(field);
         return Fail(fieldNumber, field);
+    }
     datePart_ = *date;
     lastDateText_.assign(field);
     lastDate_ = *date;
@@ -438,9 +446,9 @@ bool CsvReader::Fail(int fieldNumber, std::string_view field)
 void CsvReader::AddReading()
 {
     ++readings_;
-    if (readings_ <= kMaxChartReadings)
+    if (readings_ <= mostReadings_)
         series_.Add(JoinDateTime(datePart_, timePart_), temperature_, humidity_);
-    else if (readings_ == kMaxChartReadings + 1)
+    else if (readings_ == mostReadings_ + 1)
         series_.Clear();
 }
 
@@ -458,12 +466,33 @@ void CsvReader::Progress()
 
 } // namespace
 
+namespace {
+
+// A file of another region's numeric dates is read day first, unless a date
+// shows that the month comes first ("12/31/2026"): then it is read again
+// from its start that way, so that all its dates are read alike.
+Result<ImportedSeries> ReadCsvSource(ByteSource& source, const CsvSettings& settings,
+                                     const vb::RegionalFormat& region, const ProgressSink& progress,
+                                     const std::string& fileName, std::size_t mostReadings = kMaxChartReadings)
+{
+    std::optional<CsvReader> reader;
+    reader.emplace(settings, region, progress, fileName, mostReadings);
+    Result<ImportedSeries> result = reader->Read(source);
+    if (result || !reader->FoundMonthFirst() || !source.Rewind())
+        return result;
+    reader.emplace(settings, region, progress, fileName, mostReadings);
+    reader->ReadForeignDatesMonthFirst();
+    return reader->Read(source);
+}
+
+} // namespace
+
 Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& settings,
                                     const vb::RegionalFormat& region, const ProgressSink& progress,
-                                    const std::string& fileName)
+                                    const std::string& fileName, std::size_t mostReadings)
 {
     MemoryBytes source(bytes);
-    return CsvReader(settings, region, progress, fileName).Read(source);
+    return ReadCsvSource(source, settings, region, progress, fileName, mostReadings);
 }
 
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
@@ -474,7 +503,7 @@ Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& s
     if (fd < 0)
         return DataError{MessageList::strMsg, msg::Error, FileName, why};
     FileBytes source(fd);
-    return CsvReader(settings, region, progress, FileName).Read(source);
+    return ReadCsvSource(source, settings, region, progress, FileName);
 }
 
 std::string ImportRezName(std::string_view FileName)

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/ChartData.h"
 #include "data/DataError.h"
 #include "data/ImportedSeries.h"
 #include "platform/Dates.h"
@@ -40,11 +41,13 @@ struct CsvSettings {
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
                                const vb::RegionalFormat& region, const ProgressSink& progress = {});
 
-// The same on the bytes of a file; fileName only names it in an error.
+// The same on the bytes of a file; fileName only names it in an error, and
+// mostReadings is the limit (a chart's unless a caller needs a smaller one).
 Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& settings,
                                     const vb::RegionalFormat& region,
                                     const ProgressSink& progress = {},
-                                    const std::string& fileName = {});
+                                    const std::string& fileName = {},
+                                    std::size_t mostReadings = kMaxChartReadings);
 
 // Where an import (CSV or workbook) writes its measurement file.
 struct ImportTarget {

@@ -33,8 +33,9 @@ int DaysInMonth(int year, int month)
 }
 
 // The order of day, month and year in a Basic date pattern ("dd.mm.yyyy",
-// "m/d/yyyy", "yyyy-mm-dd"); quoted literals are skipped.
-void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPos)
+// "m/d/yyyy", "yyyy-mm-dd"); quoted literals are skipped. numericMonth
+// tells whether the month is written as a number ("m", "mm") or a name.
+void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPos, bool& numericMonth)
 {
     int next = 0;
     int d = -1, m = -1, y = -1;
@@ -57,6 +58,10 @@ void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPo
             i += run - 1;
         } else if (c == 'm' && m < 0) {
             m = next++;
+            std::size_t run = 1;
+            while (i + run < pattern.size() && (pattern[i + run] | 0x20) == 'm')
+                ++run;
+            numericMonth = run <= 2;
         } else if (c == 'y' && y < 0) {
             y = next++;
         }
@@ -132,13 +137,16 @@ DateTextParser::DateTextParser(const vb::RegionalFormat& region) : region_(regio
 {
     // A region with an unusual separator ("2023 02 01" is already covered)
     // adds it to the usual ones.
+    bool numericMonth = true;
+    DateOrder(region.shortDatePattern, dayPos_, monthPos_, yearPos_, numericMonth);
     if (region.dateSeparator.size() == 1) {
         dateSeparators_ += region.dateSeparator;
-        regionSeparator_ = region.dateSeparator.front();
+        // A region that writes month names gives no order for numbers.
+        if (numericMonth)
+            regionSeparator_ = region.dateSeparator.front();
     }
     if (region.timeSeparator.size() == 1)
         timeSeparators_ += region.timeSeparator;
-    DateOrder(region.shortDatePattern, dayPos_, monthPos_, yearPos_);
 }
 
 namespace {
@@ -201,6 +209,16 @@ bool DateTextParser::IsDayName(std::string_view word) const
 
 std::optional<vb::OleDate> DateTextParser::Date(std::string_view text) const
 {
+    return DateInOrder(text, foreignMonthFirst_);
+}
+
+bool DateTextParser::ReadsOnlyMonthFirst(std::string_view text) const
+{
+    return !DateInOrder(text, false) && DateInOrder(text, true);
+}
+
+std::optional<vb::OleDate> DateTextParser::DateInOrder(std::string_view text, bool foreignMonthFirst) const
+{
     std::array<Token, 5> tokens;
     std::size_t count = 0;
     if (!Tokenize(text, dateSeparators_, tokens, count))
@@ -246,9 +264,10 @@ std::optional<vb::OleDate> DateTextParser::Date(std::string_view text) const
         } else {
             // Written in another region: day, month, year, as every region
             // that writes points or dashes does, and most that write
-            // slashes.
-            day = numbers[0];
-            month = numbers[1];
+            // slashes; or month first when the caller found the file to
+            // be written so.
+            day = numbers[foreignMonthFirst ? 1 : 0];
+            month = numbers[foreignMonthFirst ? 0 : 1];
             year = numbers[2];
         }
     }

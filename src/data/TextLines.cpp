@@ -34,6 +34,8 @@ std::optional<std::size_t> ReadFully(ByteSource& source, char* buffer, std::size
 // surrogate becomes U+FFFD; an odd last byte is dropped.
 class Utf16Decoder final : public ByteSource {
 public:
+    bool Rewind() override { return false; }  // the line reader starts anew on the raw source
+
     Utf16Decoder(ByteSource& raw, bool littleEndian, std::string_view alreadyRead)
         : raw_(raw), little_(littleEndian), pending_(alreadyRead)
     {
@@ -129,8 +131,13 @@ std::optional<std::size_t> FileBytes::Read(char* buffer, std::size_t size)
     }
 }
 
+bool FileBytes::Rewind()
+{
+    return ::lseek(fd_, 0, SEEK_SET) == 0;
+}
+
 LineReader::LineReader(ByteSource& source, std::size_t longestLine)
-    : source_(&source), longestLine_(longestLine), buffer_(kPieceSize, '\0')
+    : source_(&source), longestLine_(longestLine)
 {
 }
 
@@ -149,14 +156,34 @@ bool LineReader::Start()
     const std::string_view start(head, *n);
     if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
         encoding_ = Encoding::Utf16;
-        decoder_ = std::make_unique<Utf16Decoder>(*source_, start[0] == '\xFF', start.substr(2));
+        // A text in memory is read after the three bytes looked at.
+        const std::string_view rest = source_->Whole() ? source_->Whole()->substr(2) : start.substr(2);
+        if (source_->Whole())
+            wholeRest_ = std::make_unique<MemoryBytes>(rest);
+        decoder_ = std::make_unique<Utf16Decoder>(wholeRest_ ? *wholeRest_ : *source_, start[0] == '\xFF',
+                                                  wholeRest_ ? std::string_view{} : rest);
         source_ = decoder_.get();
+        buffer_.assign(kPieceSize, '\0');
+        text_ = buffer_;
         return true;
     }
-    if (start == "\xEF\xBB\xBF") {
+    const std::size_t mark = start == "\xEF\xBB\xBF" ? start.size() : 0;
+    if (mark > 0)
         encoding_ = Encoding::Utf8WithMark;
+    if (const std::optional<std::string_view> whole = source_->Whole()) {
+        text_ = whole->substr(mark);
+        end_ = text_.size();
+        atEnd_ = true;
+        if (text_.find('\0') != std::string_view::npos) {
+            stop_ = Stop::ZeroByte;
+            return false;
+        }
         return true;
     }
+    buffer_.assign(kPieceSize, '\0');
+    text_ = buffer_;
+    if (mark > 0)
+        return true;
     if (start.find('\0') != std::string_view::npos) {
         stop_ = Stop::ZeroByte;
         return false;
@@ -175,8 +202,10 @@ bool LineReader::Fill()
         end_ -= pos_;
         pos_ = 0;
     }
-    if (buffer_.size() - end_ < kPieceSize)
+    if (buffer_.size() - end_ < kPieceSize) {
         buffer_.resize(std::max(buffer_.size() * 2, end_ + kPieceSize));
+        text_ = buffer_;
+    }
     const std::optional<std::size_t> n = source_->Read(buffer_.data() + end_, buffer_.size() - end_);
     if (!n) {
         stop_ = Stop::ReadError;
@@ -195,8 +224,8 @@ bool LineReader::Fill()
 std::size_t LineReader::NextOf(char c, std::size_t& found) const
 {
     if (found == kNotSearched || found < pos_) {
-        const void* at = std::memchr(buffer_.data() + pos_, c, end_ - pos_);
-        found = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data()) : end_;
+        const void* at = std::memchr(text_.data() + pos_, c, end_ - pos_);
+        found = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : end_;
     }
     return found;
 }
@@ -210,11 +239,16 @@ bool LineReader::Next(std::string_view& line)
             return false;
         const std::size_t end = std::min(NextOf('\n', nextLf_), NextOf('\r', nextCr_));
         // A CR at the end of what is read may be the first half of a CR LF.
-        const bool lineEnd = end < end_ && !(buffer_[end] == '\r' && end + 1 == end_ && !atEnd_);
+        const bool lineEnd = end < end_ && !(text_[end] == '\r' && end + 1 == end_ && !atEnd_);
+        if ((lineEnd || atEnd_) && end - pos_ > longestLine_) {
+            ++lineNumber_;
+            stop_ = Stop::LineTooLong;
+            return false;
+        }
         if (lineEnd || (atEnd_ && pos_ < end_)) {
-            line = std::string_view(buffer_).substr(pos_, end - pos_);
+            line = text_.substr(pos_, end - pos_);
             pos_ = std::min(end + 1, end_);
-            if (end < end_ && buffer_[end] == '\r' && pos_ < end_ && buffer_[pos_] == '\n')
+            if (end < end_ && text_[end] == '\r' && pos_ < end_ && text_[pos_] == '\n')
                 ++pos_;
             ++lineNumber_;
             return true;

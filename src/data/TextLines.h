@@ -19,12 +19,22 @@ public:
     virtual ~ByteSource() = default;
     // Up to size bytes into buffer; 0 at the end; nullopt on a read error.
     virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
+    // Back to the first byte; false when the source cannot.
+    virtual bool Rewind() = 0;
+    // All the bytes, when they are in memory already: read in place.
+    virtual std::optional<std::string_view> Whole() const { return std::nullopt; }
 };
 
 class MemoryBytes final : public ByteSource {
 public:
     explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override;
+    std::optional<std::string_view> Whole() const override { return bytes_; }
+    bool Rewind() override
+    {
+        pos_ = 0;
+        return true;
+    }
 
 private:
     std::string_view bytes_;
@@ -39,6 +49,7 @@ public:
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override;
+    bool Rewind() override;
 
 private:
     int fd_;
@@ -71,9 +82,11 @@ private:
 
     ByteSource* source_;
     std::unique_ptr<ByteSource> decoder_;  // UTF-16 to UTF-8 in front of the source
+    std::unique_ptr<ByteSource> wholeRest_;  // a text in memory after its byte-order mark
     std::size_t longestLine_;
     std::string buffer_;
-    std::size_t pos_ = 0, end_ = 0;  // the unread bytes are buffer_[pos_, end_)
+    std::string_view text_;  // buffer_, or the whole text when it is in memory
+    std::size_t pos_ = 0, end_ = 0;  // the unread bytes are text_[pos_, end_)
     std::size_t nextLf_ = static_cast<std::size_t>(-1), nextCr_ = static_cast<std::size_t>(-1);
     bool started_ = false;
     bool atEnd_ = false;

@@ -189,6 +189,57 @@ TEST(CsvImport, ReadsDatesAndTimesOfTheRegion)
                                        Reading{At(2023, 12, 31, 0, 5, 0), -1.0F, 46.0F}));
 }
 
+// A file moves between machines: the export of every region reads right in
+// every other, month names of English and German included. Numbers in
+// another region's order are read day first, and month first once a date
+// shows the month must come first; the whole file is then read that way.
+TEST(CsvImport, ReadsTheExportOfOneRegionInAnother)
+{
+    vb::RegionalFormat plain = vb::RegionalFormat::English();  // what a session without regional settings writes
+    plain.shortDatePattern = "d mmm yyyy";
+    plain.longTimePattern = "hh:nn:ss";
+    plain.amDesignator = plain.pmDesignator = "";
+    vb::RegionalFormat germanNames = vb::RegionalFormat::German();
+    germanNames.shortDatePattern = "d mmm yyyy";
+    const std::pair<const char*, vb::RegionalFormat> regions[] = {
+        {"German", vb::RegionalFormat::German()},
+        {"United States", vb::RegionalFormat::English()},
+        {"no regional settings", plain},
+        {"German month names", germanNames},
+    };
+    const std::vector<Reading> readings = {
+        {At(2026, 12, 11, 8, 0, 0), 21.5F, 45.0F}, {At(2026, 12, 12, 20, 30, 0), -0.5F, 46.0F},
+        {At(2026, 12, 31, 23, 59, 50), 1.0F, 47.0F}, {At(2027, 3, 1, 0, 0, 0), 2.0F, 48.0F},
+    };
+    for (const auto& [writerName, writer] : regions) {
+        std::string bytes;
+        const data::CsvExport exporter(data::CsvExportOptions{}, true);
+        exporter.AppendTitleLine(bytes, data::CsvTitles{});
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            exporter.AppendReadingLine(bytes, i + 1, vb::FormatDate(readings[i].date, "Short Date", writer),
+                                       vb::FormatDate(readings[i].date, "Long Time", writer),
+                                       readings[i].temperature, static_cast<std::uint8_t>(readings[i].humidity));
+        for (const auto& [readerName, reader] : regions) {
+            SCOPED_TRACE(::testing::Message() << "written in " << writerName << ", read in " << readerName);
+            const auto result = data::ReadCsvBytes(bytes, kQuoteComma, reader);
+            ASSERT_TRUE(result.ok()) << result.error().args.size();
+            EXPECT_THAT(Readings(result.value()), ::testing::ElementsAreArray(readings));
+        }
+    }
+}
+
+TEST(CsvImport, AFileOfMoreReadingsThanAChartTakesIsCountedAndRefused)
+{
+    std::string bytes;
+    for (int i = 1; i <= 12; ++i)
+        bytes += std::to_string(i) + ";01.02.2023;14:" + std::to_string(10 + i) + ":00;20;40\n";
+    const auto result = data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "big.csv", 5);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, data::msg::TooManyReadings);
+    EXPECT_EQ(result.error().args, (std::vector<std::string>{"12", "5"}));
+    EXPECT_TRUE(data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "big.csv", 12).ok());
+}
+
 TEST(CsvImport, DateAndTimeCarryOverToLinesThatSetOnlyOne)
 {
     // Old German 1 sets date and time only when its stamp holds a blank.
@@ -261,19 +312,20 @@ TEST(CsvImport, ReadsAFileFromDisk)
     EXPECT_EQ(result->ImpCount(), 1U);
 }
 
-TEST(CsvImport, ProgressEveryTwentyFiveReadingsWrapsAtAThousandSteps)
+TEST(CsvImport, ProgressEveryTwentyFiveLinesWrapsAtAThousandSteps)
 {
     std::string bytes;
     const int lines = 25 * 1000 + 60;
     for (int i = 1; i <= lines; ++i)
         bytes += std::to_string(i) + ";01.02.2023;14:30:00;20;40\n";
-    bytes += "x;01.02.2023\n";  // adds no reading, so no step
+    for (int i = 0; i < 50; ++i)
+        bytes += "x;01.02.2023\n";  // lines without a reading move the bar too
     std::vector<std::pair<std::size_t, std::size_t>> calls;
     const auto result = data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(),
                                            [&](std::size_t step, std::size_t total) { calls.emplace_back(step, total); });
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->ImpCount(), static_cast<std::size_t>(lines));
-    ASSERT_EQ(calls.size(), 1002U);
+    ASSERT_EQ(calls.size(), 1004U);
     EXPECT_EQ(calls[0], (std::pair<std::size_t, std::size_t>{1, 1000}));
     EXPECT_EQ(calls[999], (std::pair<std::size_t, std::size_t>{1000, 1000}));
     EXPECT_EQ(calls[1000], (std::pair<std::size_t, std::size_t>{1, 1000}));

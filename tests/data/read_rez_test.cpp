@@ -139,6 +139,44 @@ TEST(ReadRez, LaterReadingInTheSameSlotWins)
 // Each refusal names what is true of the file: too few readings, a file
 // cut short (and how many readings it still held), a newer program's
 // variant, no measurement file at all, or a file that cannot be read.
+// Every reading the chart leaves out is counted under its reason, and a
+// reading without a temperature never takes the slot of one that has one.
+TEST(ReadRez, EveryReadingLeftOutIsCountedByReason)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Reading> readings;
+    for (int i = 0; i < 1000; ++i)
+        readings.push_back({At(2023, 3, 1, 0, 0), 20.0f + static_cast<float>(i % 7), 50});  // one time stamp
+    readings.push_back({At(2023, 3, 1, 0, 1), 30, 50});
+    readings.push_back({At(2023, 3, 1, 0, 1), nan, 50});  // after the good one in its minute
+    readings.push_back({At(2023, 3, 1, 0, 2), std::numeric_limits<float>::infinity(), 50});
+    readings.push_back({std::numeric_limits<double>::quiet_NaN(), 21, 50});
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, readings));
+    EXPECT_EQ(chart.SkippedSameSlot, 999u);
+    EXPECT_EQ(chart.SkippedNotANumber, 2u);
+    EXPECT_EQ(chart.SkippedWithoutTime, 1u);
+    EXPECT_EQ(chart.SkippedFarInTime, 0u);
+    EXPECT_EQ(chart.SkippedReadings, 1002u);
+    ASSERT_EQ(chart.Slots.size(), 2u);
+    EXPECT_EQ(chart.SkippedReadings + chart.Slots.size(), chart.ChartCount());
+    EXPECT_EQ(chart.SlotTemp(chart.Slots[1]), 30.0f);
+    EXPECT_FALSE(chart.EndsEarly);
+}
+
+TEST(ReadRez, AFileCutInsideAReadingIsReadAndSaysSo)
+{
+    std::string bytes = MakeRezFile(RezVariant::REZ128B, Evenly(At(2023, 3, 1, 0, 0), 60, 5));
+    bytes.resize(bytes.size() - 3);
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.file("cut.rez"), bytes);
+    for (const auto& chart : {data::ReadRezBytes(bytes, "cut.rez", vb::RegionalFormat::German()),
+                              data::ReadREZ(dir.file("cut.rez"), vb::RegionalFormat::German())}) {
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->ChartCount(), 4u);
+        EXPECT_TRUE(chart->EndsEarly);
+    }
+}
+
 TEST(ReadRez, FilesWithoutTwoReadingsAreRefused)
 {
     const std::vector<Reading> one{{At(2023, 3, 1, 0, 0)}};
