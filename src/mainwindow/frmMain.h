@@ -128,6 +128,8 @@ public:
     const QString& PlotFile() const { return plotFile_; }
     // Takes a file handed over by a second start.
     void ChkLoad();
+    // Shows the window (un-minimized) in front of the others.
+    void BringToFront();
     void NewPlot();
 
     // --- timers --------------------------------------------------------------------
