@@ -97,7 +97,7 @@ constexpr bool IndexesArePositions(const int (&indexes)[N])
 }
 static_assert(std::size(kInfoLanguage) == 6 && IndexesArePositions(kInfoLanguageIndexes));
 static_assert(std::size(kLabels) == 68 && IndexesArePositions(kLabelIndexes));
-static_assert(std::size(kMsg) == 38 && IndexesArePositions(kMsgIndexes));
+static_assert(std::size(kMsg) == 39 && IndexesArePositions(kMsgIndexes));
 static_assert(std::size(kFormat) == 2 && IndexesArePositions(kFormatIndexes));
 static_assert(std::size(kStates) == 19 && IndexesArePositions(kStateIndexes));
 
