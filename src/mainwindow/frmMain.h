@@ -314,7 +314,6 @@ private:
     std::array<QString, 24> hourSymbols_;
     std::unique_ptr<ReadoutScheduler> scheduler_;
     QAction* dateTimeItem_ = nullptr;  // mnuDateTime, the menu bar's clock
-    std::int64_t lastSecond2_ = -1;
 
     // Online update.
     std::unique_ptr<OnlineUpdate> update_;
