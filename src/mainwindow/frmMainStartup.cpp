@@ -233,14 +233,14 @@ std::optional<int> frmMain::HandOverToRunningInstance()
         return 0;  // the running program raises its window as it takes the file
     if (result.kind == HandOverResult::Kind::NoFile || result.kind == HandOverResult::Kind::NotOpenable) {
         platform::ui().Beep();
-        AskToRaise(settings_.store(), settings_.keyPath());
+        AskToRaise(settings_.store(), settings_.keyPath(), *time_.clock, *time_.sleeper, kHandOverWait, kPause);
     }
     localeCode_ = mLngCode::GermanLocaleCode(mLngCode::LngCode());
     SystemLanguage();
     languages_.LoadLang();
     const std::string notice = HandOverNotice(
         Strings(), result, path, std::chrono::duration_cast<std::chrono::seconds>(kHandOverWait));
-    std::fprintf(stderr, "varomet: %s\n", notice.c_str());
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(notice, "  \r\n", " ").c_str());
     const bool refused = result.kind != HandOverResult::Kind::NoFile;
     platform::ui().MsgBox(Q(notice),
                           platform::MsgStyle::OkOnly |

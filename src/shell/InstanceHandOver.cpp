@@ -174,9 +174,18 @@ bool TakeReload(platform::SettingsStore& store, std::string_view keyPath)
     return TakeFlag(store, keyPath, kReload);
 }
 
-platform::IoResult AskToRaise(platform::SettingsStore& store, std::string_view keyPath)
+bool AskToRaise(platform::SettingsStore& store, std::string_view keyPath, const platform::Clock& clock,
+                platform::Sleeper& sleeper, platform::Millis maxWait, platform::Millis pause)
 {
-    return store.Write(keyPath, kRaise, platform::RegValue(1));
+    if (!store.Write(keyPath, kRaise, platform::RegValue(1)))
+        return false;
+    const auto deadline = clock.Monotonic() + maxWait;
+    while (store.Read(keyPath, kRaise).type != platform::REG_NONE) {
+        if (clock.Monotonic() >= deadline)
+            return false;
+        sleeper.Sleep(pause);
+    }
+    return true;
 }
 
 bool TakeRaise(platform::SettingsStore& store, std::string_view keyPath)

@@ -67,9 +67,13 @@ std::string HandOverNotice(const StringLists& texts, const HandOverResult& resul
                            std::chrono::seconds wait);
 
 // A second start asks the running instance to bring its window to the front
-// ("Raise" in keyPath); the running instance takes the request (reads and
-// deletes it) with TakeRaise. A file handed over is such a request too.
-platform::IoResult AskToRaise(platform::SettingsStore& store, std::string_view keyPath);
+// ("Raise" in keyPath) and waits, for at most maxWait, until it has taken
+// the request (so that a message of the second start is not hidden behind
+// the raised window); true when it was taken. The running instance takes it
+// (reads and deletes it) with TakeRaise. A file handed over is such a
+// request too.
+bool AskToRaise(platform::SettingsStore& store, std::string_view keyPath, const platform::Clock& clock,
+                platform::Sleeper& sleeper, platform::Millis maxWait, platform::Millis pause);
 bool TakeRaise(platform::SettingsStore& store, std::string_view keyPath);
 
 // Takes the path handed over in "OpenFile" of keyPath: reads and deletes it

@@ -139,6 +139,23 @@ TEST(SecondInstanceTest, WithoutAFileWithContentItSaysSoAsksForTheWindowAndHands
     }
 }
 
+TEST(SecondInstanceTest, ItsMessageComesOnlyOnceTheRunningWindowIsInFront)
+{
+    frametest::Frame frame;
+    RunningInstance running(frame.lockPath);
+    platform::SettingsStore runningStore(frame.store.path());
+    std::optional<std::size_t> boxesWhenRaised;
+    frame.time.SetSleepHook([&] {
+        if (!boxesWhenRaised && TakeRaise(runningStore, SettingsKeyPath()))
+            boxesWhenRaised = frame.ui.Questions().size();
+    });
+    EXPECT_EQ(frame.Load(), 1);
+    frame.time.SetSleepHook({});
+    EXPECT_EQ(boxesWhenRaised, 0u);
+    EXPECT_EQ(frame.ui.Questions().size(), 1u);
+    EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
+}
+
 TEST(SecondInstanceTest, AfterARestartOfOurOwnTheTestIsSkippedOnce)
 {
     frametest::Frame frame;
@@ -169,7 +186,7 @@ TEST(RunningInstanceTest, ComesToTheFrontWhenASecondStartAsks)
     ASSERT_EQ(frame.Load(), std::nullopt);
     frame->showMinimized();
     platform::SettingsStore secondStart(frame.dir.file("registry"));
-    ASSERT_TRUE(AskToRaise(secondStart, SettingsKeyPath()));
+    ASSERT_TRUE(secondStart.Write(SettingsKeyPath(), "Raise", platform::RegValue(1)));
     frame.time.Advance(1100ms);
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
