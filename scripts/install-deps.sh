@@ -9,6 +9,7 @@ packages=(
   libftdi1-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  poppler-utils
 )
 
 missing=()
