@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../fuzz/MemoryFile.h"
 #include "biff8_writer_support.h"
 #include "data/XlsImport.h"
 #include "data/XlsSheetReader.h"
@@ -351,6 +352,19 @@ TEST(XlsFixture, ReadsAWorkbookWrittenByASpreadsheetProgram)
     EXPECT_DOUBLE_EQ(s.ImpDate[3], At(2023, 2, 1, 14, 45, 0));
     EXPECT_EQ(Values(s.ImpTemp), (std::vector<float>{21.5F, 21.0F, -0.5F, 22.0F}));
     EXPECT_EQ(Values(s.ImpHumi), (std::vector<float>{45.0F, 45.5F, 46.0F, 47.0F}));
+}
+
+// The workbook fuzzer hands its bytes over as a memory file: the reader's
+// child, which closes every descriptor it inherits, must still reach them.
+TEST(XlsFixture, AMemoryFileReachesTheReaderChild)
+{
+    const std::string bytes = testsupport::ReadFileBytes(testsupport::FixturePath("data/readings-gnumeric.xls"));
+    const int fd = MemoryFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_GE(fd, 0);
+    const auto result = data::ReadXLS(MemoryFileName(fd), vb::RegionalFormat::German());
+    ::close(fd);
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    EXPECT_EQ(result.value().ImpCount(), 4U);
 }
 
 } // namespace
