@@ -1,7 +1,9 @@
-// The main window's three timers: the PC clock (`TimerT`, always on), the
-// once-a-second logger poll (`Timer1`) and the scheduler tick (`Timer2`,
-// which also keeps the menu bar's clock). Timer1 and Timer2 run once the
-// start-up is done and no long operation holds them. Also the window side
+// The main window's three timers: the clocks (`TimerT`, always on: the PC
+// clock of the side bar and the menu bar's clock), the once-a-second logger
+// poll (`Timer1`) and the scheduler tick (`Timer2`). Timer1 and Timer2 run
+// once the start-up is done and no long operation holds them; the clocks
+// only show the time, so they run on under a hold (a question waiting for
+// its answer, a download, a read). Also the window side
 // of the read-out scheduler: its clock face, its tool tip and its messages.
 
 #include "mainwindow/frmMain.h"
@@ -25,11 +27,20 @@ using namespace menu;
 
 constexpr platform::Millis kTimerT = 100ms, kTimer1 = 100ms, kTimer2 = 500ms;
 
-// The date and time to the second, as one number: ticks within one second
-// compare equal.
+// The date and time to the whole second, as one number: ticks within one
+// second compare equal. A clock turns at the full second (a tenth of a
+// millisecond of floating-point error counts as on it), not half a second
+// early.
 std::int64_t SecondOf(vb::OleDate now)
 {
-    return std::llround(now * 86400.0);
+    return static_cast<std::int64_t>(std::floor(now * 86400.0 + 1e-4));
+}
+
+// That second as a date, to show: the clocks show the second they turned
+// on, whatever fraction of it has passed.
+vb::OleDate AtSecond(std::int64_t second)
+{
+    return static_cast<double>(second) / 86400.0;
 }
 
 // The clock face of an hour as a character: the faces of U+1F550 (one
@@ -134,7 +145,8 @@ void frmMain::TimerT_Timer()
     if (second == lastSecondT_)
         return;
     lastSecondT_ = second;
-    ShowPcClock(now);
+    ShowPcClock(AtSecond(second));
+    ShowMenuClock(AtSecond(second));
 }
 
 // The detection pass only posts to the logger session: nothing here waits
@@ -159,11 +171,6 @@ void frmMain::Timer1_Timer()
 
 void frmMain::Timer2_Timer()
 {
-    const vb::OleDate now = time_.clock->Now();
-    if (const std::int64_t second = SecondOf(now); second != lastSecond2_) {
-        lastSecond2_ = second;
-        ShowMenuClock(now);
-    }
     if (!startupDone_)
         return;
     if (options_.menus.Checked(mnTimer, 0)) {

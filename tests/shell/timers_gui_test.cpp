@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -69,6 +68,24 @@ TEST(TimersTest, TheLoggerPollRunsOnlyWithoutHolds)
     EXPECT_EQ(frame.charts.requested, (QStringList{first, second}));
 }
 
+// Holds keep the logger poll and the scheduler from starting work under an
+// operation (or a question waiting for its answer); the clocks only show
+// the time and go on.
+TEST(TimersTest, TheMenuBarClockRunsOnUnderAHold)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    const QAction* clock = frame->findChild<QAction*>(QStringLiteral("mnuDateTime"));
+    ASSERT_NE(clock, nullptr);
+    TimerHold question = frame->HoldTimers();
+    frame.time.SetNow(45474.5);  // 1 Jul 2024, 12:00
+    frame.time.Advance(1s);
+    const QString shown = clock->text();
+    EXPECT_TRUE(shown.contains("12:00:01")) << shown.toStdString();
+    frame.time.Advance(2s);
+    EXPECT_TRUE(clock->text().contains("12:00:03")) << clock->text().toStdString();
+}
+
 TEST(TimersTest, ThePcClockShowsTheSideBarFormats)
 {
     frametest::Frame frame;
@@ -77,10 +94,7 @@ TEST(TimersTest, ThePcClockShowsTheSideBarFormats)
     frame.time.Advance(1s);
     const logger::FrameData& data = *frame->Logger().frameData;
     EXPECT_TRUE(data.lSysDate->text().endsWith("07-01-2024")) << data.lSysDate->text().toStdString();
-    // The clock turns on the rounded second; which of the two it shows
-    // depends on where in the second the ticks fall.
-    EXPECT_TRUE(QRegularExpression("12:00:0[01]").match(data.lSysTime->text()).hasMatch())
-        << data.lSysTime->text().toStdString();
+    EXPECT_TRUE(data.lSysTime->text().contains("12:00:01")) << data.lSysTime->text().toStdString();
 }
 
 TEST(TimersTest, TheSchedulersClockBlinksWhileTheTimerIsOn)
