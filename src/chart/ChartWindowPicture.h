@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "chart/render/ChartRenderer.h"
+
 class QFrame;
 class QLabel;
 
@@ -59,5 +61,11 @@ private:
 
 // An image of size, white, at the chart's fixed 96 dpi.
 QImage BlankChartImage(QSize size);
+
+// The chart of inputs drawn into a new image of size (the screen picture,
+// an export): null when nothing could be drawn (no usable axis, no view).
+// readOut, when given, takes the reading of every pixel column.
+QImage DrawChartImage(ChartRenderer& renderer, const ChartInputs& inputs, QSize size,
+                      ReadOutTables* readOut = nullptr);
 
 } // namespace chart
