@@ -9,6 +9,7 @@ packages=(
   libftdi1-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  xvfb  # the chart window benchmark runs the program on an X server of its own
 )
 
 missing=()
