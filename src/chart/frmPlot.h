@@ -230,10 +230,9 @@ private:
     std::size_t impCount_ = 0;
     ChartDocument doc_;
 
-    // Loading: the job, what it holds of the main window while it runs, and
-    // the side bar as it was before an import showed it.
+    // Loading: the job, and the side bar as it was before an import showed
+    // it.
     std::unique_ptr<ChartLoadJob> loadJob_;
-    std::optional<shell::TimerHold> loadHold_;
     bool importing_ = false;
     bool sideBarWasShown_ = false;
     QString stateTextBefore_;

@@ -91,10 +91,10 @@ ChartLoadRequest frmPlot::LoadRequest(ChartFileKind kind) const
 void frmPlot::StartLoading(ChartFileKind kind)
 {
     // Until the file is in, the chart's controls and the main window's chart
-    // menus are off and the main window's timers held.
+    // menus are off. The main window's timers run on (its clock, the logger
+    // poll): the load keeps nothing of the window thread.
     EnableButtons(false);
     EnableMenus(false);
-    loadHold_.emplace(host_.HoldTimers());
     host_.SetMousePointer(kPointerArrowHourglass);
     setCursor(Qt::BusyCursor);
     Pic_->setCursor(Qt::BusyCursor);
@@ -144,7 +144,6 @@ void frmPlot::EndLoadDisplay()
     }
     setCursor(Qt::ArrowCursor);
     Pic_->setCursor(Qt::ArrowCursor);
-    loadHold_.reset();
     host_.SetMousePointer(kPointerDefault);
 }
 

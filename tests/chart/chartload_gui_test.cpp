@@ -226,7 +226,7 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     }
     EXPECT_TRUE(chart->Loading()) << "the workbook is still being read";
     EXPECT_FALSE(bench.host.options.menus.Item(shell::menu::mnFile, 12).enabled) << "menus greyed while loading";
-    EXPECT_EQ(bench.host.holds.Count(), 1);
+    EXPECT_EQ(bench.host.holds.Count(), 0) << "the main window's timers (its clock) run on";
 
     EXPECT_TRUE(charttest::PressKey(chart->Pic(), Qt::Key_F4, Qt::ControlModifier));
     ChartBench::Settle();
