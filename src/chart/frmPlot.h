@@ -187,7 +187,6 @@ private:
     void PlaceControlBar();
     void ControlBarChanged();
     // frmPlotView.cpp
-    PagingBox TickedBox() const;
     void ShowDays();
     void DrawView();
     void DrawPicture();

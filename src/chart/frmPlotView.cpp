@@ -1,9 +1,10 @@
 // The chart's view: the days chosen in the two date lists, paged by the
 // Day, Week and Month boxes and the scroll bar, and the redraw of that view.
 //
-// Code that sets a list, a box or the bar does so under a signal blocker
-// and then runs the logic it wants itself; the handlers below only ever
-// see the user's changes.
+// The days, the box and the bar are the chart document's: the handlers
+// below hand it what the person did, and ShowDays puts its state back into
+// the controls under signal blockers, so they only ever report the
+// person's changes.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,14 +36,6 @@ void frmPlot::ConnectViewControls()
 }
 
 // ---------------------------------------------------------------- the view
-
-PagingBox frmPlot::TickedBox() const
-{
-    for (int i = 0; i < 3; ++i)
-        if (ckDWM_[static_cast<std::size_t>(i)]->isChecked())
-            return static_cast<PagingBox>(i);
-    return PagingBox::None;
-}
 
 void frmPlot::ShowDays()
 {
