@@ -1,7 +1,8 @@
 // Opening a chart: the file handed over or chosen in the dialog, the
 // conversion of CSV files and workbooks, the messages of a failed load, the
-// start folder the dialog remembers, closing with a temporary import, and a
-// close asked for while the load or a drawing lets events run.
+// start folder the dialog remembers, closing with a temporary import, the
+// load beside the window thread with its progress, and closing a chart
+// while its file loads.
 
 #include <QCoreApplication>
 #include <QThreadPool>
