@@ -142,9 +142,7 @@ bool frmPlot::Form_Load(const QString& handedOver)
         Timer2_->Start(kTimer2Interval, [this] { Timer2_Timer(); });
     }
     mCommonControls::SetVisualStyles(host_.Options().menus.Checked(menu::mnOptions, 5), false);
-    if (subWindow_)
-        subWindow_->setWindowTitle(platform::FileNameFromBytes(
-            QByteArray::fromStdString(mExtractFile::ExtractFile(platform::FileNameBytes(chartFile_).toStdString()))));
+    ShowFileName();
     StartLoading(kind);
     return true;
 }

@@ -178,6 +178,8 @@ private:
     ChartLoadRequest LoadRequest(ChartFileKind kind) const;
     bool ImportFailed(const LoadOutcome& outcome, bool workbook);
     void SaveLastOpenPath();
+    // The file's name as the window's title.
+    void ShowFileName();
     void PaintReadProgress(int phase, std::size_t done, std::size_t total);
     void FillDayLists();
     void ShowStateText(const QString& text);

@@ -183,8 +183,7 @@ bool frmPlot::TakeLoadedFile(LoadOutcome& outcome)
         return false;
     }
     doc_.SetData(std::move(read.value()));
-    if (subWindow_)
-        subWindow_->setWindowTitle(FromBytes(mExtractFile::ExtractFile(Bytes(chartFile_))));
+    ShowFileName();
     FillDayLists();
     if (const QString skipped = SkippedReadingsText(*doc_.Data()); !skipped.isEmpty())
         platform::ui().MsgBox(chartFile_ + QStringLiteral("\n\n") + skipped, platform::MsgStyle::Information,
@@ -212,6 +211,12 @@ bool frmPlot::ImportFailed(const LoadOutcome& outcome, bool workbook)
         return true;
     }
     return false;
+}
+
+void frmPlot::ShowFileName()
+{
+    if (subWindow_)
+        subWindow_->setWindowTitle(FromBytes(mExtractFile::ExtractFile(Bytes(chartFile_))));
 }
 
 void frmPlot::ShowStateText(const QString& text)
