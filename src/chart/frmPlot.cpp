@@ -267,7 +267,9 @@ bool frmPlot::ChartKeyEvent(QKeyEvent& event)
 
 bool frmPlot::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == subWindow_ && event->type() == QEvent::Show && subWindow_->mdiArea())
+    // (The type first: the frame's own last events come while it is being
+    // destroyed, when it is no longer a sub-window to look at.)
+    if (event->type() == QEvent::Show && watched == subWindow_ && subWindow_->mdiArea())
         connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated,
                 Qt::UniqueConnection);
     switch (event->type()) {
