@@ -180,7 +180,8 @@ private:
     void SaveLastOpenPath();
     // The file's name as the window's title.
     void ShowFileName();
-    void PaintReadProgress(int phase, std::size_t done, std::size_t total);
+    void PaintLoadProgress(const LoadProgress& progress);
+    QString LoadPhaseText(const LoadProgress& progress) const;
     void FillDayLists();
     void ShowStateText(const QString& text);
     // frmPlotLayout.cpp: the controls and their places
@@ -237,7 +238,7 @@ private:
     bool importing_ = false;
     bool sideBarWasShown_ = false;
     QString stateTextBefore_;
-    int progressWidth_[2] = {0, 0};
+    std::array<int, 3> progressWidth_{};  // of each load phase's bar; -1: not shown yet
 
     // State.
     bool chartReady_ = false;

@@ -40,12 +40,11 @@ QString FromBytes(const std::string& path)
 
 using platform::Q;
 
-// The reader's progress: where each phase writes its text and its bar.
-struct ProgressRow {
-    int textTop;
-    int barTop;
-};
-constexpr ProgressRow kProgressRows[2] = {{8, 40}, {88, 120}};
+// The load's progress in the picture: a text and a bar for each phase, one
+// below the other (an import's first, then the reading's two).
+constexpr int kProgressRowPitch = 80;
+constexpr int kProgressTextTop = 8;
+constexpr int kProgressBarTop = 40;
 constexpr int kProgressLeft = 10;
 constexpr int kProgressBarHeight = 30;
 const QColor kProgressColour(0, 0, 95);
@@ -98,7 +97,7 @@ void frmPlot::StartLoading(ChartFileKind kind)
     host_.SetMousePointer(kPointerArrowHourglass);
     setCursor(Qt::BusyCursor);
     Pic_->setCursor(Qt::BusyCursor);
-    progressWidth_[0] = progressWidth_[1] = -1;
+    progressWidth_.fill(-1);
     importing_ = kind == ChartFileKind::Csv || kind == ChartFileKind::Xls;
     if (importing_) {
         // The side bar shows while a file is imported, so its progress bar
@@ -106,9 +105,7 @@ void frmPlot::StartLoading(ChartFileKind kind)
         sideBarWasShown_ = host_.QBshown();
         host_.SetQBshown(true);
         host_.QBset();
-        const shell::StringLists& texts = host_.Texts();
-        const QString reading = Q(texts[kind == ChartFileKind::Xls ? shell::strLabels::ReadingExcel
-                                                                   : shell::strLabels::ReadingCsv]);
+        const QString reading = LoadPhaseText({LoadPhase::Importing, 0, 0});
         stateTextBefore_ = env_.hooks.SetStateText ? env_.hooks.SetStateText(reading) : QString();
     }
     loadJob_ = std::make_unique<ChartLoadJob>(
@@ -118,18 +115,25 @@ void frmPlot::StartLoading(ChartFileKind kind)
 
 void frmPlot::LoadProgressed(const LoadProgress& progress)
 {
+    // An import shows in the side bar's bar too, as it always has.
+    if (progress.phase == LoadPhase::Importing && env_.hooks.PicBarPos)
+        env_.hooks.PicBarPos(static_cast<std::int64_t>(progress.total), static_cast<std::int64_t>(progress.done));
+    PaintLoadProgress(progress);
+}
+
+QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
+{
+    const shell::StringLists& texts = host_.Texts();
     switch (progress.phase) {
     case LoadPhase::Importing:
-        if (env_.hooks.PicBarPos)
-            env_.hooks.PicBarPos(static_cast<std::int64_t>(progress.total), static_cast<std::int64_t>(progress.done));
-        break;
+        return Q(texts[KindOfChartFile(chartFile_) == ChartFileKind::Xls ? shell::strLabels::ReadingExcel
+                                                                         : shell::strLabels::ReadingCsv]);
     case LoadPhase::Reading:
-        PaintReadProgress(0, progress.done, progress.total);
-        break;
+        return Q(texts[shell::strLabels::LoadingRecords]).replace(QLatin1Char('#'), QString::number(progress.total));
     case LoadPhase::Calculating:
-        PaintReadProgress(1, progress.done, progress.total);
         break;
     }
+    return Q(texts[shell::strLabels::CalculatingData]);
 }
 
 void frmPlot::EndLoadDisplay()
@@ -227,34 +231,38 @@ void frmPlot::ShowStateText(const QString& text)
 
 // ------------------------------------------------------- reading the file
 
-void frmPlot::PaintReadProgress(int phase, std::size_t done, std::size_t total)
+void frmPlot::PaintLoadProgress(const LoadProgress& progress)
 {
     QImage& image = Pic_->Image();
-    const ProgressRow row = kProgressRows[phase];
+    const auto phase = static_cast<std::size_t>(progress.phase);
+    const int row = static_cast<int>(phase) - (importing_ ? 0 : 1);
+    const int textTop = kProgressTextTop + row * kProgressRowPitch;
+    const int barTop = kProgressBarTop + row * kProgressRowPitch;
     const int room = std::max(image.width() - 2 * kProgressLeft, 0);
-    const int width = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) * room / static_cast<double>(total));
-    const bool first = progressWidth_[phase] < 0;
-    if (!first && width == progressWidth_[phase])
+    const int width = progress.total == 0 ? 0
+                                          : static_cast<int>(static_cast<double>(std::min(progress.done, progress.total)) *
+                                                             room / static_cast<double>(progress.total));
+    const int before = progressWidth_[phase];
+    if (width == before)
         return;
     progressWidth_[phase] = width;
     {
         QPainter painter(&image);
-        if (first) {
+        if (before < 0) {
             QFont font(QStringLiteral("Verdana"));
             font.setPointSize(14);
             font.setBold(true);
             painter.setFont(font);
-            const shell::StringLists& texts = host_.Texts();
-            QString text = phase == 0 ? Q(texts[shell::strLabels::LoadingRecords])
-                                            .replace(QLatin1Char('#'), QString::number(total))
-                                      : Q(texts[shell::strLabels::CalculatingData]);
-            painter.drawText(QRect(kProgressLeft, row.textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
-                             text);
+            painter.drawText(QRect(kProgressLeft, textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
+                             LoadPhaseText(progress));
         }
-        painter.fillRect(QRect(QPoint(kProgressLeft, row.barTop), QPoint(kProgressLeft + width, row.barTop + kProgressBarHeight)),
+        // An import's count starts again now and then: its bar with it.
+        if (width < before)
+            painter.fillRect(QRect(kProgressLeft, barTop, room + 1, kProgressBarHeight + 1), Qt::white);
+        painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
                          kProgressColour);
     }
-    if (phase == 0 && first && env_.hooks.EnableDownload)
+    if (progress.phase == LoadPhase::Reading && before < 0 && env_.hooks.EnableDownload)
         env_.hooks.EnableDownload(false);
     Pic_->update();
 }
