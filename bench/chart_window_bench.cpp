@@ -150,7 +150,9 @@ testsupport::IsolatedUser& User()
 
 QApplication& Application()
 {
-    static std::unique_ptr<QApplication> app;
+    // Never destroyed: at exit the X connection's statics may be gone
+    // already, and the process ends anyway.
+    static QApplication* app = nullptr;
     if (!app) {
         User();
         if (!StartServer()) {
@@ -162,7 +164,7 @@ QApplication& Application()
         static int argc = 1;
         static char name[] = "chart_window_bench";
         static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        app = new QApplication(argc, argv);
     }
     return *app;
 }
