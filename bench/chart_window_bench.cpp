@@ -11,6 +11,8 @@
 //   open/download:   a full REZ 500 memory (262,144 readings) opened the
 //                    way the program shows a download after its save
 //                    (budget 150 ms)
+//   csv-to-png:      the CSV opened until on screen, then Save Image at
+//                    1920 x 1080 as PNG (wall time of both)
 //
 // Each case runs five times; the figures are the fastest of the five: wall
 // time from the open until the drawing is on the screen (the pixels were
@@ -229,6 +231,13 @@ chart::frmPlot* NewestChart(shell::frmMain& window)
     return sub ? qobject_cast<chart::frmPlot*>(sub->widget()) : nullptr;
 }
 
+void CloseCharts(ProgramOnScreen& program)
+{
+    for (QMdiSubWindow* sub : program.Window().findChildren<QMdiSubWindow*>())
+        sub->close();
+    ProgramOnScreen::Settle();
+}
+
 struct Figures {
     double wallMs = 0, cpuMs = 0, serverMs = 0;
 };
@@ -322,9 +331,7 @@ void BM_OpenOnScreen(benchmark::State& state, Case which)
             }
             best = {std::min(best.wallMs, figures->wallMs), std::min(best.cpuMs, figures->cpuMs),
                     std::min(best.serverMs, figures->serverMs)};
-            for (QMdiSubWindow* sub : program.Window().findChildren<QMdiSubWindow*>())
-                sub->close();
-            ProgramOnScreen::Settle();
+            CloseCharts(program);
             if (which == Case::Csv)
                 QFile::remove(QString::fromStdString(beside));
         }
@@ -335,6 +342,40 @@ void BM_OpenOnScreen(benchmark::State& state, Case which)
     }
 }
 
+void BM_CsvToPng(benchmark::State& state)
+{
+    ProgramOnScreen program;
+    program.Window().show();
+    shell::MenuModel& menus = program.Window().Options().menus;
+    menus.UncheckAll(shell::menu::mnRes);
+    menus.SetChecked(shell::menu::mnRes, 7, true);  // 1920 x 1080
+    const std::string csv = WriteCsv(program.dir.file("Month.csv"));
+    const QString png = QString::fromStdString(program.dir.file("Month.png"));
+    for (auto _ : state) {
+        double best = 1e9;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!OpenOnScreen(program, csv, shell::ChartOpenPolicy::Ask)) {
+                state.SkipWithError("the chart did not come on screen");
+                return;
+            }
+            program.ui.AnswerText(png);
+            program.ui.AnswerMsg(platform::MsgResult::Ok);
+            NewestChart(program.Window())->SaveImage();
+            best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (!QFile::exists(png)) {
+                state.SkipWithError("no image was saved");
+                return;
+            }
+            QFile::remove(png);
+            CloseCharts(program);
+            QFile::remove(QString::fromStdString(program.dir.file("Month.rez")));
+        }
+        state.SetIterationTime(best / 1000.0);
+        state.counters["wall_ms"] = best;
+    }
+}
+
 BENCHMARK_CAPTURE(BM_OpenOnScreen, rez, Case::Rez)->Name("open/rez")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenOnScreen, csv, Case::Csv)->Name("open/csv")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenOnScreen, download, Case::Download)
@@ -342,5 +383,7 @@ BENCHMARK_CAPTURE(BM_OpenOnScreen, download, Case::Download)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CsvToPng)->Name("csv-to-png")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
