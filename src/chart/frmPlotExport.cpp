@@ -113,7 +113,10 @@ void frmPlot::ChartPrint()
 {
     if (!MayExport())
         return;
+    // A chart is one page: no selection and no page range to choose.
+    prtDlg_->PD_NoSelection = true;
     prtDlg_->PD_NoPageNums = true;
+    prtDlg_->PD_UseDevModeCopies = true;
     const QPointer<frmPlot> self(this);
     prtDlg_->ShowPrinter(this, Q(PrintFileName(*doc_.Data())));
     if (!self || prtDlg_->Cancelled() || !doc_.Loaded())
