@@ -72,17 +72,11 @@ void ChartWindowPicture::SetImage(QImage image)
     update();
 }
 
-void ChartWindowPicture::ShowDrawing(const QImage* drawing)
-{
-    drawing_ = drawing;
-    update();
-}
-
 void ChartWindowPicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.drawImage(0, 0, drawing_ ? *drawing_ : image_);
+    painter.drawImage(0, 0, image_);
     if (PaintOverlay)
         PaintOverlay(painter);
 }

@@ -3,9 +3,8 @@
 // it in an image of its own, so it repaints without drawing the chart
 // again, and carries the busy sign (`lbWait` with its shadow `sWait`).
 //
-// A drawing draws into an image of its own and shows it here while it grows
-// (ShowDrawing); only the finished image becomes the picture (SetImage). So
-// a resize in the middle of a drawing never pulls the image from under it.
+// A drawing draws into an image of its own (DrawChartImage) that becomes the
+// picture when it is finished (SetImage).
 
 #include <QImage>
 #include <QWidget>
@@ -24,12 +23,9 @@ public:
     explicit ChartWindowPicture(QWidget* parent = nullptr);
 
     // The kept image (white where nothing was drawn); for painting into it
-    // directly, as the file reader's progress does. Call update() after.
+    // directly, as the load's progress does. Call update() after.
     QImage& Image() { return image_; }
     void SetImage(QImage image);
-    // While set, the picture shows *drawing (a drawing in progress) instead
-    // of the kept image; nullptr ends it.
-    void ShowDrawing(const QImage* drawing);
 
     QLabel* lbWait() const { return lbWait_; }
     QFrame* sWait() const { return sWait_; }
@@ -54,7 +50,6 @@ protected:
 
 private:
     QImage image_;
-    const QImage* drawing_ = nullptr;
     QLabel* lbWait_;
     QFrame* sWait_;
 };
