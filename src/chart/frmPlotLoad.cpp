@@ -189,7 +189,7 @@ bool frmPlot::TakeLoadedFile(LoadOutcome& outcome)
     doc_.SetData(std::move(read.value()));
     ShowFileName();
     FillDayLists();
-    if (const QString skipped = SkippedReadingsText(*doc_.Data()); !skipped.isEmpty())
+    if (const QString skipped = SkippedReadingsText(host_.Texts(), *doc_.Data()); !skipped.isEmpty())
         platform::ui().MsgBox(chartFile_ + QStringLiteral("\n\n") + skipped, platform::MsgStyle::Information,
                               LoadMessageTitle(MainCaption()));
     return true;
@@ -204,9 +204,8 @@ bool frmPlot::ImportFailed(const LoadOutcome& outcome, bool workbook)
             ShowStateText(QString());
         if (outcome.importError->cancelled)
             return true;
-        const QString text = workbook ? ImportErrorText(texts, *outcome.importError)
-                                      : Q(std::string(data::CsvFormatErrorText));
-        platform::ui().MsgBox(text, platform::MsgStyle::Critical, ImportErrorTitle(texts));
+        platform::ui().MsgBox(ImportErrorText(texts, *outcome.importError), platform::MsgStyle::Critical,
+                              ImportErrorTitle(texts));
         return true;
     }
     if (outcome.writeError) {
