@@ -151,8 +151,9 @@ TEST(Paging, TheChartDocumentFollowsThePersonsSteps)
     for (const Step& step : steps) {
         step.act(doc);
         // The window draws what ViewToDraw gives and checks again.
-        if (!doc.ViewToDraw())
+        if (!doc.ViewToDraw()) {
             EXPECT_EQ(doc.Days().End, doc.Days().Start) << step.name << ": corrected to one day";
+        }
         EXPECT_EQ(doc.CheckInterval(), step.draws) << step.name;
         EXPECT_EQ(doc.Days(), step.days) << step.name;
         EXPECT_EQ(doc.Scroll().Value, step.days.Start) << step.name;
