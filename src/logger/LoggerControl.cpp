@@ -63,7 +63,6 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSess
     rez128_ = new Rez128Control(*this, host_);
     rez500_ = new Rez500Control(*this, host_);
     session_.SetEvents(this);
-    session_.SetDeviceIds(deviceIds_->Access());
 }
 
 LoggerControl::~LoggerControl()
@@ -93,6 +92,7 @@ SessionOptions LoggerControl::CommandOptions() const
     command.logPath = options.Ini.LogPath;
     command.issuanceFolder = options.Ini.IssuanceList;
     command.user = host_.CurrentUser().toStdString();
+    command.deviceIds = {host_.Files().DatFile.toStdString(), host_.Files().IdFile.toStdString()};
     return command;
 }
 

@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "data/RezFormat.h"
-#include "logger/DeviceIdList.h"
+#include "logger/DeviceIdControl.h"
+#include "logger/core/DeviceIdList.h"
 #include "logger/LoggerPanels.h"
 #include "logger/core/Rez128Conversation.h"
 #include "logger/rez128_rig_support.h"
@@ -332,6 +334,41 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     EXPECT_EQ(rig.ui.Questions().back().title, " ERROR !!!");
     EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "ERROR:"}));
     ExpectWindowUsable(rig);
+}
+
+// The window renames the logger and gives it offsets while the device thread
+// records starts in the same list: the list has one writer (the session's
+// thread), so neither side's change is lost.
+TEST(Rez128SideBar, TheWindowAndTheDeviceThreadChangeTheListAndNothingIsLost)
+{
+    Rez128Rig rig;
+    rig.host.options.Ini.IssuanceList.clear();
+    rig.Load({});
+    rig.Connect();
+    for (std::int16_t round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        rig.host.time.Advance(std::chrono::minutes(1));
+        ASSERT_TRUE(rig.rez128().PostStart());
+        // While the start runs on the device thread.
+        rig.control->DeviceIds().UpdateOffset(round, static_cast<std::int16_t>(-round));
+        rig.control->frameInfo->tDeviceID->setText(QString("Lab %1").arg(round));
+        rig.control->DeviceIds().NewKennung();
+        rig.WaitIdle();
+        const vb::OleDate started = rig.Model().StartTime();
+        std::optional<logger::DeviceIDRecord> record;
+        for (int wait = 0; wait < 5000; ++wait) {
+            record = logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801");
+            if (record && record->TempOffset == round && record->DeviceIdText() == "Lab " + std::to_string(round)
+                && std::abs(record->LastStart - started) < 3.0 / 86400)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->TempOffset, round);
+        EXPECT_EQ(record->HumiOffset, -round);
+        EXPECT_NEAR(record->LastStart, started, 3.0 / 86400);
+        EXPECT_EQ(record->DeviceIdText(), "Lab " + std::to_string(round));
+    }
 }
 
 // ------------------------------------------------------------ download

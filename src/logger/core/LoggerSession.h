@@ -28,6 +28,7 @@
 
 #include "data/DataError.h"
 #include "data/SaveData.h"
+#include "logger/core/DeviceIdList.h"
 #include "logger/core/Issuance.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerState.h"
@@ -35,6 +36,13 @@
 #include "platform/Seams.h"
 
 namespace logger {
+
+// The device-ID list and the older text list it replaces (no list: empty).
+// The session alone reads and writes them, on its device thread.
+struct DeviceIdFiles {
+    std::string list;
+    std::string oldList;
+};
 
 // What a command needs of the person's options, taken on the window thread
 // when the command is posted (the options may change while it runs).
@@ -50,6 +58,7 @@ struct SessionOptions {
     // (empty: no register), and the person's name it records.
     std::string issuanceFolder;
     std::string user;
+    DeviceIdFiles deviceIds;
 };
 
 // What starting a REZ 128 takes from the window: the interval and mode
@@ -133,30 +142,15 @@ public:
     virtual void Notice(Rez128Notice /*notice*/) {}
 };
 
-// The device-ID list as the session uses it, called on the device thread.
-struct DeviceIdAccess {
-    // The entry of a serial, nothing when the list has none.
-    std::function<std::optional<DeviceIdEntry>(const std::string& serial)> lookUp;
-    // Adds a new logger to the list; the reason when it could not.
-    std::function<std::optional<std::string>(const std::string& serial, const DeviceIdEntry& entry)> add;
-    // What a REZ 128's start, stop and download leave in the list; the
-    // reason when it could not be written.
-    std::function<std::optional<std::string>(const std::string& serial, vb::OleDate start, int mode, int interval)>
-        updateStart;
-    std::function<std::optional<std::string>(const std::string& serial, vb::OleDate stop)> updateStop;
-    std::function<std::optional<std::string>(const std::string& serial, int interval, float secondsPerReading)>
-        updateInterval;
-    // The seconds per reading to assume for an interval (nothing: the
-    // nominal 60 x interval).
-    std::function<float(const std::string& serial, int interval)> readInterval;
-};
-
 // The device ID and offsets of a logger that connects: its entry in the
 // list; a logger that is not in it gets an ID from `ask` (the serial when
-// the answer is blank) and a new entry. A list that cannot be written keeps
-// the ID for the session and its reason goes to `listError`.
-DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
-                          const std::function<std::string(const std::string&)>& ask, std::string* listError = nullptr);
+// the answer is blank) and a new entry. A question that was never answered
+// (nothing: the session stopped meanwhile) stores nothing. Without a list
+// (null) nothing is looked up or stored. A list that cannot be written
+// keeps the ID for the session and its reason goes to `listError`.
+DeviceIdEntry ChkDeviceID(const std::string& serial, DeviceIdList* list,
+                          const std::function<std::optional<std::string>(const std::string&)>& ask,
+                          std::string* listError = nullptr);
 
 class Rez128Link;
 class Rez500Link;
@@ -174,7 +168,12 @@ public:
 
     // Set before the first command; null: events are dropped.
     void SetEvents(SessionEvents* events) { events_ = events; }
-    void SetDeviceIds(DeviceIdAccess access);
+    // Ends the session: a command that runs is told to stop and a question
+    // it waits on is cancelled, commands not yet begun are dropped, changes
+    // already posted are still written; returns once the device thread has
+    // ended (the REZ 500's port closed). Nothing is taken after it. The
+    // destructor stops a session that is still running.
+    void Stop();
 
     // --- state (window thread) ----------------------------------------------
     LoggerState State() const;
@@ -182,11 +181,13 @@ public:
     bool Busy() const { return busy_; }
     // The logger's clock as it runs now: the PC's plus the known offset.
     vb::OleDate LoggerClock() const;
-    const DeviceIdAccess& DeviceIds() const { return deviceIds_; }
-    // The person changed the device ID or the offsets of the connected
-    // logger (its device-ID list entry is the caller's).
-    void SetDeviceId(const std::string& deviceId);
-    void SetOffsets(std::int16_t temp, std::int16_t humi);
+    // The person renamed the logger of this serial or gave it new offsets:
+    // the session's state has them at once (while it is the connected
+    // logger), and every record of the serial in the device-ID list follows
+    // on the device thread (after the command that runs, if any). The list
+    // belongs to the session: the window only reads the state's copy.
+    void SetDeviceId(const DeviceIdFiles& files, const std::string& serial, const std::string& deviceId);
+    void SetOffsets(const DeviceIdFiles& files, const std::string& serial, std::int16_t temp, std::int16_t humi);
 
     // --- commands (window thread); false when not taken ------------------------
     // One detection pass (which drivers, which logger, its status).
@@ -212,7 +213,12 @@ public:
     class Context;
 
 private:
+    struct Job {
+        std::function<void()> run;
+        bool command = true;  // false: a change of the device-ID list
+    };
     bool Post(std::function<void()> job);
+    void PostChange(std::function<void()> change);
     void Run();
     void Deliver(std::function<void()> event);
     void DeliverState();
@@ -225,7 +231,6 @@ private:
     LoggerDevices devices_;
     vb::RegionalFormat region_;
     SessionEvents* events_ = nullptr;
-    DeviceIdAccess deviceIds_;
 
     mutable std::mutex stateMutex_;
     LoggerState state_;
@@ -235,7 +240,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Job> queue_;
 
     std::unique_ptr<Context> context_;
     std::unique_ptr<Rez128Link> rez128_;

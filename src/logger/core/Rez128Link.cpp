@@ -221,9 +221,8 @@ void Rez128Link::ShowStopped(const rez128::StatusReadout& readout)
 
 float Rez128Link::ReadInterval(const std::string& serial, int interval) const
 {
-    const DeviceIdAccess& list = context_.DeviceIds();
-    if (list.readInterval)
-        return list.readInterval(serial, interval);
+    if (const std::optional<DeviceIdList> list = context_.List())
+        return list->ReadInterval(serial, interval);
     return static_cast<float>(60 * interval);
 }
 

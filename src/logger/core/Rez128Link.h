@@ -56,7 +56,6 @@ private:
     bool Transfer(const LoggerState& logger);
     bool WaitForStop();
     void ReportRegister(const platform::IoResult& written);
-    void ReportList(const std::optional<std::string>& failed);
 
     LoggerSession::Context& context_;
 

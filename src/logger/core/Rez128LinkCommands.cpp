@@ -29,12 +29,6 @@ void Rez128Link::ReportRegister(const platform::IoResult& written)
         context_.ReportUnwritten("The issuance register", written.error);
 }
 
-void Rez128Link::ReportList(const std::optional<std::string>& failed)
-{
-    if (failed)
-        context_.ReportUnwritten("The device-ID list", *failed);
-}
-
 // The side bar busy and its recording data emptied, while a command runs.
 void Rez128Link::ClearData(Item line)
 {
@@ -78,9 +72,9 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
     const rez128::CommandResult sent = rez128::StartREZ(Port(), request.mode, request.interval);
     if (sent.sentAt != 0) {
         lastStartSent_ = sent.sentAt;
-        const DeviceIdAccess& list = context_.DeviceIds();
-        if (list.updateStart)
-            ReportList(list.updateStart(logger.serial, sent.sentAt, request.mode, request.interval));
+        if (std::optional<DeviceIdList> list = context_.List())
+            context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
+                                                  static_cast<std::uint8_t>(request.interval)));
     }
     refreshStatus_ = true;
 }
@@ -98,9 +92,8 @@ void Rez128Link::StopREZ()
     ReportRegister(issuance.RecordStop(context_.Options().user, context_.Clock().Now()));
     const rez128::CommandResult sent = rez128::StopREZ(Port());
     if (sent.sentAt != 0) {
-        const DeviceIdAccess& list = context_.DeviceIds();
-        if (list.updateStop)
-            ReportList(list.updateStop(logger.serial, sent.sentAt));
+        if (std::optional<DeviceIdList> list = context_.List())
+            context_.ReportList(list->UpdateStop(logger.serial, sent.sentAt));
     }
     // Read at once: the side bar shows the stop (or what the logger says
     // instead) without waiting for the next pass.
@@ -142,10 +135,10 @@ bool Rez128Link::Transfer(const LoggerState& logger)
 {
     const auto count = static_cast<std::uint32_t>(logger.records);
     // An estimated end says nothing about the logger's real interval.
-    const DeviceIdAccess& list = context_.DeviceIds();
-    if (!logger.endEstimated && list.updateInterval)
-        ReportList(list.updateInterval(logger.serial, logger.loggerInterval,
-                                       rez128::SecondsPerReading(logger.start, logger.stop, count)));
+    std::optional<DeviceIdList> list = context_.List();
+    if (!logger.endEstimated && list)
+        context_.ReportList(list->UpdateInterval(logger.serial, logger.loggerInterval,
+                                                 rez128::SecondsPerReading(logger.start, logger.stop, count)));
     const rez128::DownloadRequest request{count, logger.loggerMode, logger.start, logger.stop};
     const rez128::DownloadResult result = rez128::DownloadREZ(
         Port(), request, [this](std::int64_t done, std::int64_t total) { context_.Progress(total, done); },
