@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -110,6 +111,7 @@ public:
         t.c_cc[VTIME] = 0;
         if (::tcsetattr(fd_, TCSANOW, &t) != 0)
             return false;
+        wakeCount_ = 0;
         // The modem lines follow the settings as far as the device has them;
         // a pseudo-terminal has none, which is no reason to refuse.
         SetDtr(s.dtrControl != 0);
@@ -166,6 +168,12 @@ public:
         if (::poll(&p, 1, 0) < 0)
             return false;
         return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    }
+
+    bool AwaitInput(platform::Sleeper& sleeper, platform::Millis timeout, std::size_t wakeAt) override
+    {
+        SetWakeCount(wakeAt);
+        return sleeper.SleepUntilReadable(fd_, timeout);
     }
 
     std::optional<std::size_t> InputQueue() override
@@ -225,6 +233,24 @@ public:
 
 private:
     static constexpr int kWriteStallMs = 500;
+    static constexpr std::size_t kMaxWakeCount = 255;  // VMIN is one byte
+
+    // With VTIME 0, poll() reports input only once VMIN bytes are waiting;
+    // reads do not wait (the descriptor is non-blocking) and take what is
+    // there.
+    void SetWakeCount(std::size_t bytes)
+    {
+        const auto count = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kMaxWakeCount));
+        if (count == wakeCount_)
+            return;
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0)
+            return;
+        t.c_cc[VMIN] = count;
+        t.c_cc[VTIME] = 0;
+        if (::tcsetattr(fd_, TCSANOW, &t) == 0)
+            wakeCount_ = count;
+    }
 
     bool SetModemLine(int line, bool on)
     {
@@ -232,6 +258,7 @@ private:
     }
 
     int fd_;
+    cc_t wakeCount_ = 0;  // VMIN as the port was opened
 };
 
 class EnvironmentTermiosOpener final : public SerialOpener {

@@ -6,7 +6,7 @@
 // holds every byte value), non-blocking, and for this process alone
 // (TIOCEXCL keeps out other users; an flock also keeps out a second opener
 // that has the rights to ignore TIOCEXCL). Reads and queue counts never
-// wait; the port class polls.
+// wait; a wait for input blocks in poll() on the descriptor.
 
 #include "comm/PortDirectory.h"
 #include "comm/SerialBackend.h"

@@ -154,6 +154,7 @@ private:
     // Blocks until bytes arrive or the time is up; what came goes to the
     // receive buffer.
     void AwaitInput(platform::Millis timeout);
+    std::size_t wakeAt_ = 1;  // bytes a wait for input needs before it wakes
     static void Raise(const std::function<void()>& event);
 
     platform::TimeServices time_;

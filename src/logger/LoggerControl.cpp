@@ -215,10 +215,12 @@ void LoggerControl::PicBarInit()
 void LoggerControl::PicBarPos(std::int64_t total, std::int64_t current)
 {
     const PicBarStep step = PicBarCompute(frameBar->PicBar->ScaleWidth(), total, current, PicBarLastPos);
-    if (!step.redraw)
+    // An emptied bar also loses its text ("0%" of a download that failed).
+    if (!step.redraw && step.text == PicBarLastText)
         return;
     frameBar->PicBar->Show(step.width, step.text);
     PicBarLastPos = step.width;
+    PicBarLastText = step.text;
 }
 
 void LoggerControl::T5_OnComm(bool received, bool pending)

@@ -9,7 +9,9 @@
 // One logger command at a time: a click that comes while another command
 // runs is not taken (an option goes back, a menu command beeps).
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -118,6 +120,7 @@ public:
     // held until the session says the command ended.
     void CommandStarted();
     int PicBarLastPos = 0;
+    QString PicBarLastText;
 
     // --- SessionEvents ---------------------------------------------------------------
     void StateChanged(const LoggerState& state) override;
@@ -127,7 +130,7 @@ public:
     void StatusLine(const std::string& text) override;
     void CommandEnded() override;
     void DownloadSaved(const SavedDownloadEvent& saved) override;
-    void DownloadFailed(bool hadReadings) override;
+    void DownloadFailed(DownloadFailure failure) override;
     std::string AskDeviceId(const std::string& serial) override;
     SaveRetry AskSaveRetry(const data::DataError& error) override;
     std::optional<IssuanceData> AskIssuance(const IssuanceData& preset) override;
@@ -145,6 +148,9 @@ private:
     vb::RegionalFormat region_;
     LoggerState shown_;
     shell::TimerHold commandHold_;
+    // The message of a download that failed: shown without blocking the
+    // window, and closed by the next download that is saved.
+    QPointer<QMessageBox> downloadFailure_;
     DeviceIdControl* deviceIds_;  // children of this object
     Rez128Control* rez128_;
     Rez500Control* rez500_;

@@ -163,6 +163,10 @@ void Rez128Control::Tell(Rez128Notice notice)
         platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartFailed]) + "  "),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
         break;
+    case Rez128Notice::StartRefused:
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartRefused]) + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
+        break;
     case Rez128Notice::TimerEnabled:
         platform::ui().MsgBox(Q(texts[strMsg::TimerEnabled] + "  "),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,

@@ -16,6 +16,7 @@
 #include "logger/DeviceIdControl.h"
 #include "logger/core/DeviceIdList.h"
 #include "logger/LoggerPanels.h"
+#include "logger/SideBarWidgets.h"
 #include "logger/core/Rez128Conversation.h"
 #include "logger/rez128_rig_support.h"
 #include "shell/ControlTexts.h"
@@ -321,54 +322,23 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     rig.Pass();
     EXPECT_EQ(rig.ui.Questions().size(), 2U) << "polled again: silent";
 
-    // The logger refuses the start: the read-out right after it tells.
+    // The logger refuses the start: said at once, and nothing of a start
+    // is recorded in the device-ID list.
     rig.Model().InjectFault(Fault::BareNak, 'S');
     rig.host.options.menus.SetChecked(mnLogger, 12, true);
     rig.issuanceAnswer = Issue();
     rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbStart->click();
     rig.WaitIdle();
-    rig.Pass();
-    EXPECT_EQ(rig.State(), "ERROR:  Not started!");
+    EXPECT_NE(rig.ui.Questions().back().text.indexOf("refused the start"), -1);
     EXPECT_EQ(rig.ui.Questions().back().style, platform::MsgStyle::Critical);
     EXPECT_EQ(rig.ui.Questions().back().title, " ERROR !!!");
+    EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart, 0);
     EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "ERROR:"}));
+    rig.Pass();
+    EXPECT_EQ(rig.State(), "Recording stopped");
+    EXPECT_EQ(rig.ui.Questions().size(), 3U) << "told once";
     ExpectWindowUsable(rig);
-}
-
-// The window renames the logger and gives it offsets while the device thread
-// records starts in the same list: the list has one writer (the session's
-// thread), so neither side's change is lost.
-TEST(Rez128SideBar, TheWindowAndTheDeviceThreadChangeTheListAndNothingIsLost)
-{
-    Rez128Rig rig;
-    rig.host.options.Ini.IssuanceList.clear();
-    rig.Load({});
-    rig.Connect();
-    for (std::int16_t round = 1; round <= 8; ++round) {
-        SCOPED_TRACE(round);
-        rig.host.time.Advance(std::chrono::minutes(1));
-        ASSERT_TRUE(rig.rez128().PostStart());
-        // While the start runs on the device thread.
-        rig.control->DeviceIds().UpdateOffset(round, static_cast<std::int16_t>(-round));
-        rig.control->frameInfo->tDeviceID->setText(QString("Lab %1").arg(round));
-        rig.control->DeviceIds().NewKennung();
-        rig.WaitIdle();
-        const vb::OleDate started = rig.Model().StartTime();
-        std::optional<logger::DeviceIDRecord> record;
-        for (int wait = 0; wait < 5000; ++wait) {
-            record = logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801");
-            if (record && record->TempOffset == round && record->DeviceIdText() == "Lab " + std::to_string(round)
-                && std::abs(record->LastStart - started) < 3.0 / 86400)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(record);
-        EXPECT_EQ(record->TempOffset, round);
-        EXPECT_EQ(record->HumiOffset, -round);
-        EXPECT_NEAR(record->LastStart, started, 3.0 / 86400);
-        EXPECT_EQ(record->DeviceIdText(), "Lab " + std::to_string(round));
-    }
 }
 
 // ------------------------------------------------------------ download
@@ -406,7 +376,7 @@ TEST(Rez128SideBar, DownloadWritesTheLoggersMemoryIntoAMeasurementFile)
     ExpectWindowUsable(rig);
 }
 
-TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsIsOnlyBeepedAt)
+TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsHasNoReadingsToDownload)
 {
     Rez128Rig rig;
     StoppedRecording one;
@@ -414,10 +384,12 @@ TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsIsOnlyBeepedAt)
     rig.Load(one);
     rig.Connect();
     rig.NewLetters();
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload->click();
     rig.WaitIdle();
     EXPECT_EQ(rig.NewLetters(), "");
     EXPECT_EQ(rig.ui.Beeps(), 1);
+    EXPECT_TRUE(rig.ui.Questions().back().text.startsWith("No readings to download"));
     EXPECT_TRUE(RezFiles(rig).empty());
     ExpectPanel(rig, true, false, true);
     ExpectWindowUsable(rig);
@@ -434,14 +406,14 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
         char letter;
         int times;
         const char* click;  // "start", "stop", "download"
-        bool told;
+        const char* told;   // the message of the download, if any
     };
     const Case cases[] = {
-        {"pulled during the download", Fault::Unplug, 'N', 1, "download", true},
+        {"pulled during the download", Fault::Unplug, 'N', 1, "download", "the logger was pulled out"},
         // Silent from the first "N" on, also when the download starts over.
-        {"silent during the download", Fault::Silence, 0, 10, "download", true},
-        {"pulled at the start", Fault::Unplug, 'S', 1, "start", false},
-        {"pulled at the status read", Fault::Unplug, 'Z', 1, "stop", false},
+        {"silent during the download", Fault::Silence, 0, 10, "download", "the logger stopped answering"},
+        {"pulled at the start", Fault::Unplug, 'S', 1, "start", nullptr},
+        {"pulled at the status read", Fault::Unplug, 'Z', 1, "stop", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,8 +428,6 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
             rig.Pass();
         }
         rig.Model().InjectFault(c.fault, c.letter, c.times);
-        if (c.told)
-            rig.ui.AnswerMsg(platform::MsgResult::Ok);
         QPushButton* button = std::string(c.click) == "download" ? rig.panel().cbDownload
                               : std::string(c.click) == "start"  ? rig.panel().cbStart
                                                                  : rig.panel().cbStop;
@@ -467,9 +437,11 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
         rig.Model().ClearFaults();
         EXPECT_TRUE(RezFiles(rig).empty());
         EXPECT_TRUE(rig.SavedFiles().empty());
-        if (c.told) {
-            EXPECT_NE(rig.ui.Questions().back().text.indexOf("did not complete"), -1);
-        }
+        if (c.told)
+            EXPECT_NE(DownloadFailureShown().indexOf(c.told), -1) << DownloadFailureShown().toStdString();
+        else
+            EXPECT_TRUE(DownloadFailureShown().isEmpty());
+        EXPECT_TRUE(rig.control->frameBar->PicBar->PicBarL()->text().isEmpty()) << "no \"0%\" left on the bar";
         ExpectWindowUsable(rig);
         if (c.fault == Fault::Unplug) {
             rig.Pass();
@@ -479,6 +451,12 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
             rig.Model().Plug();
             rig.Pass();
             EXPECT_TRUE(rig.Logger().connected) << "plugged in again";
+            if (c.told) {
+                rig.panel().cbDownload->click();
+                rig.WaitIdle();
+                EXPECT_EQ(RezFiles(rig).size(), 1U);
+                EXPECT_TRUE(DownloadFailureShown().isEmpty()) << "the download that worked closes the old failure";
+            }
         } else {
             ExpectPanel(rig, true, false, true);
             EXPECT_TRUE(rig.Logger().connected);

@@ -41,7 +41,7 @@ struct Recorder final : SessionEvents {
     void StatusLine(const std::string& text) override { status = text; }
     void CommandEnded() override { ++ended; }
     void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
-    void DownloadFailed(bool hadReadings) override { failed.push_back(hadReadings); }
+    void DownloadFailed(DownloadFailure failure) override { failed.push_back(failure); }
     std::string AskDeviceId(const std::string& serial) override
     {
         askedFor = serial;
@@ -53,7 +53,7 @@ struct Recorder final : SessionEvents {
     std::vector<Item> lines;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     std::vector<SavedDownloadEvent> saved;
-    std::vector<bool> failed;
+    std::vector<DownloadFailure> failed;
     std::string askedFor, status;
     int lampChanges = 0, beeps = 0, ended = 0;
 };
@@ -162,7 +162,7 @@ TEST(LoggerSession, APulledLoggerEndsTheDownloadAndThePassSaysItIsGone)
 
     rig.session->DownloadREZ500(rig.options);
     rig.WaitIdle();
-    EXPECT_EQ(rig.events.failed, std::vector<bool>{true});
+    EXPECT_EQ(rig.events.failed, std::vector<DownloadFailure>{DownloadFailure::PulledOut});
     EXPECT_TRUE(rig.events.saved.empty());
     EXPECT_FALSE(std::filesystem::exists(rig.dir.path() / "Daten"));
 

@@ -173,9 +173,13 @@ bool LoggerSession::SetMode5(std::int16_t code)
     return Post([this, code] { rez500_->SetSetting(false, code); });
 }
 
-bool LoggerSession::DateTime5()
+bool LoggerSession::DateTime5(std::function<void(bool sent)> done)
 {
-    return Post([this] { rez500_->DateTime5(); });
+    return Post([this, done = std::move(done)] {
+        const bool sent = rez500_->DateTime5();
+        if (done)
+            Deliver([done, sent] { done(sent); });
+    });
 }
 
 bool LoggerSession::ClearMemory5(const SessionOptions& options)

@@ -82,12 +82,20 @@ struct AutoReadRequest {
     Rez128StartRequest start;
 };
 
-// What the person must be told about a REZ 128 after a status read-out or
-// an automatic read-out.
+// What the person must be told about a REZ 128 after a status read-out,
+// a command or an automatic read-out.
 enum class Rez128Notice {
     StoppedByItself,  // no stop time stored: the end shown is only estimated
     NotStarted,       // the start just sent did not take
+    StartRefused,     // the logger answered the start with NAK: nothing started
     TimerEnabled,     // the automatic read-out leaves a recording logger to the scheduler
+};
+
+// Why a download saved nothing.
+enum class DownloadFailure {
+    NoReadings,  // the logger holds fewer readings than a download needs
+    PulledOut,   // the logger went away during the transfer
+    Silent,      // it stopped answering (or answered garbage) during the transfer
 };
 
 // The device ID and offsets the device-ID list holds for a serial.
@@ -125,10 +133,10 @@ public:
     virtual void StatusLine(const std::string& text) = 0;
     // A command has ended: the session takes commands again.
     virtual void CommandEnded() = 0;
-    // A download was saved (the chart may open); one that could not be
-    // completed; the files were written but the CSV file failed.
+    // A download was saved (the chart may open); one that saved nothing,
+    // and why.
     virtual void DownloadSaved(const SavedDownloadEvent& saved) = 0;
-    virtual void DownloadFailed(bool hadReadings) = 0;
+    virtual void DownloadFailed(DownloadFailure failure) = 0;
     // A logger whose serial is not in the device-ID list: its device ID
     // (empty: the serial is used).
     virtual std::string AskDeviceId(const std::string& serial) = 0;
@@ -194,8 +202,9 @@ public:
     bool ChkREZ(const SessionOptions& options);
     bool SetInterval5(std::int16_t code);
     bool SetMode5(std::int16_t code);
-    // Sets the REZ 500's clock to the PC's at the next full second.
-    bool DateTime5();
+    // Sets the REZ 500's clock to the PC's at the next full second;
+    // done(sent) comes on the window thread once it has ended.
+    bool DateTime5(std::function<void(bool sent)> done = {});
     // Clears the REZ 500's memory, keeping its mode and interval.
     bool ClearMemory5(const SessionOptions& options);
     // Downloads, saves and reports the REZ 500's readings.

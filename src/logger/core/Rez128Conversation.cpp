@@ -28,6 +28,11 @@ bool IsAck(const Rez128Reply& reply)
     return reply.raw == m_FTD128IO::ACK() || (reply.IsFrame() && reply.payload == m_FTD128IO::ACK());
 }
 
+bool IsNak(const Rez128Reply& reply)
+{
+    return IsBareNak(reply) || (reply.IsFrame() && reply.payload == m_FTD128IO::NAK());
+}
+
 std::optional<RecordingState> StateOf(std::int16_t version)
 {
     if (version == 0)
@@ -67,6 +72,7 @@ CommandResult SendCommand(const Rez128Port& port, char letter, const std::string
     const Rez128Reply reply = line.Ask(letter, parameter);
     result.sentAt = port.clock.Now();
     result.acknowledged = IsAck(reply);
+    result.refused = IsNak(reply);
     result.status = result.acknowledged ? LinkStatus::Ok : StatusOf(reply);
     return result;
 }

@@ -46,8 +46,9 @@ void Rez128Link::ClearData(Item line)
 
 // Starting overwrites everything the logger holds. The issuance dialog may
 // call the start off (the "START:" entry is written before it all the
-// same); a logger that does not take the start is found out by the next
-// status read-out.
+// same). A logger that refuses the start (NAK) is told at once; one that
+// acknowledges it and still does not start is found out by the next status
+// read-out.
 void Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
@@ -70,13 +71,23 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
 
     ClearData(Item::StartRecording);
     const rez128::CommandResult sent = rez128::StartREZ(Port(), request.mode, request.interval);
+    if (sent.refused) {
+        // Nothing started: no start is recorded in the device-ID list, and
+        // the side bar shows the logger as it still is (what it holds was
+        // told when it connected).
+        context_.Log(ActionLog::kError);
+        context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartRefused); });
+        refreshStatus_ = false;
+        ReadREZ();
+        return;
+    }
+    refreshStatus_ = true;
     if (sent.sentAt != 0) {
         lastStartSent_ = sent.sentAt;
         if (std::optional<DeviceIdList> list = context_.List())
             context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
                                                   static_cast<std::uint8_t>(request.interval)));
     }
-    refreshStatus_ = true;
 }
 
 // ------------------------------------------------------------------- stop
@@ -116,10 +127,12 @@ bool Rez128Link::DownloadREZ()
         state.line = StateLine::Of(Item::Downloading);
     });
     bool saved = false;
-    if (before.records < 2)
+    if (before.records < 2) {
         context_.Beep();
-    else
+        context_.Event([](SessionEvents& events) { events.DownloadFailed(DownloadFailure::NoReadings); });
+    } else {
         saved = Transfer(before);
+    }
     context_.Update([&](LoggerState& state) {
         state.downloading = false;
         state.rez128Panel = Rez128Panel::Stopped;
@@ -150,8 +163,11 @@ bool Rez128Link::Transfer(const LoggerState& logger)
     }
     context_.Beep();
     // A logger that could not be opened at all is only beeped at.
-    if (result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled)
-        context_.Event([](SessionEvents& events) { events.DownloadFailed(true); });
+    if (result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled) {
+        const DownloadFailure failure =
+            result.status == LinkStatus::Gone ? DownloadFailure::PulledOut : DownloadFailure::Silent;
+        context_.Event([failure](SessionEvents& events) { events.DownloadFailed(failure); });
+    }
     return false;
 }
 
