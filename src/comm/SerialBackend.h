@@ -69,13 +69,22 @@ public:
     virtual std::optional<bool> Dsr() = 0;
 };
 
+// Why a port did not open.
+enum class OpenFailure {
+    None,
+    Missing,   // no such device
+    Busy,      // another program holds it
+    NoAccess,  // this user may not open it (on Linux: not in the group "dialout")
+};
+
 // Opens port numbers. The device is opened for this process alone: a second
 // open of the same port fails until the first is closed.
 class SerialOpener {
 public:
     virtual ~SerialOpener() = default;
-    // nullptr when the port does not exist or cannot be opened.
-    virtual std::unique_ptr<SerialDevice> Open(int port) = 0;
+    // nullptr when the port does not exist or cannot be opened; then
+    // `failure` (when given) says why.
+    virtual std::unique_ptr<SerialDevice> Open(int port, OpenFailure* failure = nullptr) = 0;
 };
 
 // Real devices: termios on the path that the port directory of the moment

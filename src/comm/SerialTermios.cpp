@@ -263,31 +263,52 @@ private:
 
 class EnvironmentTermiosOpener final : public SerialOpener {
 public:
-    std::unique_ptr<SerialDevice> Open(int port) override
+    std::unique_ptr<SerialDevice> Open(int port, OpenFailure* failure = nullptr) override
     {
-        return TermiosOpener(PortDirectory::FromEnvironment()).Open(port);
+        return TermiosOpener(PortDirectory::FromEnvironment()).Open(port, failure);
     }
 };
 
-} // namespace
-
-std::unique_ptr<SerialDevice> TermiosOpener::Open(int port)
+OpenFailure FailureOf(int error)
 {
-    const std::string path = directory_.PathFor(port);
-    if (path.empty())
-        return nullptr;
-    return OpenPath(path);
+    switch (error) {
+    case EACCES:
+    case EPERM: return OpenFailure::NoAccess;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return OpenFailure::Missing;
+    default: return OpenFailure::Busy;
+    }
 }
 
-std::unique_ptr<SerialDevice> TermiosOpener::OpenPath(const std::string& path)
+} // namespace
+
+std::unique_ptr<SerialDevice> TermiosOpener::Open(int port, OpenFailure* failure)
+{
+    const std::string path = directory_.PathFor(port);
+    if (path.empty()) {
+        if (failure)
+            *failure = OpenFailure::Missing;
+        return nullptr;
+    }
+    return OpenPath(path, failure);
+}
+
+std::unique_ptr<SerialDevice> TermiosOpener::OpenPath(const std::string& path, OpenFailure* failure)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (failure)
+            *failure = FailureOf(errno);
         return nullptr;
+    }
     termios t{};
     if (::tcgetattr(fd, &t) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0
         || ::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
         ::close(fd);
+        if (failure)
+            *failure = error == EWOULDBLOCK || error == EBUSY ? OpenFailure::Busy : FailureOf(error);
         return nullptr;
     }
     // Raw at once, so nothing that arrives before the settings is echoed

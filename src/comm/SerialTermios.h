@@ -16,10 +16,10 @@ namespace comm {
 class TermiosOpener final : public SerialOpener {
 public:
     explicit TermiosOpener(PortDirectory directory) : directory_(std::move(directory)) {}
-    std::unique_ptr<SerialDevice> Open(int port) override;
+    std::unique_ptr<SerialDevice> Open(int port, OpenFailure* failure = nullptr) override;
 
     // Opens a device file directly (the port number only names it).
-    static std::unique_ptr<SerialDevice> OpenPath(const std::string& path);
+    static std::unique_ptr<SerialDevice> OpenPath(const std::string& path, OpenFailure* failure = nullptr);
 
 private:
     PortDirectory directory_;

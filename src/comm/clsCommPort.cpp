@@ -76,7 +76,8 @@ bool clsCommPort::cOpen(bool InternalTimer)
         if (port_ == 0)
             port_ = 1;
         if (!device_) {
-            device_ = opener_.Open(port_);
+            openFailure_ = OpenFailure::None;
+            device_ = opener_.Open(port_, &openFailure_);
             if (device_) {
                 pSetComSettings();
                 // Refused settings close the port quietly under xNoError;

@@ -54,6 +54,8 @@ public:
     // The port's device is still there (false once the logger was pulled
     // out, whatever IsOpen says).
     bool DevicePresent() { return Com && Com->IsOpen(); }
+    // Why the last OpenPort did not open the port.
+    OpenFailure LastOpenFailure() const { return Com ? Com->LastOpenFailure() : OpenFailure::None; }
     bool IsTimeOut() const { return timeOut_; }
 
     // One request and its reply; "" on a time-out or when not open.

@@ -38,7 +38,9 @@ struct StoppedRecording {
 
 class Rez128Rig {
 public:
-    Rez128Rig();
+    // library: what the session opens the logger through (the simulated
+    // chip when none is given).
+    explicit Rez128Rig(comm::FtdiLibrary* library = nullptr);
     ~Rez128Rig();
     Rez128Rig(const Rez128Rig&) = delete;
     Rez128Rig& operator=(const Rez128Rig&) = delete;

@@ -153,6 +153,36 @@ TEST(LoggerSession, ADownloadRunsAloneReportsItsProgressAndItsSavedFile)
     EXPECT_EQ(rig.events.ended, 1);
 }
 
+// A port this user may not open (not in the group "dialout"): the pass
+// names the fix instead of "Can not open".
+TEST(LoggerSession, APortWithoutAccessRightsNamesTheDialoutGroup)
+{
+    struct DeniedOpener final : comm::SerialOpener {
+        std::unique_ptr<comm::SerialDevice> Open(int, comm::OpenFailure* failure = nullptr) override
+        {
+            if (failure)
+                *failure = comm::OpenFailure::NoAccess;
+            return nullptr;
+        }
+    } denied;
+    SessionRig rig(10);
+    LoggerSession session(rig.clock, rig.sleeper,
+                          LoggerDevices{&denied, comm::Cp210xSysfs(rig.logger->SysfsRoot(), std::nullopt, *rig.ports),
+                                        *rig.ports},
+                          vb::RegionalFormat::English());
+    Recorder events;
+    session.SetEvents(&events);
+    ASSERT_TRUE(session.ChkREZ(rig.options));
+    for (int i = 0; i < 10000 && session.Busy(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const LoggerState state = session.State();
+    EXPECT_EQ(state.line.item, Item::NoAccessPort);
+    EXPECT_FALSE(state.line.arg.empty()) << "names the port";
+    EXPECT_FALSE(state.connected);
+}
+
 TEST(LoggerSession, APulledLoggerEndsTheDownloadAndThePassSaysItIsGone)
 {
     SessionRig rig(20000);

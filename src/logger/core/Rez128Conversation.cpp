@@ -89,6 +89,7 @@ const char* LinkStatusText(LinkStatus status)
     case LinkStatus::TransferError: return "the logger's answer was not what was asked for";
     case LinkStatus::Cancelled: return "cancelled";
     case LinkStatus::NoReadings: return "the logger holds fewer than 2 readings";
+    case LinkStatus::NoAccess: return "the logger may not be opened by this user";
     }
     return "?";
 }
@@ -97,8 +98,11 @@ ConnectionCheck ChkREZ128(const Rez128Port& port)
 {
     ConnectionCheck check;
     Rez128Line line(port, kCheckRead, kCheckWrite);
-    if (!line.Opened())
+    if (!line.Opened()) {
+        if (line.NoAccess())
+            check.status = LinkStatus::NoAccess;
         return check;
+    }
     m_FTD128IO::Ftd128Io& io = line.Io();
     io.FTReadEE();
     switch (io.FtStatus) {

@@ -25,6 +25,7 @@ enum class LinkStatus {
     TransferError,  // it answered, but not with what was asked for
     Cancelled,      // the caller cancelled (download)
     NoReadings,     // fewer than 2 readings: nothing to download
+    NoAccess,       // it is plugged in, but this user may not open it
 };
 const char* LinkStatusText(LinkStatus status);
 
