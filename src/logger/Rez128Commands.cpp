@@ -88,9 +88,11 @@ void Rez128Control::cbDownload_Click()
 
 // The panel goes busy as soon as a command is posted: a second click, or
 // the Timer menu looking at the Start button, sees it taken.
-bool Rez128Control::PostStart()
+bool Rez128Control::PostStart(bool byScheduler)
 {
-    if (!Session().StartREZ128(control_.CommandOptions(), StartRequest()))
+    Rez128StartRequest request = StartRequest();
+    request.byScheduler = byScheduler;
+    if (!Session().StartREZ128(control_.CommandOptions(), request))
         return false;
     control_.CommandStarted();
     DisableREZ();

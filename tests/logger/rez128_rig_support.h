@@ -36,6 +36,19 @@ struct StoppedRecording {
     bool stopStored = true;
 };
 
+// What a person fills into the issuance dialog.
+inline logger::IssuanceData SampleIssue()
+{
+    logger::IssuanceData data;
+    data.issuer = "Anna";
+    data.issueDate = "2026.12.06  15:20:07";
+    data.recipient = "Ben";
+    data.location = "Cellar 2";
+    data.duration = "2 weeks";
+    data.purpose = "Damp walls";
+    return data;
+}
+
 class Rez128Rig {
 public:
     // library: what the session opens the logger through (the simulated

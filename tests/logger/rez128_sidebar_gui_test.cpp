@@ -35,14 +35,7 @@ using shell::menu::mnuTimer;
 
 logger::IssuanceData Issue()
 {
-    logger::IssuanceData data;
-    data.issuer = "Anna";
-    data.issueDate = "2026.12.06  15:20:07";
-    data.recipient = "Ben";
-    data.location = "Cellar 2";
-    data.duration = "2 weeks";
-    data.purpose = "Damp walls";
-    return data;
+    return SampleIssue();
 }
 
 // The keywords of the action log, in order.

@@ -70,6 +70,10 @@ struct Rez128StartRequest {
     int interval = 0;  // minutes: 1 or 5
     std::string deviceIdLabel;
     bool scrollLock = false;
+    // The read-out scheduler restarts the logger: nobody is asked (the
+    // issuance register takes its last entry's data), and the action log
+    // says who started it.
+    bool byScheduler = false;
 };
 
 // The automatic read-out of a newly connected REZ 128: a recording logger

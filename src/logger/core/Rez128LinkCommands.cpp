@@ -54,7 +54,7 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
     if (!present_)
         return;
     const LoggerState logger = context_.State();
-    context_.Log(ActionLog::kStart);
+    context_.Log(request.byScheduler ? ActionLog::kTimerStart : ActionLog::kStart);
     const IssuanceRegister issuance(context_.Options().issuanceFolder, logger.serial);
     const IssuanceStartContext facts{request.deviceIdLabel, logger.deviceId,     context_.Options().user,
                                      context_.Clock().Now(), request.interval, request.mode,
@@ -64,7 +64,16 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
             .Ask<std::optional<IssuanceData>>([preset](SessionEvents& events) { return events.AskIssuance(preset); })
             .value_or(std::nullopt);
     };
-    const IssuanceStart issued = StartIssuance(issuance, facts, ask, [this] { context_.Beep(); });
+    // An unattended restart must not wait for a person: the logger is
+    // issued again as it was last, from today.
+    const auto reissue = [&issuance](const IssuanceData& preset) {
+        IssuanceData data = issuance.LastIssue().value_or(preset);
+        data.issueDate = preset.issueDate;
+        return std::optional<IssuanceData>(data);
+    };
+    const IssuanceStart issued =
+        request.byScheduler ? StartIssuance(issuance, facts, reissue, {})
+                            : StartIssuance(issuance, facts, ask, [this] { context_.Beep(); });
     ReportRegister(issued.written);
     if (!issued.proceed)
         return;
