@@ -160,7 +160,7 @@ TEST(Rez128SideBar, ALoggerWithoutAccessRightsNamesTheUdevRules)
     } denied;
     Rez128Rig rig(&denied);
     rig.Pass();
-    EXPECT_EQ(rig.State(), "No access to the logger: install the udev rules (README)");
+    EXPECT_EQ(rig.State(), "No access: install udev rules");
     EXPECT_FALSE(rig.Logger().connected);
     rig.host.lists.SetItem(shell::ListId::strStates, shell::strStates::NoAccessUsb, "Kein Zugriff");
     rig.control->RefreshStatus();
