@@ -64,7 +64,7 @@ std::string DefaultImageName(const data::ChartData& chart)
 
 std::string PrintDocumentName(const data::ChartData& chart)
 {
-    return NameOfChart(chart) + " (" + LastReadingShort(chart) + "))";
+    return NameOfChart(chart) + " (" + LastReadingShort(chart) + ")";
 }
 
 std::string PrintFileName(const data::ChartData& chart)

@@ -36,8 +36,8 @@ QSize ImageSizeOfCaption(const std::string& caption);
 // number when the ID leaves nothing a file name can hold), " (", the last
 // reading as "YYYYMMDD-HHNN", and ") .png".
 std::string DefaultImageName(const data::ChartData& chart);
-// The print job's name: the same ID or serial, " (", the last reading as
-// "YYMMDDHHNN", and "))".
+// The print job's name (the title of a printed PDF): the same ID or
+// serial, " (", the last reading as "YYMMDDHHNN", and ")".
 std::string PrintDocumentName(const data::ChartData& chart);
 // The file a printout into a PDF file is first offered under: the same ID
 // or serial, " (", the last reading as "YYMMDDHHNN", and ").pdf".

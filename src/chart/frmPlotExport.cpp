@@ -152,7 +152,10 @@ void frmPlot::ChartPrint()
 {
     if (!MayExport())
         return;
+    // A chart is one page: no selection and no page range to choose.
+    prtDlg_->PD_NoSelection = true;
     prtDlg_->PD_NoPageNums = true;
+    prtDlg_->PD_UseDevModeCopies = true;
     prtDlg_->ShowPrinter(this, Q(PrintFileName(*data_)));
     if (prtDlg_->Cancelled())
         return;

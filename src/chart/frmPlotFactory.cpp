@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 
@@ -14,17 +15,20 @@ namespace chart {
 
 namespace {
 
-// The smallest the window may be made in its normal state.
+// The smallest the window may be made in its normal state, where the chart
+// area has room for it.
 constexpr int kMinimumWidth = 720;
 constexpr int kMinimumHeight = 480;
 
-// How far each further chart opens right of and below the one before.
-constexpr int kCascadeStep = 26;
+// Cascade steps an area keeps free beside its smallest chart, so that
+// charts opened or cascaded in it never lie exactly on each other.
+constexpr int kCascadeRoom = 2;
 
-// Places a new chart window the first time it is shown in its area.
-class FitOnFirstShow final : public QObject {
+// Places a new chart window the first time it is shown in its area; from
+// then on its smallest size follows the area's size.
+class FitToArea final : public QObject {
 public:
-    explicit FitOnFirstShow(QMdiSubWindow& window) : QObject(&window), window_(window)
+    explicit FitToArea(QMdiSubWindow& window) : QObject(&window), window_(window)
     {
         window.installEventFilter(this);
     }
@@ -33,26 +37,45 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &window_ && event->type() == QEvent::Show && window_.mdiArea()) {
+            // Watched no more: the window's own events include those of
+            // its destruction.
             window_.removeEventFilter(this);
             FitIntoArea(window_);
-            deleteLater();
+            viewport_ = window_.mdiArea()->viewport();
+            viewport_->installEventFilter(this);
+        } else if (watched == viewport_ && event->type() == QEvent::Resize) {
+            window_.setMinimumSize(SmallestChartIn(viewport_->size()));
         }
         return false;
     }
 
 private:
     QMdiSubWindow& window_;
+    QPointer<QWidget> viewport_;
 };
 
 } // namespace
 
-QRect NewChartGeometry(QSize preferred, QSize minimum, QSize area, int earlierCharts)
+QSize SmallestChartIn(QSize area)
 {
-    const QSize smallest = minimum.boundedTo(area);
+    const int room = kCascadeRoom * kCascadeStep;
+    return QSize(kMinimumWidth, kMinimumHeight).boundedTo((area - QSize(room, room)).expandedTo(QSize(1, 1)));
+}
+
+QRect NewChartGeometry(QSize preferred, QSize area, std::optional<QPoint> previous)
+{
+    const QSize smallest = SmallestChartIn(area);
     const QSize room = area - smallest;
-    const int steps = std::max(0, std::min(room.width(), room.height()) / kCascadeStep);
-    const int step = std::max(earlierCharts, 0) % (steps + 1);
-    const QPoint at(step * kCascadeStep, step * kCascadeStep);
+    // One step on from the chart before, or back at the corner where the
+    // step would leave too little room.
+    QPoint at(0, 0);
+    if (previous) {
+        const QPoint next = *previous + QPoint(kCascadeStep, kCascadeStep);
+        if (next.x() >= 0 && next.y() >= 0 && next.x() <= room.width() && next.y() <= room.height())
+            at = next;
+        if (at == *previous)
+            at = QPoint(kCascadeStep, kCascadeStep);
+    }
     const QSize size = preferred.boundedTo(area - QSize(at.x(), at.y())).expandedTo(smallest);
     return {at, size};
 }
@@ -63,10 +86,12 @@ void FitIntoArea(QMdiSubWindow& window)
     if (!area || window.isMaximized())
         return;
     const QSize room = area->viewport()->size();
-    const QSize smallest = QSize(kMinimumWidth, kMinimumHeight).boundedTo(room);
-    window.setMinimumSize(smallest);
-    const auto others = static_cast<int>(area->subWindowList().size()) - 1;
-    window.setGeometry(NewChartGeometry(window.sizeHint(), smallest, room, others));
+    window.setMinimumSize(SmallestChartIn(room));
+    std::optional<QPoint> previous;
+    for (const QMdiSubWindow* other : area->subWindowList(QMdiArea::CreationOrder))
+        if (other != &window)
+            previous = other->pos();
+    window.setGeometry(NewChartGeometry(window.sizeHint(), room, previous));
 }
 
 ChartWindowEnvironment SessionChartEnvironment()
@@ -88,7 +113,7 @@ QMdiSubWindow* frmPlotFactory::CreateChart(shell::MainHost& host, const QString&
     auto* chart = new frmPlot(host, environment_);
     window->setWidget(chart);
     chart->SetSubWindow(window.get());
-    new FitOnFirstShow(*window);
+    new FitToArea(*window);
     if (!chart->Form_Load(file)) {
         // Closed before it appeared: the same close path as any other.
         chart->Form_QueryUnload();

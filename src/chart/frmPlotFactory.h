@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 #include "chart/ChartWindowEnvironment.h"
 #include "shell/FrameChartSeam.h"
 
@@ -31,12 +33,20 @@ private:
     ChartWindowEnvironment environment_;
 };
 
-// Where a new chart window opens in an area of the given size, with
-// earlierCharts windows already in it: cascaded from the top-left corner,
-// its preferred size cut to what is left of the area, never below minimum
-// (itself cut to the area). When the cascade would leave too little room,
-// it starts again at the corner.
-QRect NewChartGeometry(QSize preferred, QSize minimum, QSize area, int earlierCharts);
+// How far each further chart opens (or is cascaded) right of and below the
+// one before: about a title bar's height.
+inline constexpr int kCascadeStep = 26;
+
+// The smallest a chart window may be made in an area of the given size:
+// 720 x 480 where the area has room for it and for two cascade steps
+// beside it, else what the area leaves after those steps.
+QSize SmallestChartIn(QSize area);
+// Where a new chart window opens in an area of the given size: one cascade
+// step right of and below the chart opened before it (previous: its
+// place), back at the top-left corner where that would leave too little
+// room, never on the place of the one before; its preferred size cut to
+// what is left of the area, never below the smallest.
+QRect NewChartGeometry(QSize preferred, QSize area, std::optional<QPoint> previous);
 // Places a chart window that has just been shown in its area so that all of
 // it can be seen (also done by every chart the factory makes).
 void FitIntoArea(QMdiSubWindow& window);

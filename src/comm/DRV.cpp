@@ -135,6 +135,7 @@ DrvInfo DrvScan(FtdiDriverSource& source)
     return info;
 }
 
+DrvInfo DrvFacts() { return ScanInstalledSource(); }
 bool DrvInstalled() { return ScanInstalledSource().found; }
 std::string DrvProvider() { return ScanInstalledSource().ProviderName; }
 std::string DrvDesc() { return ScanInstalledSource().DriverDesc; }

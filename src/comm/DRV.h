@@ -64,6 +64,11 @@ inline constexpr std::array<std::string_view, 3> kIdList = {"VID_0403&PID_E0EC",
 std::string DrvInstanceId(const FtdiUsbDevice& device);
 DrvInfo DrvScan(FtdiDriverSource& source);
 
+// All the facts of one scan of the installed source. The scan opens FTDI
+// devices to read their texts, so it can take as long as a slow device: keep
+// it off the window thread.
+DrvInfo DrvFacts();
+
 bool DrvInstalled();
 std::string DrvProvider();
 std::string DrvDesc();

@@ -1,9 +1,14 @@
 #include "mainwindow/ChartArea.h"
 
+#include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "chart/frmPlotFactory.h"
 
 namespace shell {
 
@@ -25,6 +30,30 @@ QRect ChartArea::PictureRect() const
     const QSize area = viewport()->size();
     return QRect(area.width() / 2 - picture_.width() / 2, area.height() / 2 - picture_.height() / 2,
                  picture_.width(), picture_.height());
+}
+
+void ChartArea::cascadeSubWindows()
+{
+    std::vector<QMdiSubWindow*> windows;
+    QSize smallest(1, 1);
+    for (QMdiSubWindow* window : subWindowList(QMdiArea::StackingOrder))
+        if (window->isVisible() && !window->isMinimized()) {
+            windows.push_back(window);
+            smallest = smallest.expandedTo(window->minimumSize());
+        }
+    if (windows.empty())
+        return;
+    const int step = chart::kCascadeStep;
+    const QSize area = viewport()->size();
+    const QSize room = (area - smallest).expandedTo(QSize(0, 0));
+    const int run = std::min(static_cast<int>(windows.size()), std::min(room.width(), room.height()) / step + 1);
+    const QSize size = area - QSize((run - 1) * step, (run - 1) * step);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const int offset = static_cast<int>(i % static_cast<std::size_t>(run)) * step;
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(QRect(QPoint(offset, offset), size));
+    }
 }
 
 void ChartArea::paintEvent(QPaintEvent* event)

@@ -72,7 +72,6 @@ AboutFacts CurrentAboutFacts(frmMain& window)
     facts.mainTitle = window.AppTitle();
     facts.appSection = std::string(kAppSection);
     facts.progVersion = mProgVer::ProgVer();
-    facts.driver = CurrentDriverFacts();
     facts.systemLong = mWinVersion::WinVersion(full);
     facts.systemShort = mWinVersion::WinVersionShort(brief);
     facts.year = vb::Year(window.Time().clock->Now());

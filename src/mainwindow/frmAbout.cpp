@@ -1,6 +1,7 @@
 #include "mainwindow/frmAbout.h"
 
-#include <QCoreApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,7 +31,9 @@ constexpr char kThanksAddress[] = "";
 
 } // namespace
 
-frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner) : QDialog(owner)
+frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)
+    : QDialog(owner), mail_{facts.appSection, facts.progVersion, facts.systemShort, std::nullopt},
+      region_(facts.region), languageName_(texts[InfoLanguage::Name]), noteTitle_(" " + texts[strMsg::Note] + ":")
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral(" ") + QString(facts.menuCaption).remove(QLatin1Char('&')));
@@ -55,10 +58,8 @@ frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* o
         grid->addWidget(value, row++, 1);
     };
     pair(AddLabel("lbAuthor", Q(texts[strLabels::Author])), AddLabel("lbName", QLatin1String(kMaker)));
-    grid->addWidget(AddLink("lbMail", QLatin1String(kSupportMail),
-                            Q(SupportMailLink(kSupportMail, {facts.appSection, facts.progVersion, facts.systemShort,
-                                                             facts.driver}, facts.region))),
-                    row++, 1);
+    lbMail_ = AddLink("lbMail", QLatin1String(kSupportMail), MailLink());
+    grid->addWidget(lbMail_, row++, 1);
     grid->addWidget(AddLink("lbHomepage", QLatin1String(kHomepage), QLatin1String(kHomepage)), row++, 1);
     pair(AddLabel("lbLanguageX", Q(texts[InfoLanguage::Language])), AddLabel("lbLanguage", Q(texts[InfoLanguage::Name])));
     pair(AddLabel("lbLangVerX", Q(texts[strLabels::Version] + ":")), AddLabel("lbLangVer", Q(texts[InfoLanguage::Version])));
@@ -69,7 +70,8 @@ frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* o
     lbContact->setVisible(!contact.empty());
     grid->addWidget(lbContact, row++, 1);
     grid->addWidget(AddLabel("lbSysDrv", Q(texts[strLabels::SystemDriver])), row++, 0, 1, 2);
-    pair(AddLabel("lbDriverX", Q(texts[strLabels::UsbDriver])), AddLabel("lbDriver", Q(DriverLine(facts.driver, facts.region))));
+    lbDriver_ = AddLabel("lbDriver", QStringLiteral("\u2026"));  // until the facts arrive
+    pair(AddLabel("lbDriverX", Q(texts[strLabels::UsbDriver])), lbDriver_);
     pair(AddLabel("lbOSx", Q(texts[strLabels::OperatingSystem])), AddLabel("lbOS", Q(facts.systemLong)));
     column->addLayout(grid);
 
@@ -83,6 +85,22 @@ frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* o
     cbOk->setDefault(true);
     connect(cbOk, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(cbOk, 0, Qt::AlignRight);
+
+    GatherDriverFacts(this, [this](const DriverFacts& driver) { ShowDriver(driver); });
+}
+
+QString frmAbout::MailLink() const
+{
+    return Q(SupportMailLink(kSupportMail, mail_, region_));
+}
+
+void frmAbout::ShowDriver(const DriverFacts& driver)
+{
+    mail_.driver = driver;
+    lbDriver_->setText(Q(DriverLine(driver, region_)));
+    for (auto& [label, link] : links_)
+        if (label == lbMail_)
+            link = MailLink();
 }
 
 QLabel* frmAbout::AddLabel(const char* name, const QString& text)
@@ -118,24 +136,41 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease)
         for (const auto& [label, link] : links_)
             if (watched == label) {
-                OpenLink(link);
+                // A copy: the facts arriving during a message may renew the link.
+                OpenLink(QString(link));
                 return true;
             }
     return QDialog::eventFilter(watched, event);
 }
 
-// The box goes before the mail program or browser comes up over it. Only
-// web and mail links are opened (OpenURL refuses any other kind, such as a
-// file link in a language file's contact).
+// Only web and mail links are opened (OpenURL refuses any other kind, such
+// as a file link in a language file's contact). The box goes once the
+// desktop has taken the link; when it could not (no mail program or web
+// browser set up), the box stays and the person may copy the address.
 void frmAbout::OpenLink(const QString& link)
 {
     if (link.isEmpty())
         return;
-    hide();
-    QCoreApplication::processEvents();
-    if (!mOpenURL::OpenURL(link, 1))
+    if (!mOpenURL::IsWebOrMailLink(link)) {
         platform::ui().Beep();
-    accept();
+        accept();
+        return;
+    }
+    if (mOpenURL::OpenURL(link, 1)) {
+        accept();
+        return;
+    }
+    OfferToCopy(link);
+}
+
+void frmAbout::OfferToCopy(const QString& link)
+{
+    const std::string url = link.toStdString();
+    const int answer = platform::ui().MsgBox(Q(LinkNotOpenedText(url, languageName_)),
+                                             platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation,
+                                             Q(noteTitle_));
+    if (answer == platform::MsgResult::Yes)
+        QGuiApplication::clipboard()->setText(Q(LinkAddress(url)));
 }
 
 void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)

@@ -3,6 +3,10 @@
 // data, the USB driver and the operating system, with links to the support
 // mail (which carries those facts), the homepage, the translator's contact
 // and the thanks.
+//
+// The driver facts are read off the window thread (they need the USB bus)
+// and shown when they arrive; a link the desktop cannot open is shown with
+// the offer to copy its address.
 
 #include <QDialog>
 #include <string>
@@ -22,7 +26,6 @@ struct AboutFacts {
     QString mainTitle;        // the program's title
     std::string appSection;   // the settings section name
     std::string progVersion;
-    DriverFacts driver;
     std::string systemLong, systemShort;
     int year = 2024;          // of the maker's notice
     vb::RegionalFormat region = vb::RegionalFormat::English();
@@ -34,6 +37,8 @@ public:
 
     // The link each clickable label opens ("" when it has none).
     QString LinkOf(const QLabel* label) const;
+    // Whether the driver facts have arrived.
+    bool DriverKnown() const { return mail_.driver.has_value(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,8 +47,17 @@ private:
     QLabel* AddLabel(const char* name, const QString& text);
     QLabel* AddLink(const char* name, const QString& text, const QString& link);
     void OpenLink(const QString& link);
+    void OfferToCopy(const QString& link);
+    void ShowDriver(const DriverFacts& driver);
+    QString MailLink() const;
 
     std::vector<std::pair<QLabel*, QString>> links_;
+    SupportMailFacts mail_;
+    vb::RegionalFormat region_;
+    std::string languageName_;
+    std::string noteTitle_;
+    QLabel* lbMail_ = nullptr;
+    QLabel* lbDriver_ = nullptr;
 };
 
 // The About box of the main window, shown modally.

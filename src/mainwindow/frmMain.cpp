@@ -197,7 +197,10 @@ void frmMain::MeasureSideBar()
                            static_cast<QWidget*>(logger_->frameControl),
                            static_cast<QWidget*>(logger_->frameControl5), static_cast<QWidget*>(logger_->frameDir)})
         panelWidth = std::max(panelWidth, panel->sizeHint().width());
-    sideBarWidth_ = quickBar_->Stack()->contentsMargins().left() + panelWidth + QuickBar::kHandleMargin;
+    // Never narrower than before: the bar keeps its width through language
+    // switches and shorter texts, so the data path is not cut shorter.
+    sideBarWidth_ = std::max(sideBarWidth_,
+                             quickBar_->Stack()->contentsMargins().left() + panelWidth + QuickBar::kHandleMargin);
     if (options_.QBshown)
         quickBar_->SetStripWidth(sideBarWidth_, false);
 }

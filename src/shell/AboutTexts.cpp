@@ -1,9 +1,14 @@
 #include "shell/AboutTexts.h"
 
+#include <QObject>
 #include <QUrl>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "comm/DRV.h"
 #include "platform/Text.h"
+#include "shell/LanguageCatalog.h"
 
 namespace shell {
 
@@ -11,6 +16,75 @@ namespace {
 
 // The day this version of the program was finished.
 constexpr int kBuildYear = 2024, kBuildMonth = 7, kBuildDay = 1;
+
+// The parts that are known, each after a separator but the first.
+std::string JoinKnown(std::initializer_list<std::string> parts, std::string_view separator)
+{
+    std::string joined;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!joined.empty())
+            joined += separator;
+        joined += part;
+    }
+    return joined;
+}
+
+constexpr std::string_view kMailScheme = "mailto:";
+
+bool IsMailLink(std::string_view link)
+{
+    return text::EqualsNoCase(link.substr(0, kMailScheme.size()), kMailScheme);
+}
+
+std::string Prefixed(std::string_view prefix, const std::string& value)
+{
+    return value.empty() ? std::string() : std::string(prefix) + value;
+}
+
+std::string DriverMailLine(const std::optional<DriverFacts>& driver, const vb::RegionalFormat& region)
+{
+    if (!driver)
+        return "not read yet";
+    if (!driver->installed)
+        return "none";
+    const std::string date = DriverDateText(*driver, region);
+    return JoinKnown({driver->provider, driver->description, Prefixed("V", driver->version)}, " ~ ") +
+           (date.empty() ? std::string() : "  (" + date + ")");
+}
+
+// The scan that runs and who waits for it. Never destroyed: a scan held up
+// by a hung device may outlive everything else.
+struct DriverScan {
+    struct Waiting {
+        QObject* receiver;
+        std::function<void(const DriverFacts&)> done;
+    };
+    std::mutex mutex;
+    bool running = false;
+    std::vector<Waiting> waiting;
+};
+
+DriverScan& TheDriverScan()
+{
+    static auto* scan = new DriverScan;
+    return *scan;
+}
+
+// On the scan's thread: reads the facts and posts them to every receiver
+// still there. The lock keeps a receiver from going between the look and
+// the post; a post to a receiver that goes later is dropped with it.
+void RunDriverScan(DriverScan& scan)
+{
+    const DriverFacts facts = CurrentDriverFacts();
+    const std::lock_guard lock(scan.mutex);
+    for (DriverScan::Waiting& waiting : scan.waiting)
+        QMetaObject::invokeMethod(
+            waiting.receiver, [done = std::move(waiting.done), facts] { done(facts); }, Qt::QueuedConnection);
+    scan.waiting.clear();
+    scan.running = false;
+}
 
 } // namespace
 
@@ -22,7 +96,23 @@ std::string PercentEncode(std::string_view utf8)
 
 DriverFacts CurrentDriverFacts()
 {
-    return {DRV::DrvInstalled(), DRV::DrvProvider(), DRV::DrvDesc(), DRV::DrvVersion(), DRV::DrvDate()};
+    const DRV::DrvInfo info = DRV::DrvFacts();
+    return {info.found, info.ProviderName, info.DriverDesc, info.DriverVersion, info.DriverDate};
+}
+
+void GatherDriverFacts(QObject* receiver, std::function<void(const DriverFacts&)> done)
+{
+    DriverScan& scan = TheDriverScan();
+    QObject::connect(receiver, &QObject::destroyed, [&scan, receiver] {
+        const std::lock_guard lock(scan.mutex);
+        std::erase_if(scan.waiting, [receiver](const DriverScan::Waiting& w) { return w.receiver == receiver; });
+    });
+    const std::lock_guard lock(scan.mutex);
+    scan.waiting.push_back({receiver, std::move(done)});
+    if (scan.running)
+        return;
+    scan.running = true;
+    std::thread(RunDriverScan, std::ref(scan)).detach();
 }
 
 std::string DriverDateText(const DriverFacts& driver, const vb::RegionalFormat& region)
@@ -34,8 +124,9 @@ std::string DriverLine(const DriverFacts& driver, const vb::RegionalFormat& regi
 {
     if (!driver.installed)
         return {};
-    return driver.provider + "  \u00b7  " + driver.description + "  \u00b7  V " + driver.version + "  " +
-           DriverDateText(driver, region);
+    const std::string date = DriverDateText(driver, region);
+    return JoinKnown({driver.provider, driver.description, Prefixed("V ", driver.version)}, "  \u00b7  ") +
+           Prefixed("  ", date);
 }
 
 std::string VersionLine(std::string_view versionWord, std::string_view progVersion, const vb::RegionalFormat& region)
@@ -47,10 +138,9 @@ std::string VersionLine(std::string_view versionWord, std::string_view progVersi
 
 std::string SupportMailLink(std::string_view address, const SupportMailFacts& facts, const vb::RegionalFormat& region)
 {
-    const DriverFacts& d = facts.driver;
     const std::string lines[] = {
         "PRG:  QM " + facts.appSection + "  v" + facts.progVersion,
-        "DRV:  " + d.provider + " ~ " + d.description + " ~ V" + d.version + "  (" + DriverDateText(d, region) + ")",
+        "DRV:  " + DriverMailLine(facts.driver, region),
         "SYS:  " + facts.systemShort,
     };
     std::string body;
@@ -76,6 +166,29 @@ std::string ThanksText(std::string_view pattern, std::string_view name, std::str
     std::string out = text::Replace(pattern, "#2", address);
     out = text::Replace(out, "#1", name);
     return text::Replace(out, "__", "\n");
+}
+
+std::string LinkAddress(std::string_view link)
+{
+    if (!IsMailLink(link))
+        return std::string(link);
+    std::string_view address = link.substr(kMailScheme.size());
+    address = address.substr(0, address.find('?'));
+    return QUrl::fromPercentEncoding(QByteArray(address.data(), static_cast<qsizetype>(address.size()))).toStdString();
+}
+
+std::string LinkNotOpenedText(std::string_view link, std::string_view languageName)
+{
+    const std::optional<QLocale> locale = LocaleOfLanguage(languageName);
+    const bool german = locale && locale->language() == QLocale::German;
+    const bool mail = IsMailLink(link);
+    const std::string address = LinkAddress(link);
+    if (german)
+        return std::string("Der Link konnte nicht ge\u00f6ffnet werden: Es ist ") +
+               (mail ? "kein E-Mail-Programm" : "kein Webbrowser") + " eingerichtet.\n\n" + address +
+               "\n\nDie Adresse in die Zwischenablage kopieren?";
+    return std::string("The link could not be opened: no ") + (mail ? "mail program" : "web browser") +
+           " is set up.\n\n" + address + "\n\nCopy the address to the clipboard?";
 }
 
 } // namespace shell

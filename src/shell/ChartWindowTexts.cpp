@@ -24,8 +24,8 @@ constexpr ControlText kChartControls[] = {
     Control(ControlKind::Button, "cbAll", kNoIndex, "Show &all").Tip(" Show all Data "),
     // Paging (FrameIntervall)
     Control(ControlKind::Label, "lbInterval", kNoIndex, "Interval:"),
-    Control(ControlKind::CheckBox, "ckDWM", 0, "&Day").Tip("Interval: 1 day "),
-    Control(ControlKind::CheckBox, "ckDWM", 1, "&Week").Tip("Interval: 1 week "),
+    Control(ControlKind::CheckBox, "ckDWM", 0, "Da&y").Tip("Interval: 1 day "),
+    Control(ControlKind::CheckBox, "ckDWM", 1, "W&eek").Tip("Interval: 1 week "),
     Control(ControlKind::CheckBox, "ckDWM", 2, "&Month").Tip("Interval: 1 month "),
     // Busy text over the chart picture
     Control(ControlKind::Label, "lbWait", kNoIndex, " Please wait ... "),

@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/qt/AppFolders.h"
 #include "shell/Language.h"
+#include "shell/LanguageCatalog.h"
 
 // Resources in a static library are linked in only when something refers to
 // their initialiser; the macro must stand outside any namespace.
@@ -163,7 +164,8 @@ void Languages::ChkLang()
             fileName.size() <= prefix.size() + 4)
             continue;
         const std::string name = LanguageOfFileName(fileName);
-        if (name.empty())
+        // English has the menu's first item; its file is what that item loads.
+        if (name.empty() || text::EqualsNoCase(name, kEnglish))
             continue;
         MenuItemState& item = menus.Item(menu::mnLang, slot++);
         item.caption = name;
@@ -176,8 +178,10 @@ void Languages::LoadLang()
 {
     const std::string fallback = options_.IniStartLanguage.empty() ? std::string(kEnglish) : options_.IniStartLanguage;
     options_.Language = settings_.Find(setting::Language).value_or(fallback);
-    if (text::EqualsNoCase(options_.Language, kEnglish))
+    if (text::EqualsNoCase(options_.Language, kEnglish)) {
+        UseQtCatalog(kEnglish);
         return;
+    }
     options_.menus.UncheckAll(menu::mnLang);
     SetLang(options_.Language);
 }
@@ -198,7 +202,8 @@ void Languages::SetLang(std::string_view requested)
         bytes = platform::ReadWholeFile(file);
 
     LangTable table;
-    if (bytes && !bytes->empty()) {
+    const bool loaded = bytes && !bytes->empty();
+    if (loaded) {
         options_.Language = name;
         table = LangTable(LanguageFileLines(*bytes));
         for (int index : menus.Indexes(menu::mnLang)) {
@@ -217,6 +222,8 @@ void Languages::SetLang(std::string_view requested)
             table = Language::BuiltInTable();
         }
     }
+    // Qt's dialogs and buttons in the language the window shows.
+    UseQtCatalog(loaded ? name : kEnglish);
     Apply(table);
 }
 

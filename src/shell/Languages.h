@@ -53,7 +53,7 @@ public:
 
     // Lists the language files, sorted by name, in the hidden slots 2 to 16
     // of the language menu and shows its separator; files past the 15th are
-    // not listed.
+    // not listed, nor is English's, which the menu's first item stands for.
     void ChkLang();
 
     // The start language: the stored "Language", else the INI's or the
@@ -65,7 +65,8 @@ public:
     // caption may be passed). When its file is missing or empty "&English"
     // is ticked and the texts stay; for English itself the built-in texts
     // are applied then. The name's file is found without regard to case; a
-    // name with "/" or a file larger than 4 MiB counts as missing.
+    // name with "/" or a file larger than 4 MiB counts as missing. Qt's own
+    // dialogs and buttons follow (LanguageCatalog.h).
     void SetLang(std::string_view name);
 
     // Refreshes the main window's text cache from the string tables.

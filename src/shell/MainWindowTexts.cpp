@@ -90,19 +90,19 @@ constexpr ControlText kMainControls[] = {
     Opt("opInterval5", "&5 minutes"),
     Lbl("lbFMode", " Mode: "),
     Opt("opModeT", "&Temperature"),
-    Opt("opModeTH", "&Temperature && &humidity"),
+    Opt("opModeTH", "Temperature && h&umidity"),
     Lbl("lbMaxRecordDays", "Maximum recording time:"),
 
     // REZ 500 panel (FrameControl5)
     Btn("cbDownload5", "&Download").Tip(kDownloadTip),
-    Btn("cbClear5", "&Clear").Tip(" Clear all recorded data in the logger and set current date/time ... "),
+    Btn("cbClear5", "Clea&r").Tip(" Clear all recorded data in the logger and set current date/time ... "),
     Lbl("lbFInterval5", " Interval: "),
     Opt("opInterval10", "1&0 sec."),
     Opt("opInterval60", "&1 minute"),
     Opt("opInterval300", "&5 minutes"),
     Lbl("lbFMode5", " Mode: "),
     Opt("opMode5T", "&Temperature"),
-    Opt("opMode5TH", "&Temperature && &humidity"),
+    Opt("opMode5TH", "Temperature && h&umidity"),
     Lbl("lbMaxRecordDays5", "Maximum recording time:"),
     Lbl("lbBatt", "Battery life:").Tip(" Maximum battery life according to the manual "),
 
@@ -206,7 +206,7 @@ constexpr ControlText kMainControls[] = {
 
     // Timer menu: the read-out scheduler. The hour items get their captions
     // (the hour in the user's time format) when the menu is built.
-    Bar("mnuTimer", "", "&Timer"),
+    Bar("mnuTimer", "", "T&imer"),
     Tog("mnTimer", 0, "mnuTimer", "Timer &enabled"),
     Sep("mnTimer", 10, "mnuTimer"),
     Rad("mnTimer", 11, "mnuTimer", "&Daily", "period"),

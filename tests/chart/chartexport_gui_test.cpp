@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -302,6 +303,57 @@ TEST(ChartPrint, TheFooterIsOnThePageOnlyWhenItsMenuItemIsTicked)
     }
     // With the footer the title starts 50 of the chart's pixels lower.
     EXPECT_NEAR(titleTop[1] - titleTop[0], kPageDpi * 50 / 96, 2);
+}
+
+// What a program prints on its standard output, empty when it fails.
+QByteArray Output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+// The first page of a PDF file as the reader shows it (poppler's renderer).
+QImage RenderedPage(const std::string& pdf)
+{
+    const QByteArray ppm = Output(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
+                                   QStringLiteral("-l"), QStringLiteral("1"), QString::fromStdString(pdf)});
+    return QImage::fromData(ppm, "PPM").convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(ChartPrint, TwoPrintsInARowGiveTheSamePageTitledByTheChart)
+{
+    ChartBench bench;
+    chart::frmPlot* chart = OpenChartToPrint(bench, false);
+    ASSERT_NE(chart, nullptr);
+    std::vector<std::string> pdfs;
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        const std::string pdf = bench.dir.file(name);
+        bench.ui.PrinterChoice = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+        };
+        bench.ui.AnswerBool(true);
+        bench.ui.AnswerMsg(platform::MsgResult::Ok);
+        chart->ChartPrint();
+        ASSERT_EQ(LastMessage(bench.ui).text, QStringLiteral("The chart successful printed!    "));
+        pdfs.push_back(pdf);
+    }
+    const QImage first = RenderedPage(pdfs[0]);
+    const QImage second = RenderedPage(pdfs[1]);
+    ASSERT_FALSE(first.isNull()) << "pdftoppm (poppler-utils) renders the page";
+    EXPECT_GT(DarkPixels(first, first.rect()), 1000) << "black titles";
+    EXPECT_TRUE(second == first) << "nothing of the first job carries over to the second";
+
+    const QString info = QString::fromUtf8(Output(QStringLiteral("pdfinfo"), {QString::fromStdString(pdfs[1])}));
+    const QRegularExpressionMatch title = QRegularExpression(QStringLiteral("^Title:\\s*(.*)$"),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(info);
+    ASSERT_TRUE(title.hasMatch()) << info.toStdString();
+    EXPECT_EQ(title.captured(1).trimmed().toStdString(), "Cellar (2603040559)");
 }
 
 TEST(ChartPrint, APrinterThatFailsIsReportedAndACancelSaysNothing)

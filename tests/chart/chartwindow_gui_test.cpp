@@ -68,7 +68,7 @@ TEST(ChartWindow, ControlsFromTheControlTableAndTheFirstDrawing)
     EXPECT_EQ(Find<QLabel>(chart, "lbStart")->text(), QStringLiteral("View from/to Date:"));
     EXPECT_EQ(Find<QPushButton>(chart, "cbAll")->text(), QStringLiteral("Show &all"));
     EXPECT_EQ(Find<QPushButton>(chart, "cbAll")->toolTip(), QStringLiteral(" Show all Data "));
-    EXPECT_EQ(Find<QCheckBox>(chart, "ckDWM_1")->text(), QStringLiteral("&Week"));
+    EXPECT_EQ(Find<QCheckBox>(chart, "ckDWM_1")->text(), QStringLiteral("W&eek"));
     EXPECT_EQ(Find<QCheckBox>(chart, "ckDWM_2")->toolTip(), QStringLiteral("Interval: 1 month "));
     for (const char* name : {"Frame", "FrameDate", "FrameIntervall", "coStart", "coEnd", "Pic", "lbWait", "sWait", "hs"})
         Find<QWidget>(chart, name);

@@ -55,8 +55,8 @@ TEST(PanelsTest, EveryControlTheLoggerCodeNamesIsThere)
 
     // Captions and tooltips from the window's text table; labels show an
     // access key's "&&" as "&".
-    EXPECT_EQ(root.findChild<QPushButton*>("cbClear5")->text(), QString("&Clear"));
-    EXPECT_EQ(root.findChild<QRadioButton*>("opModeTH")->text(), QString("&Temperature && &humidity"));
+    EXPECT_EQ(root.findChild<QPushButton*>("cbClear5")->text(), QString("Clea&r"));
+    EXPECT_EQ(root.findChild<QRadioButton*>("opModeTH")->text(), QString("Temperature && h&umidity"));
     EXPECT_EQ(root.findChild<QLabel*>("lbBatt")->toolTip(), QString(" Maximum battery life according to the manual "));
     EXPECT_EQ(root.findChild<QLabel*>("lPrz")->text(), QString("0%"));
     EXPECT_FALSE(root.findChild<QLabel*>("lbSavePoint")->isVisibleTo(&root));

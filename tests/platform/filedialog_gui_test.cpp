@@ -5,9 +5,15 @@
 #include "platform/qt/Ui.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "qt_print_support.h"
@@ -16,6 +22,10 @@ namespace {
 
 using platform::FileDialogMode;
 using platform::FileDialogPlan;
+
+// Qt keeps the dialog's column widths among the user's settings: each run
+// starts from none.
+const testsupport::IsolatedUser kUser;
 
 const QString kImageFilter = QStringLiteral("PNG (Portable Network Graphics)|*.png|BMP (Microsoft Bitmap)|*.bmp");
 
@@ -64,6 +74,46 @@ TEST(FileDialogWidget, DefaultSuffixFollowsTheChosenFileType)
     EXPECT_EQ(dialog.defaultSuffix(), "bmp");
     choose(0);
     EXPECT_EQ(dialog.defaultSuffix(), "png");
+}
+
+// The size and type of every file show whole, in the dialog as it opens.
+TEST(FileDialogWidget, ColumnsAreWideEnoughForWhatTheyShow)
+{
+    testsupport::TempDir dir;
+    for (const char* name : {"chart.png", "readings.csv", "logger.rez", "notes.txt"})
+        testsupport::WriteFileBytes(dir.path() / name, std::string(300, 'x'));
+    testsupport::WriteFileBytes(dir.path() / "big.rez", std::string(3 << 20, 'x'));
+    FileDialogPlan plan;
+    plan.folder = Folder(dir);
+    plan.title = QStringLiteral("t");
+    QStringList cut;
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(view && model);
+        const QModelIndex folder = model->index(Folder(dir));
+        QElapsedTimer waited;
+        waited.start();
+        while (model->rowCount(folder) < 5 && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        QCoreApplication::processEvents();
+        rows = model->rowCount(folder);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 1; column < model->columnCount(folder); ++column) {
+                const QModelIndex cell = model->index(row, column, folder);
+                if (view->sizeHintForIndex(cell).width() > view->columnWidth(column))
+                    cut << cell.data().toString();
+            }
+        dialog->reject();
+    });
+    platform::QtUi().FileDialog(plan, nullptr);
+    EXPECT_EQ(rows, 5);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(FileDialogWidget, OpenDialogAsksForAnExistingFile)

@@ -1,26 +1,16 @@
 // The German language table the program carries and writes beside itself.
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <set>
 
 #include "platform/Text.h"
 #include "shell/Language.h"
 #include "shell/Languages.h"
+#include "german_table_support.h"
 
 using namespace shell;
 
 namespace {
-
-std::string GermanBytes()
-{
-    InitShellResources();
-    QFile file(":/lang/German.lng");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 std::string KeyOf(const std::string& line)
 {
@@ -31,7 +21,7 @@ std::string KeyOf(const std::string& line)
 
 TEST(GermanTable, IsWindows1252WithCrLfInTheWritersOrder)
 {
-    const std::string bytes = GermanBytes();
+    const std::string bytes = shelltest::GermanTableBytes();
     ASSERT_FALSE(bytes.empty());
     EXPECT_FALSE(text::IsValidUtf8(bytes));  // umlauts are single bytes
     for (unsigned char unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
@@ -66,7 +56,7 @@ TEST(GermanTable, HasEveryBuiltInKeyButTheSeparators)
             if (!line.IsSeparator())
                 expected.insert(line.key);
 
-    const auto lines = LanguageFileLines(GermanBytes());
+    const auto lines = LanguageFileLines(shelltest::GermanTableBytes());
     std::multiset<std::string> keys;
     for (std::size_t i = 1; i < lines.size(); ++i)
         keys.insert(KeyOf(lines[i]));
@@ -76,12 +66,12 @@ TEST(GermanTable, HasEveryBuiltInKeyButTheSeparators)
 
 TEST(GermanTable, TranslatesEveryTextAsPromised)
 {
-    const LangTable german(LanguageFileLines(GermanBytes()));
+    const LangTable german(LanguageFileLines(shelltest::GermanTableBytes()));
     struct Case {
         const char* key;
         const char* fields;
     } quoted[] = {
-        {"[Main.cbClear5]", "&Löschen| Alle Daten im Datenlogger löschen und aktuelle Datum/Zeit setzen. "},
+        {"[Main.cbClear5]", "Lö&schen| Alle Daten im Datenlogger löschen und aktuelle Datum/Zeit setzen. "},
         {"[Main.mnOptions.01]", "&Sprache (Language) ...|"},
         {"[Plot.lbWait]", " Bitte warten ... |"},
         {"[Main.opInterval300]", "&5 Minuten|"},
@@ -100,7 +90,7 @@ TEST(GermanTable, TranslatesEveryTextAsPromised)
     // Everything else is translated: no caption or tooltip is the English one,
     // except words the two languages share.
     const std::set<std::string> shared = {"Version", "Offset", "°C", "g/m³", "Status:", "Start:", "&Start",
-                                          "...", "&Ok", "Long Time", "&Logger", "&Timer", "ZA-Duravuri",
+                                          "...", "&Ok", "Long Time", "&Logger", "T&imer", "ZA-Duravuri",
                                           "Error in serial number!", ""};
     for (const auto* lines : {&Language::LangDefMain(), &Language::LangDefPlot()}) {
         for (const Language::LangLine& line : *lines) {

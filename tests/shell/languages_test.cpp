@@ -71,7 +71,8 @@ TEST_F(LanguageTest, FirstStartOnAGermanSystemSpeaksGerman)
     EXPECT_EQ(ReadFileBytes(File("English")), Language::EnglishFileBytes());
     EXPECT_EQ(text::Cp1252ToUtf8(ReadFileBytes(File("Deutsch"))).substr(0, 12), "[ObjektName]");
     EXPECT_EQ(settings.Get("Version"), kVersion);
-    EXPECT_EQ(ListedLanguages(), (std::vector<std::string>{"Deutsch", "English"}));
+    // English has the menu's first item, so its file is not listed again.
+    EXPECT_EQ(ListedLanguages(), (std::vector<std::string>{"Deutsch"}));
     EXPECT_TRUE(options.menus.Item(menu::mnLang, 1).visible);
     EXPECT_EQ(TickedLanguages(), std::vector<int>{2});
     EXPECT_EQ(options.Language, "Deutsch");

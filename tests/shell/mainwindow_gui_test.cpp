@@ -309,6 +309,31 @@ TEST(SideBarTest, FoldingLeavesAStripWithTheHandlesJustOutside)
     EXPECT_TRUE(frame->Logger().frameData->isVisibleTo(bar));
 }
 
+// Each language is listed once, and switching between them leaves the side
+// bar as wide as it was, so the data path keeps its room.
+TEST(SideBarTest, KeepsItsWidthThroughLanguageSwitches)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    QStringList listed;
+    int deutsch = -1;
+    for (int slot = 0; slot <= 16; ++slot)
+        if (const QAction* item = frame->MenuAction("mnLang", slot); item && item->isVisible() && !item->isSeparator()) {
+            listed << item->text().remove(QLatin1Char('&'));
+            if (listed.last() == QStringLiteral("Deutsch"))
+                deutsch = slot;
+        }
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("English"), QStringLiteral("Deutsch")}));
+    ASSERT_GT(deutsch, 0);
+
+    QuickBar* bar = frame->SideBar();
+    const int start = bar->width();
+    for (const int slot : {deutsch, 0, deutsch, 0}) {
+        frame->mnLang_Click(slot);
+        EXPECT_EQ(bar->width(), start) << "language item " << slot;
+    }
+}
+
 TEST(SideBarTest, TheActivePanelFollowsTheLoggerTypeAndHandlesStayCentred)
 {
     frametest::Frame frame;

@@ -66,7 +66,7 @@ TEST(MenuTableTest, EveryItemHasItsIndexCaptionKeyTickAndState)
     QStringList bar;
     for (QAction* top : frame->menuBar()->actions())
         bar << (top->menu() ? top->text() : top->objectName());
-    EXPECT_EQ(bar, (QStringList{"&File", "&Chart", "&Logger", "&Timer", "&Options", "&Window", "&Help", "mnuDateTime"}));
+    EXPECT_EQ(bar, (QStringList{"&File", "&Chart", "&Logger", "T&imer", "&Options", "&Window", "&Help", "mnuDateTime"}));
     EXPECT_EQ(frame->MenuAction("mnLogger", 41)->objectName(), QString("mnLogger_41"));
 }
 

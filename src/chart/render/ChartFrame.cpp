@@ -1,5 +1,7 @@
 // The frame and axes of a chart: everything that is not a reading.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "chart/render/FrameTexts.h"
@@ -18,6 +20,53 @@ int FooterLift(const DrawSetup& setup)
     return setup.FooterLeft || setup.FooterRight ? 4 : 0;
 }
 
+// Where the legend's entries have their middles, in pixels above the
+// bottom edge (base: the temperature entry's reference height).
+constexpr double kHumidityLegend = -3, kTemperatureLegend = -14.5, kDewPointLegend = 7.5;
+
+double LegendBase(const RenderPass& pass)
+{
+    return 32 + FooterLift(pass.setup);
+}
+
+// The top of the legend's highest text (twips).
+double LegendTop(RenderPass& pass)
+{
+    double middle = kTemperatureLegend;
+    if (pass.options.ShowDewPoint && pass.hasHumidity)
+        middle = kDewPointLegend;
+    else if (pass.options.ShowHumidity && pass.hasHumidity)
+        middle = kHumidityLegend;
+    pass.Font("Tahoma", 7);
+    return pass.target.ScaleHeight() - pass.PxY(LegendBase(pass) + middle) - pass.target.TextHeight("0") / 2;
+}
+
+// The axis caption reads upwards left of the scale, centred on the plot,
+// between the summary line under the titles and the legend. Where the plot
+// is too low for it, it moves up or down to stay whole and, failing that,
+// gets smaller; below the smallest readable size it is left out rather
+// than cut.
+void DrawAxisCaption(RenderPass& pass)
+{
+    constexpr double kLargest = 12, kSmallest = 7;
+    DrawTarget& t = pass.target;
+    pass.Font("Tahoma", 8);
+    const double room = pass.PxY(2);
+    const double top = pass.PxY(pass.setup.TitleOffset + kSummaryLineTop) + t.TextHeight("0") + room;
+    const double bottom = LegendTop(pass) - room;
+    const std::string caption = AxisCaption(pass.hasHumidity, pass.options.Unit, pass.texts);
+    const PlotRect& plot = pass.setup.Plot;
+    for (double size = kLargest; size >= kSmallest; --size) {
+        pass.Font("Tahoma", size, true);
+        const double length = t.TextWidth(caption);
+        if (length > bottom - top)
+            continue;
+        const double centred = plot.Top / 2 + plot.Bottom / 2 + length / 2 - pass.PxY(20);
+        t.PrintRotated(pass.PxX(10), std::clamp(centred, top + length, bottom), caption, kBlack, 90);
+        return;
+    }
+}
+
 void DrawTitles(RenderPass& pass)
 {
     DrawTarget& t = pass.target;
@@ -29,34 +78,48 @@ void DrawTitles(RenderPass& pass)
     pass.Font("Arial", 12, true);
     pass.PrintCentred(pass.PxY(titleOffset + 37), RangeLine(pass.data, pass.view, pass.texts), kBlack);
 
-    // The axis caption reads upwards left of the scale, centred on the plot.
-    const std::string caption = AxisCaption(pass.hasHumidity, pass.options.Unit, pass.texts);
-    pass.Font("Tahoma", 12, true);
-    const PlotRect& plot = pass.setup.Plot;
-    const double y = plot.Top / 2 + plot.Bottom / 2 + t.TextWidth(caption) / 2 - pass.PxY(20);
-    t.PrintRotated(pass.PxX(10), y, caption, kBlack, 90);
+    DrawAxisCaption(pass);
 
     pass.Font("Tahoma", 10, true);
     pass.PrintCentred(t.ScaleHeight() - pass.PxY(30 + FooterLift(pass.setup)), SerialLine(pass.data, pass.texts),
                       kBlack);
 }
 
-// The temperature scale: a number every 5 degrees (10 in °F), ticks and
-// horizontal grid lines at every degree, thick lines every 10.
+// Degrees between two numbers of the scale: the label step where the
+// numbers keep apart, else the next wider step that is a multiple of it;
+// 0 (no numbers) when not even the widest keeps them apart.
+int NumberStep(RenderPass& pass, int labelStep)
+{
+    pass.Font("Tahoma", 7);
+    const double cell = pass.target.TextHeight("0");
+    const double degree = std::abs(pass.YC(0) - pass.YC(1));
+    for (const int step : {5, 10, 20, 25, 50, 100, 200, 500})
+        if (step % labelStep == 0 && step * degree >= cell)
+            return step;
+    return 0;
+}
+
+// The temperature scale: a number every 5 degrees (10 in °F), fewer where
+// they would touch, ticks and horizontal grid lines at every degree, thick
+// lines every 10.
 void DrawTemperatureScale(RenderPass& pass)
 {
     DrawTarget& t = pass.target;
     const ChartPalette& colours = pass.palette;
     const int lineWidth = pass.setup.LineWidth;
     const int labelStep = pass.options.Unit == TempUnit::Fahrenheit ? 10 : 5;
+    const int numberStep = NumberStep(pass, labelStep);
     const double left = pass.XC(0), right = pass.XC(pass.scale.ViewUnits());
     pass.Font("Tahoma", 7);
     for (int v = pass.limits.YMin; v <= pass.limits.YMax; ++v) {
         const double y = pass.YC(v);
         if (v % labelStep == 0) {
             t.Line(left - pass.PxX(4), y, right, y, pass.LinePen(colours.ColGridMajor, lineWidth));
-            const std::string number = vb::NumberText(v);
-            t.Print(left - pass.PxX(10) - t.TextWidth(number), y - t.TextHeight(number) / 2, number, colours.ColScale);
+            if (numberStep > 0 && v % numberStep == 0) {
+                const std::string number = vb::NumberText(v);
+                t.Print(left - pass.PxX(10) - t.TextWidth(number), y - t.TextHeight(number) / 2, number,
+                        colours.ColScale);
+            }
         } else {
             t.Line(left - pass.PxX(2), y, right, y, pass.LinePen(colours.ColGridMinor, lineWidth));
         }
@@ -95,16 +158,16 @@ void LegendEntry(RenderPass& pass, const std::string& text, Rgb textColour, doub
 void DrawLegend(RenderPass& pass)
 {
     const ChartPalette& colours = pass.palette;
-    const double base = 32 + FooterLift(pass.setup);
+    const double base = LegendBase(pass);
     pass.Font("Tahoma", 7);
     if (pass.options.ShowHumidity && pass.hasHumidity)
-        LegendEntry(pass, HumidityLegend(pass.data, pass.texts), colours.ColHumiText, base - 3, base - 4,
-                    colours.ColHumi);
-    LegendEntry(pass, TemperatureLegend(pass.data, pass.options.Unit, pass.texts), colours.ColTempText, base - 14.5,
-                base - 15, colours.ColTemp);
+        LegendEntry(pass, HumidityLegend(pass.data, pass.texts), colours.ColHumiText, base + kHumidityLegend,
+                    base + kHumidityLegend - 1, colours.ColHumi);
+    LegendEntry(pass, TemperatureLegend(pass.data, pass.options.Unit, pass.texts), colours.ColTempText,
+                base + kTemperatureLegend, base + kTemperatureLegend - 0.5, colours.ColTemp);
     if (pass.options.ShowDewPoint && pass.hasHumidity)
-        LegendEntry(pass, DewPointLegend(pass.options.Unit, pass.texts), colours.ColDewText, base + 7.5, base + 7,
-                    colours.ColDew);
+        LegendEntry(pass, DewPointLegend(pass.options.Unit, pass.texts), colours.ColDewText, base + kDewPointLegend,
+                    base + kDewPointLegend - 0.5, colours.ColDew);
 }
 
 } // namespace

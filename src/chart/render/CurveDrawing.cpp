@@ -534,7 +534,7 @@ Averages AveragesOf(const RenderPass& pass, const CurveSummary& s)
 void DrawSummaryLine(RenderPass& pass, const CurveSummary& s)
 {
     pass.Font("Tahoma", 8);
-    pass.PrintCentred(pass.PxY(pass.setup.TitleOffset + 60),
+    pass.PrintCentred(pass.PxY(pass.setup.TitleOffset + kSummaryLineTop),
                       SummaryLine(s.DrawnCount, pass.data.IntervalSec, pass.texts), kBlack);
 }
 

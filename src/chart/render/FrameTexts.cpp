@@ -152,9 +152,9 @@ std::string SummaryLine(std::size_t drawnCount, int intervalSec, const ChartText
            "  •  " + texts.Interval + interval;
 }
 
-std::string DayLabel(vb::OleDate day, std::int64_t viewDays, const vb::RegionalFormat& region)
+std::string DayLabel(vb::OleDate day, bool fullName, const vb::RegionalFormat& region)
 {
-    return viewDays <= 14 ? vb::FormatDate(day, "dddd", region) : vb::FormatDate(day, "ddd", region) + ".";
+    return fullName ? vb::FormatDate(day, "dddd", region) : vb::FormatDate(day, "ddd", region) + ".";
 }
 
 std::string ShortDayDate(vb::OleDate day, const vb::RegionalFormat& region)

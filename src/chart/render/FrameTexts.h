@@ -54,9 +54,8 @@ std::string DewPointLegend(TempUnit unit, const ChartTexts& texts);
 // "Measured values: 1,234  •  Interval: 10 seconds".
 std::string SummaryLine(std::size_t drawnCount, int intervalSec, const ChartTexts& texts);
 
-// The noon label of a day: the full weekday for views of up to 14 days,
-// else the abbreviated one and ".".
-std::string DayLabel(vb::OleDate day, std::int64_t viewDays, const vb::RegionalFormat& region);
+// The noon label of a day: the full weekday, or the abbreviated one and ".".
+std::string DayLabel(vb::OleDate day, bool fullName, const vb::RegionalFormat& region);
 // The short date without its year and the separator next to it
 // ("06.12.2026" -> "06.12.", "12/06/2026" -> "12/06", "2026-12-06" -> "12-06").
 std::string ShortDayDate(vb::OleDate day, const vb::RegionalFormat& region);

@@ -261,6 +261,12 @@ PrinterTarget::PrinterTarget(QPainter& painter)
       painter_(painter)
 {
     painter_.setRenderHint(QPainter::Antialiasing, true);
+    // A printer's paint engine outlives the job and may still hold the pen
+    // of the last one (a PDF printer does), while a new painter passes only
+    // changes on: black text would then print in the previous job's last
+    // colour. A pen that differs from every one the chart uses makes the
+    // first real one a change.
+    painter_.setPen(Qt::NoPen);
 }
 
 double PrinterTarget::ScaleWidth() const

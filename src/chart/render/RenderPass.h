@@ -11,6 +11,10 @@
 
 namespace chart {
 
+// Pixels from the top (below the title offset) to the summary line under
+// the titles.
+inline constexpr double kSummaryLineTop = 60;
+
 struct RenderPass {
     RenderPass(DrawTarget& target, const ChartInputs& in);
 

@@ -22,11 +22,48 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// Room left between two day labels (pixels), so that neighbours read as
+// two words.
+constexpr double kDayLabelGap = 4;
+
+// The days that carry a label under the axis, densest first: every day,
+// every second day (from the view's first), the first day of each week,
+// month, quarter or year.
+enum class LabelledDays { Every, EverySecond, WeekStarts, MonthStarts, QuarterStarts, YearStarts, None };
+
+bool IsLabelled(LabelledDays which, vb::OleDate day, std::int64_t index, int firstDayOfWeek)
+{
+    switch (which) {
+    case LabelledDays::Every:
+        return true;
+    case LabelledDays::EverySecond:
+        return index % 2 == 0;
+    case LabelledDays::WeekStarts:
+        return vb::Weekday(day, firstDayOfWeek) == 1;
+    case LabelledDays::MonthStarts:
+        return vb::Day(day) == 1;
+    case LabelledDays::QuarterStarts:
+        return vb::Day(day) == 1 && (vb::Month(day) - 1) % 3 == 0;
+    case LabelledDays::YearStarts:
+        return vb::Day(day) == 1 && vb::Month(day) == 1;
+    case LabelledDays::None:
+        break;
+    }
+    return false;
+}
+
+// The weekday in full at 8 points, or abbreviated at 7.
+struct DayLabelForm {
+    bool FullName = false;
+    double Size = 7;
+};
+
 // The pieces of the axis every step needs.
 struct AxisFrame {
     explicit AxisFrame(RenderPass& p)
         : pass(p), days(ViewDays(p.view)), ticks(TickTable(days)), bottom(p.YC(p.limits.YMin)),
-          top(p.YC(p.limits.YMax)), lineWidth(p.setup.LineWidth), grid(p.target)
+          top(p.YC(p.limits.YMax)), lineWidth(p.setup.LineWidth), unitSeconds(p.data.IntervalUnit == "s" ? 1 : 60),
+          viewStartSecond(SecondsOf(vb::DatePart(p.view.ViewStart))), grid(p.target)
     {
     }
 
@@ -36,8 +73,8 @@ struct AxisFrame {
         const data::ChartData& data = pass.data;
         const std::int64_t posStart = vb::DateDiff(data.IntervalUnit, data.FirstDay, pass.view.ViewStart);
         const std::int64_t posEnd = vb::DateDiff(data.IntervalUnit, data.FirstDay, pass.view.ViewEnd);
-        const int unit = data.IntervalUnit == "s" ? 1 : 60;
-        return HourSteps(SecondsOf(data.FirstDay) + posStart * unit, unit, posEnd - posStart, prevHour);
+        return HourSteps(SecondsOf(data.FirstDay) + posStart * unitSeconds, unitSeconds, posEnd - posStart,
+                         prevHour);
     }
 
     // A vertical line from the given pixels below the plot up to its top;
@@ -50,6 +87,24 @@ struct AxisFrame {
     // texts looks the same.
     void DrawTicks() { grid.Draw(); }
 
+    // Hour numbers every NumbersEvery hours: at the table's label hours
+    // where the turned numbers keep apart, else at the next wider spacing
+    // that divides the day; none (24) when even two a day would touch.
+    void ChooseHourNumbers()
+    {
+        NumbersEvery = 24;
+        if (ticks.LabelHours >= 24)
+            return;
+        pass.Font("Tahoma", 7);
+        const double cell = pass.target.TextHeight("0");
+        const double hourWidth = pass.XC(3600.0 / unitSeconds) - pass.XC(0);
+        for (const int every : {1, 2, 3, 4, 6, 12})
+            if (every % ticks.LabelHours == 0 && every * hourWidth >= cell) {
+                NumbersEvery = every;
+                return;
+            }
+    }
+
     // An hour number turned to read upwards, ending 10 pixels below the plot.
     void HourText(double x, const std::string& s) const
     {
@@ -58,20 +113,48 @@ struct AxisFrame {
         t.PrintRotated(x - t.TextHeight(s) / 2, bottom + t.TextWidth(s) + pass.PxY(10), s, pass.palette.ColScale, 90);
     }
 
+    // The day labels: views of up to two weeks name the weekday in full;
+    // where the labels of every day would run into each other, the short
+    // form, then fewer days (LabelledDays), the first that keeps them apart.
+    void ChooseDayLabels()
+    {
+        if (days <= 14 && DayLabelsFit(LabelledDays::Every, {true, 8})) {
+            dayForm_ = {true, 8};
+            labelled_ = LabelledDays::Every;
+            return;
+        }
+        dayForm_ = {false, 7};
+        for (const LabelledDays which : {LabelledDays::Every, LabelledDays::EverySecond, LabelledDays::WeekStarts,
+                                         LabelledDays::MonthStarts, LabelledDays::QuarterStarts,
+                                         LabelledDays::YearStarts})
+            if (DayLabelsFit(which, dayForm_)) {
+                labelled_ = which;
+                return;
+            }
+        labelled_ = LabelledDays::None;
+    }
+
+    // The weekday and the date under noon of a day (x), when the day is
+    // one that is labelled.
     void DayLabels(double x, vb::OleDate day) const
     {
+        if (!IsLabelled(labelled_, day, DayIndex(day), pass.texts.Region.firstDayOfWeek))
+            return;
         const ChartPalette& colours = pass.palette;
         Rgb colour = kBlack;
         if (vb::Weekday(day) == vb::vbSunday)
             colour = colours.ColTempLine;
         else if (vb::Day(day) == 1)
             colour = colours.ColHumiLine;
-        pass.Font("Tahoma", days <= 14 ? 8 : 7);
+        pass.Font("Tahoma", dayForm_.Size);
         DrawTarget& t = pass.target;
-        const std::string name = DayLabel(day, days, pass.texts.Region);
-        t.Print(x - t.TextWidth(name) / 2, bottom + pass.PxY(24), name, colour);
+        const std::string name = DayLabel(day, dayForm_.FullName, pass.texts.Region);
+        const double nameTop = bottom + pass.PxY(24);
+        t.Print(x - t.TextWidth(name) / 2, nameTop, name, colour);
+        // The date under it, lower where a tall font fills more than the
+        // line between them.
         const std::string date = ShortDayDate(day, pass.texts.Region);
-        t.Print(x - t.TextWidth(date) / 2, bottom + pass.PxY(36), date, colour);
+        t.Print(x - t.TextWidth(date) / 2, std::max(bottom + pass.PxY(36), nameTop + t.TextHeight(name)), date, colour);
     }
 
     RenderPass& pass;
@@ -80,7 +163,49 @@ struct AxisFrame {
     double bottom;
     double top;
     int lineWidth;
+    int NumbersEvery = 24;
+
+private:
+    std::int64_t DayIndex(vb::OleDate day) const { return (SecondsOf(day) - viewStartSecond) / kSecondsPerDay; }
+    // Where noon of the view's day index lies.
+    double NoonX(std::int64_t index) const
+    {
+        return pass.XC(static_cast<double>(index * kSecondsPerDay + kSecondsPerDay / 2) / unitSeconds);
+    }
+
+    // Whether the labels of the chosen days keep apart in form: each
+    // label (weekday over date) is centred at noon of its day.
+    bool DayLabelsFit(LabelledDays which, DayLabelForm form) const
+    {
+        pass.Font("Tahoma", form.Size);
+        DrawTarget& t = pass.target;
+        const vb::RegionalFormat& region = pass.texts.Region;
+        const vb::OleDate first = vb::DatePart(pass.view.ViewStart);
+        const double gap = pass.PxX(kDayLabelGap);
+        double previousX = 0, previousHalf = 0;
+        bool any = false;
+        for (std::int64_t index = 0; index < days; ++index) {
+            const vb::OleDate day = first + static_cast<double>(index);
+            if (!IsLabelled(which, day, index, region.firstDayOfWeek))
+                continue;
+            const double x = NoonX(index);
+            const double half =
+                std::max(t.TextWidth(DayLabel(day, form.FullName, region)), t.TextWidth(ShortDayDate(day, region))) /
+                2;
+            if (any && x - previousX < previousHalf + half + gap)
+                return false;
+            previousX = x;
+            previousHalf = half;
+            any = true;
+        }
+        return true;
+    }
+
+    int unitSeconds;
+    std::int64_t viewStartSecond;
     GridStrips grid;
+    DayLabelForm dayForm_;
+    LabelledDays labelled_ = LabelledDays::Every;
 };
 
 } // namespace
@@ -146,8 +271,11 @@ bool HourSteps::Next(HourStep& step)
 void TimeAxisFirstPass(RenderPass& pass, int& prevHour)
 {
     AxisFrame axis(pass);
+    axis.ChooseHourNumbers();
+    axis.ChooseDayLabels();
     const ChartPalette& colours = pass.palette;
     const int labelEvery = axis.ticks.LabelHours, gridEvery = axis.ticks.GridHours;
+    const int numbersEvery = axis.NumbersEvery;
     HourSteps steps = axis.Steps(prevHour);
     HourStep s;
     while (steps.Next(s)) {
@@ -156,7 +284,7 @@ void TimeAxisFirstPass(RenderPass& pass, int& prevHour)
             axis.Tick(x, 2, colours.ColGridMinor, axis.lineWidth);
         if (s.Hour % labelEvery == 0) {
             axis.Tick(x, 4, colours.ColGridMajor, axis.lineWidth);
-            if (labelEvery < 24)
+            if (numbersEvery < 24 && s.Hour % numbersEvery == 0)
                 axis.HourText(x, std::to_string(s.Hour));
         }
         if (s.Hour == 12)
@@ -169,7 +297,7 @@ void TimeAxisFirstPass(RenderPass& pass, int& prevHour)
     const double left = pass.XC(0), right = pass.XC(pass.scale.ViewUnits());
     axis.Tick(left, 6, colours.ColGridMajor, 2 * axis.lineWidth);
     axis.Tick(right, 6, colours.ColGridMajor, 2 * axis.lineWidth);
-    if (labelEvery < 24) {
+    if (numbersEvery < 24) {
         axis.HourText(left, "0");
         axis.HourText(right, "24");
     }

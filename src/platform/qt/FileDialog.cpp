@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace platform {
 
@@ -94,6 +97,25 @@ QString SuffixOfNameFilter(const QString& nameFilter)
     return SuffixOf(patterns.mid(1));
 }
 
+// Qt's detail view starts its size and type columns narrower than what they
+// show ("300 bytes", "PNG image"); once a folder is read, every column but
+// the name takes the width of its contents, never growing narrower.
+void WidenColumnsToContents(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 1; column < view->header()->count(); ++column) {
+            const int before = view->columnWidth(column);
+            view->resizeColumnToContents(column);
+            if (view->columnWidth(column) < before)
+                view->setColumnWidth(column, before);
+        }
+    });
+}
+
 } // namespace
 
 std::optional<FileDialogPlan> PlanFileDialog(int mode, const QString& proposedPath, const QString& title,
@@ -134,6 +156,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogPlan& plan)
 {
     // The same dialog on every desktop, and one that tests can inspect.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    WidenColumnsToContents(dialog);
     dialog.setWindowTitle(plan.title);
     if (plan.mode == FileDialogMode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

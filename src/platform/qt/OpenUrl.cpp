@@ -4,8 +4,7 @@
 
 namespace mOpenURL {
 
-namespace {
-bool HasOpenableScheme(const QString& link)
+bool IsWebOrMailLink(const QString& link)
 {
     for (const char* scheme : {"http:", "https:", "mailto:"}) {
         if (link.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
@@ -13,7 +12,6 @@ bool HasOpenableScheme(const QString& link)
     }
     return false;
 }
-} // namespace
 
 QString EscapeLink(const QString& link)
 {
@@ -27,7 +25,7 @@ QString EscapeLink(const QString& link)
 bool OpenURLrundll(const QString& link, int /*windowStyle*/)
 {
     const QString escaped = EscapeLink(link);
-    if (!HasOpenableScheme(escaped))
+    if (!IsWebOrMailLink(escaped))
         return false;
     return platform::ui().OpenUrl(escaped);
 }

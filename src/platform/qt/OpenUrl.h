@@ -9,6 +9,10 @@ namespace mOpenURL {
 // "%2B", then every "|" "%7C".
 QString EscapeLink(const QString& link);
 
+// Whether the link is one that may be opened: http, https or mailto (any
+// letter case).
+bool IsWebOrMailLink(const QString& link);
+
 // Opens the escaped link when its scheme is http, https or mailto (any
 // letter case); links of any other kind (file:, a local path, a script) are
 // refused. True when the desktop took the link. The window style has no

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -123,13 +124,28 @@ QString QtUi::FolderName(const QString& title, const QString& folder)
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
-bool QtUi::PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange)
+bool QtUi::PrintDialog(QPrinter& printer, QWidget* owner, const PrintDialogPlan& plan)
 {
-    QPrintDialog dialog(&printer, owner ? owner : DialogParent());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRange);
+    QWidget* parent = owner ? owner : DialogParent();
+    if (plan.pageSetup) {
+        QPageSetupDialog setup(&printer, parent);
+        return setup.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer, parent);
+    ConfigurePrintDialog(dialog, plan);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void ConfigurePrintDialog(QPrintDialog& dialog, const PrintDialogPlan& plan)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, plan.printToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, plan.selection);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, plan.pageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (plan.maxPage > 0 && plan.minPage <= plan.maxPage)
+        dialog.setMinMax(plan.minPage, plan.maxPage);
 }
 
 bool QtUi::OpenUrl(const QString& url)
@@ -199,8 +215,9 @@ QString ScriptedUi::FolderName(const QString& title, const QString& folder)
     return NextText(Kind::Folder, QString(), title, folder);
 }
 
-bool ScriptedUi::PrintDialog(QPrinter& printer, QWidget*, bool)
+bool ScriptedUi::PrintDialog(QPrinter& printer, QWidget*, const PrintDialogPlan& plan)
 {
+    printPlans_.push_back(plan);
     questions_.push_back({Kind::Print, {}, {}, 0, {}});
     const auto a = Next();
     const bool accepted = a && std::holds_alternative<bool>(*a) && std::get<bool>(*a);
@@ -212,7 +229,7 @@ bool ScriptedUi::PrintDialog(QPrinter& printer, QWidget*, bool)
 bool ScriptedUi::OpenUrl(const QString& url)
 {
     questions_.push_back({Kind::OpenUrl, url, {}, 0, {}});
-    return true;
+    return desktopOpensLinks;
 }
 
 void ScriptedUi::Beep()

@@ -14,10 +14,22 @@
 #include <variant>
 #include <vector>
 
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
 namespace platform {
+
+// What the print dialog offers. The page limits apply when maxPage is not 0.
+struct PrintDialogPlan {
+    bool printToFile = true;  // a PDF file among the printers
+    bool selection = false;   // "selection" as a range
+    bool pageRange = true;    // a page range
+    int minPage = 0, maxPage = 0;
+    bool pageSetup = false;   // the page set-up (paper, orientation) instead
+
+    bool operator==(const PrintDialogPlan&) const = default;
+};
 
 // Message-box styles and answers with the classic numeric values, so that a
 // style such as 308 (Yes/No, exclamation, second button default) reads as
@@ -46,10 +58,10 @@ public:
     // OpenFileName/SaveFileName, for answerers that need nothing finer.
     virtual QString FileDialog(const FileDialogPlan& plan, QWidget* owner);
     virtual QString FolderName(const QString& title, const QString& folder) = 0;
-    // Print dialog on the given printer, over owner (may be null), offering
-    // a page range only when pageRange is set; true when the user chose to
-    // print. The dialog writes the choices into the printer.
-    virtual bool PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange) = 0;
+    // Print dialog (or page set-up) of the plan on the given printer, over
+    // owner (may be null); true when the user chose to print. The dialog
+    // writes the choices into the printer.
+    virtual bool PrintDialog(QPrinter& printer, QWidget* owner, const PrintDialogPlan& plan) = 0;
     // Opens a link in the desktop's handler; true when it was handed over.
     virtual bool OpenUrl(const QString& url) = 0;
     virtual void Beep() = 0;
@@ -60,6 +72,11 @@ Ui& ui();
 // Installs a Ui (not owned); nullptr restores the default QtUi.
 void SetUi(Ui* replacement);
 
+// Sets Qt's print dialog up from a plan (a current-page range is never
+// offered). Where CUPS can pick the pages itself, Qt's dialog offers a page
+// range even when the plan has none; CUPS then prints those pages.
+void ConfigurePrintDialog(QPrintDialog& dialog, const PrintDialogPlan& plan);
+
 // Real dialogs. Message boxes show plain text only.
 class QtUi final : public Ui {
 public:
@@ -69,7 +86,7 @@ public:
     QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
     QString FileDialog(const FileDialogPlan& plan, QWidget* owner) override;
     QString FolderName(const QString& title, const QString& folder) override;
-    bool PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange) override;
+    bool PrintDialog(QPrinter& printer, QWidget* owner, const PrintDialogPlan& plan) override;
     bool OpenUrl(const QString& url) override;
     void Beep() override;
 };
@@ -96,12 +113,17 @@ public:
     // What the person chooses in the print dialog when it is accepted (the
     // printer, a PDF file, the orientation); run on the dialog's printer.
     std::function<void(QPrinter&)> PrinterChoice;
+    // Whether the desktop takes the links handed to OpenUrl (false: no mail
+    // program or web browser is set up).
+    bool desktopOpensLinks = true;
 
     const std::vector<Question>& Questions() const { return questions_; }
     // The plans of the FileDialog calls, in order (each also recorded as an
     // OpenFile or SaveFile question: text = the name filters joined by ";;",
     // defaultText = folder + file name).
     const std::vector<FileDialogPlan>& FileDialogPlans() const { return plans_; }
+    // The plans of the PrintDialog calls, in order.
+    const std::vector<PrintDialogPlan>& PrintDialogPlans() const { return printPlans_; }
     int Unanswered() const { return unanswered_; }
     int Beeps() const { return beeps_; }
     std::size_t PendingAnswers() const { return answers_.size(); }
@@ -112,7 +134,7 @@ public:
     QString SaveFileName(const QString& title, const QString& path, const QString& filter) override;
     QString FileDialog(const FileDialogPlan& plan, QWidget* owner) override;
     QString FolderName(const QString& title, const QString& folder) override;
-    bool PrintDialog(QPrinter& printer, QWidget* owner, bool pageRange) override;
+    bool PrintDialog(QPrinter& printer, QWidget* owner, const PrintDialogPlan& plan) override;
     bool OpenUrl(const QString& url) override;
     void Beep() override;
 
@@ -122,6 +144,7 @@ private:
     std::deque<Answer> answers_;
     std::vector<Question> questions_;
     std::vector<FileDialogPlan> plans_;
+    std::vector<PrintDialogPlan> printPlans_;
     int unanswered_ = 0;
     int beeps_ = 0;
 };
