@@ -50,7 +50,7 @@ void Run(benchmark::State& state, const data::CsvSettings& settings, bool decima
             return;
         }
         readings = result->ImpCount();
-        benchmark::DoNotOptimize(result->ImpDate.data());
+        benchmark::DoNotOptimize(result->ImpDate.back());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csv.size()));
     state.counters["readings"] = static_cast<double>(readings);

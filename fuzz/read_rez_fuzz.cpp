@@ -21,7 +21,9 @@ bool SlotsHoldTogether(const data::ChartData& chart)
         if (i > 0 && slots[i - 1].slot >= slots[i].slot)
             return false;
     }
-    if (slots.size() + chart.SkippedReadings > chart.ChartCount())
+    if (slots.size() + chart.SkippedReadings != chart.ChartCount() ||
+        chart.SkippedWithoutTime + chart.SkippedFarInTime + chart.SkippedNotANumber + chart.SkippedSameSlot !=
+            chart.SkippedReadings)
         return false;
     if (!slots.empty() && (chart.SlotLast != slots.back().slot || chart.FindSlot(chart.SlotLast) != &slots.back()))
         return false;
@@ -56,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto chart = data::ReadRezBytes(bytes, "fuzz.rez", region);
     if (chart.ok() && !SlotsHoldTogether(chart.value()))
         __builtin_trap();
-    if (!chart.ok() && chart.error().item != 28 && chart.error().item != 14)
+    // Only what the bytes can say: never a read error or a lack of memory.
+    if (!chart.ok() && chart.error().item == data::msg::Error)
         __builtin_trap();
     const auto fromFile = ReadAsFile(data, size, region);
     if (fromFile.ok() != chart.ok() || (chart.ok() && fromFile->ChartCount() != chart->ChartCount()) ||

@@ -1,6 +1,7 @@
 // Fuzzes the workbook import on arbitrary file contents. FreeXL opens files
-// by name only, so the bytes go into an anonymous memory file named through
-// /proc/self/fd.
+// by name only, and it runs in a child process that closes every inherited
+// descriptor: the bytes go into an anonymous memory file that the child
+// opens by this process's /proc entry.
 
 #include <unistd.h>
 
@@ -17,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int fd = MemoryFile(data, size);
     if (fd < 0)
         return 0;
-    const auto result = data::ReadXLS("/proc/self/fd/" + std::to_string(fd), kGerman);
+    const auto result = data::ReadXLS(MemoryFileName(fd), kGerman);
     if (result.ok() && result->ImpTemp.size() != result->ImpCount())
+        __builtin_trap();
+    // The file is there: a reader that cannot open it never sees the input.
+    if (!result.ok() && result.error().detail.find("missing or cannot be read") != std::string::npos)
         __builtin_trap();
     close(fd);
     return 0;

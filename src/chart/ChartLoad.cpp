@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "data/ChartData.h"
 #include "data/DataError.h"
@@ -35,15 +37,35 @@ QString FileName(const data::DataError& error)
     return platform::FileNameForDisplay(platform::FileNameFromBytes(QByteArray::fromStdString(error.file)));
 }
 
-// The file, a blank line and the reason: for errors the string tables have
-// no words for.
-QString FileAndReason(const data::DataError& error)
+// The file, a blank line and the reason: the item's words with its values,
+// or the system's words for an error the string tables have none for (a
+// workbook that cannot be read included: there is no Excel to blame here).
+QString FileAndReason(const shell::StringLists& texts, const data::DataError& error)
 {
     QString text = FileName(error);
-    if (!error.detail.empty())
-        text += QStringLiteral("\n\n") + Q(error.detail);
+    const bool systemWords = error.item == data::msg::Error || error.item == data::kMsgExcelCannotOpen;
+    const std::string reason = systemWords
+                                   ? error.detail
+                                   : data::FillPlaceholders(texts.Item(shell::ListId::strMsg, error.item), error.args);
+    if (!reason.empty())
+        text += QStringLiteral("\n\n") + WithLineBreaks(reason);
     return text;
 }
+
+// The data layer names these items by number.
+static_assert(data::msg::Error == shell::strMsg::Error && data::msg::TooFewValues == shell::strMsg::TooFewValues &&
+              data::msg::NewerVersion == shell::strMsg::NewerVersion &&
+              data::msg::NotMeasurementFile == shell::strMsg::NotMeasurementFile &&
+              data::msg::FileEndsEarly == shell::strMsg::FileEndsEarly &&
+              data::msg::NoReadingsFound == shell::strMsg::NoReadingsFound &&
+              data::msg::CsvFieldUnreadable == shell::strMsg::CsvFieldUnreadable &&
+              data::msg::CsvLineTooLong == shell::strMsg::CsvLineTooLong &&
+              data::msg::TooManyReadings == shell::strMsg::TooManyReadings &&
+              data::msg::ReadingsNotShown == shell::strMsg::ReadingsNotShown &&
+              data::msg::NotShownWithoutTime == shell::strMsg::NotShownWithoutTime &&
+              data::msg::NotShownFarInTime == shell::strMsg::NotShownFarInTime &&
+              data::msg::NotShownNotANumber == shell::strMsg::NotShownNotANumber &&
+              data::msg::NotShownSameSlot == shell::strMsg::NotShownSameSlot);
 
 } // namespace
 
@@ -95,26 +117,34 @@ QString ReadErrorText(const shell::StringLists& texts, const data::DataError& er
     if (error.list == data::MessageList::strMsg && error.item == shell::strMsg::TooFewValues) {
         QString text = WithLineBreaks(texts[shell::strMsg::TooFewValues]);
         if (!error.detail.empty())
-            text += QStringLiteral("\n\n") + FileAndReason(error);
+            text += QStringLiteral("\n\n") + FileName(error) + QStringLiteral("\n\n") + Q(error.detail);
         return text + kFourBlanks;
     }
-    return FileAndReason(error) + kFourBlanks;
+    return FileAndReason(texts, error) + kFourBlanks;
 }
 
-QString SkippedReadingsText(const data::ChartData& data)
+QString SkippedReadingsText(const shell::StringLists& texts, const data::ChartData& data)
 {
-    if (data.SkippedReadings == 0)
-        return {};
-    QStringList reasons;
-    if (data.SkippedWithoutTime > 0)
-        reasons << QStringLiteral("%1 without a valid date and time").arg(data.SkippedWithoutTime);
-    if (const std::size_t far = data.SkippedReadings - data.SkippedWithoutTime; far > 0)
-        reasons << QStringLiteral("%1 too far in time from the other readings").arg(far);
-    const QString verb = data.SkippedReadings == 1 ? QStringLiteral("is") : QStringLiteral("are");
-    return QStringLiteral("%1 of the %2 readings %3 not shown: %4.")
-        .arg(data.SkippedReadings)
-        .arg(data.ChartCount())
-        .arg(verb, reasons.join(QStringLiteral(", ")));
+    const auto item = [&](shell::strMsg::Item i, std::vector<std::string> args) {
+        return Q(data::FillPlaceholders(texts[i], args));
+    };
+    QStringList lines;
+    if (data.EndsEarly)
+        lines << item(shell::strMsg::FileEndsEarly, {std::to_string(data.ChartCount())});
+    if (data.SkippedReadings > 0)
+        lines << item(shell::strMsg::ReadingsNotShown,
+                      {std::to_string(data.SkippedReadings), std::to_string(data.ChartCount())});
+    const std::string slot = texts[data.IntervalUnit == "s" ? shell::strLabels::Second : shell::strLabels::Minute];
+    const std::pair<std::size_t, shell::strMsg::Item> reasons[] = {
+        {data.SkippedWithoutTime, shell::strMsg::NotShownWithoutTime},
+        {data.SkippedFarInTime, shell::strMsg::NotShownFarInTime},
+        {data.SkippedNotANumber, shell::strMsg::NotShownNotANumber},
+        {data.SkippedSameSlot, shell::strMsg::NotShownSameSlot},
+    };
+    for (const auto& [count, reason] : reasons)
+        if (count > 0)
+            lines << QStringLiteral("    ") + item(reason, {std::to_string(count), slot});
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString ImportErrorText(const shell::StringLists& texts, const data::DataError& error)
@@ -127,7 +157,7 @@ QString ImportErrorText(const shell::StringLists& texts, const data::DataError& 
             text += QStringLiteral("\n\n") + Q(error.detail);
         return text + kFourBlanks;
     }
-    return FileAndReason(error) + kFourBlanks;
+    return FileAndReason(texts, error) + kFourBlanks;
 }
 
 QString ImportErrorTitle(const shell::StringLists& texts)

@@ -40,16 +40,17 @@ QString LoadMessageTitle(const QString& caption);
 QString MissingFileText(const shell::StringLists& texts, const QString& file);
 // What a file the reader refused shows: the newer-version note after the
 // file's name, the too-few-readings note (with the file and the reason when
-// there is one), or (any other error) the file's name and the reason.
+// there is one), or (any other error) the file's name and the reason (the
+// error's item with its values, or the system's words).
 QString ReadErrorText(const shell::StringLists& texts, const data::DataError& error);
-// "3 of the 1000 readings are not shown: 2 without a valid date and time,
-// 1 too far in time from the other readings."; empty when every reading
-// has its place.
-QString SkippedReadingsText(const data::ChartData& data);
-// What a failed workbook import or a failed write of an import shows under
-// the title " ERROR": for a workbook of another layout its item and the
-// reason, for anything else (a workbook that cannot be read included) the
-// file and the reason.
+// What a chart says of its file after it opened: that the file ends early,
+// and how many readings it leaves out, for each reason ("Readings not
+// shown: 3 of 1000" and "    2: without a valid date and time", ...);
+// empty when the file is whole and every reading has its place.
+QString SkippedReadingsText(const shell::StringLists& texts, const data::ChartData& data);
+// What a failed import (CSV or workbook) or a failed write of an import
+// shows under the title " ERROR": for a workbook of another layout its item
+// and the reason, for anything else the file and the reason, as above.
 QString ImportErrorText(const shell::StringLists& texts, const data::DataError& error);
 // " " + "ERROR": the title of the import messages.
 QString ImportErrorTitle(const shell::StringLists& texts);

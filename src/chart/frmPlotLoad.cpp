@@ -180,9 +180,8 @@ std::optional<data::ImportedSeries> frmPlot::ReadImport(bool workbook)
         ShowStateText(workbook ? previousState : QString());
         if (series.error().cancelled)
             return std::nullopt;
-        const QString text = workbook ? ImportErrorText(texts, series.error())
-                                      : Q(std::string(data::CsvFormatErrorText));
-        platform::ui().MsgBox(text, platform::MsgStyle::Critical, ImportErrorTitle(texts));
+        platform::ui().MsgBox(ImportErrorText(texts, series.error()), platform::MsgStyle::Critical,
+                              ImportErrorTitle(texts));
         return std::nullopt;
     }
     ShowStateText(previousState);
@@ -254,7 +253,7 @@ bool frmPlot::ReadREZ()
     if (loaded) {
         data_ = std::move(read.value());
         FillDayLists();
-        if (const QString skipped = SkippedReadingsText(*data_); !skipped.isEmpty())
+        if (const QString skipped = SkippedReadingsText(host_.Texts(), *data_); !skipped.isEmpty())
             platform::ui().MsgBox(chartFile_ + QStringLiteral("\n\n") + skipped,
                                   platform::MsgStyle::Information, LoadMessageTitle(MainCaption()));
     } else {

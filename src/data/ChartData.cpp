@@ -4,6 +4,13 @@
 
 namespace data {
 
+DataError TooManyReadings(const std::string& file, std::size_t count, std::size_t limit)
+{
+    DataError error{MessageList::strMsg, msg::TooManyReadings, file};
+    error.args = {std::to_string(count), std::to_string(limit)};
+    return error;
+}
+
 std::span<const SlotEntry> ChartData::SlotsBetween(std::int64_t first, std::int64_t last) const
 {
     if (first > last)

@@ -16,10 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "data/DataError.h"
 #include "data/RezFormat.h"
 #include "platform/Dates.h"
 
 namespace data {
+
+// The most readings one chart takes: 64 times a full logger's memory, and
+// more than five years of 10-second readings. A measurement file that holds
+// more is refused before its readings are read, an import before it writes
+// anything.
+inline constexpr std::size_t kMaxChartReadings = std::size_t{1} << 24;
+
+// The refusal of a file of count readings, more than limit, naming both.
+DataError TooManyReadings(const std::string& file, std::size_t count, std::size_t limit = kMaxChartReadings);
 
 // A filled slot and the reading (index into the reading arrays) it holds.
 struct SlotEntry {
@@ -66,13 +76,18 @@ struct ChartData {
     vb::OleDate FirstDay = 0;        // 00:00:00 of the first (earliest) reading's day: slot 0
 
     // The filled slots, ascending; SlotLast is the last of them (the slot of
-    // the last reading). A reading without a valid date and time (counted
-    // also in SkippedWithoutTime), or too far from the other readings for a
-    // slot number, has no slot and is counted in SkippedReadings.
+    // the last reading). Every reading of the file that has no slot is
+    // counted in SkippedReadings and in the count of its reason.
     std::vector<SlotEntry> Slots;
     std::int64_t SlotLast = 0;
     std::size_t SkippedReadings = 0;
-    std::size_t SkippedWithoutTime = 0;
+    std::size_t SkippedWithoutTime = 0;  // no valid date and time
+    std::size_t SkippedFarInTime = 0;    // too far from the other readings for a slot number
+    std::size_t SkippedNotANumber = 0;   // a temperature that is NaN or infinite: nothing to draw
+    std::size_t SkippedSameSlot = 0;     // a later reading of the file took its slot
+    // The file stops inside a reading (or its header): the readings before
+    // that point were read, the rest is missing.
+    bool EndsEarly = false;
 
     // One entry per day on which a slot holds a reading, ascending.
     std::vector<ChartDay> DayList;

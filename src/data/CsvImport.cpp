@@ -8,7 +8,9 @@
 #include <optional>
 #include <system_error>
 
+#include "data/ChartData.h"
 #include "data/ImportFields.h"
+#include "data/TextLines.h"
 #include "platform/FileIO.h"
 #include "platform/Text.h"
 
@@ -22,7 +24,7 @@ constexpr std::string_view kOldGerman1Header = "Nummer;Datum;Temperatur;Luftfeuc
 constexpr std::string_view kOldGerman2Header = "Nr.;Datum;Zeit;Temperatur;Feuchtigkeit";
 constexpr std::string_view kOldEnglishHeader = "No.;Date;Time;Temperature;Humidity";
 
-constexpr std::size_t kReadingsPerProgressStep = 25;
+constexpr std::size_t kLinesPerProgressStep = 25;
 constexpr std::size_t kProgressSteps = 1000;
 
 enum class Layout { OldGerman1, OldFiveFields, OwnExport };
@@ -35,51 +37,6 @@ Layout LayoutOf(std::string_view firstLine)
         return Layout::OldFiveFields;
     return Layout::OwnExport;
 }
-
-// Walks the lines of a text without copying them: CR LF, LF and CR end a
-// line; a line end at the very end adds no empty line.
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
-
-    bool Next(std::string_view& line)
-    {
-        if (pos_ >= text_.size())
-            return false;
-        const std::size_t end = std::min(NextOf('\n', nextLf_), NextOf('\r', nextCr_));
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end;
-        if (pos_ < text_.size()) {
-            const bool cr = text_[pos_] == '\r';
-            ++pos_;
-            if (cr && pos_ < text_.size() && text_[pos_] == '\n')
-                ++pos_;
-        }
-        ++number_;
-        return true;
-    }
-
-    std::size_t LineNumber() const { return number_; }
-
-private:
-    // The next c at pos_ or after it (the text's size when there is none);
-    // found is where the last search for c ended, kept until it is passed,
-    // so a text with CR LF is searched for each character once.
-    std::size_t NextOf(char c, std::size_t& found) const
-    {
-        if (found < pos_ || found == kNotSearched) {
-            const void* at = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
-            found = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : text_.size();
-        }
-        return found;
-    }
-
-    static constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t number_ = 0;
-    std::size_t nextLf_ = kNotSearched, nextCr_ = kNotSearched;
-};
 
 // The first fields of a line and how many there are; a line with thousands
 // of separators costs no memory.
@@ -193,30 +150,72 @@ std::string Excerpt(std::string_view s)
     return s.size() <= kMax ? std::string(s) : std::string(s.substr(0, kMax)) + "...";
 }
 
+// The longest line read: far longer than any line of readings (a line of a
+// thousand fields included), and small enough that a file without line
+// ends costs no more memory than this.
+constexpr std::size_t kLongestLine = std::size_t{16} << 20;
+
+// A line's bytes as UTF-8: UTF-8 as long as the lines are valid UTF-8,
+// Windows-1252 from the first line that is not on. A line of ASCII, by far
+// the most, is the same in both and needs no decoding.
+class LineDecoder {
+public:
+    explicit LineDecoder(LineReader::Encoding encoding) : encoding_(encoding) {}
+
+    std::string_view Decode(std::string_view line)
+    {
+        if (encoding_ == LineReader::Encoding::Utf16 || IsAscii(line))
+            return line;
+        if (encoding_ == LineReader::Encoding::Utf8WithMark) {
+            if (text::IsValidUtf8(line))
+                return line;
+            decoded_ = text::DecodeTextFile("\xEF\xBB\xBF" + std::string(line));  // stray bytes as Windows-1252
+            return decoded_;
+        }
+        if (!windows1252_ && text::IsValidUtf8(line))
+            return line;
+        windows1252_ = true;
+        decoded_ = text::Cp1252ToUtf8(line);
+        return decoded_;
+    }
+
+private:
+    LineReader::Encoding encoding_;
+    bool windows1252_ = false;
+    std::string decoded_;
+};
+
 class CsvReader {
 public:
     CsvReader(const CsvSettings& settings, const vb::RegionalFormat& region, const ProgressSink& progress,
-              const std::string& fileName)
+              const std::string& fileName, std::size_t mostReadings)
         : qualifier_(settings.CsvPreSuffix), separator_(settings.CsvSeparator), parser_(region),
-          progress_(progress), fileName_(fileName)
+          progress_(progress), fileName_(fileName), mostReadings_(mostReadings)
     {
         exportDefaults_ = qualifier_ == kExportQualifier && separator_ == kExportSeparator;
     }
 
-    Result<ImportedSeries> Read(std::string_view text);
+    Result<ImportedSeries> Read(ByteSource& source);
+    // The read failed on a date that reads month first: the file was
+    // written in a region that puts the month first.
+    bool FoundMonthFirst() const { return foundMonthFirst_; }
+    void ReadForeignDatesMonthFirst() { parser_.ReadForeignDatesMonthFirst(); }
 
 private:
     enum class Outcome { NoReading, Reading, Failed };
 
+    Outcome ReadLine(Layout layout, std::string_view line);
     Outcome OldGerman1Line(std::string_view line);
     Outcome OldFiveFieldLine(std::string_view line);
     Outcome OwnExportLine(std::string_view line);
-    bool SetDate(std::string_view field);
-    bool SetTime(std::string_view field);
+    bool SetDate(std::string_view field, int fieldNumber);
+    bool SetTime(std::string_view field, int fieldNumber);
     void SetValues(std::string_view temperature, std::string_view humidity);
     void RemoveQualifiers();
     void AddReading();
-    bool Fail(const char* what, std::string_view field);
+    void Progress();
+    bool Fail(int fieldNumber, std::string_view field);
+    DataError Stopped(const LineReader& lines) const;
 
     static constexpr std::string_view kExportQualifier = "\"", kExportSeparator = ",";
     std::string qualifier_;
@@ -225,15 +224,18 @@ private:
     DateTextParser parser_;
     const ProgressSink& progress_;
     const std::string& fileName_;
+    std::size_t mostReadings_;
 
     ImportedSeries series_;
-    vb::OleDate datePart_ = 0;   // kept from line to line
+    std::size_t readings_ = 0;  // also those past the limit, which are counted, not kept
+    vb::OleDate datePart_ = 0;  // kept from line to line
     double timePart_ = 0;
     float temperature_ = 0;
     float humidity_ = 0;
     std::size_t lineNumber_ = 0;
     std::size_t progressStep_ = 0;
     std::optional<DataError> error_;
+    bool foundMonthFirst_ = false;
     // The last date field read and its day: a file's lines mostly repeat
     // the date of the line before.
     std::string lastDateText_;
@@ -245,40 +247,66 @@ private:
     std::string numberScratch_;
 };
 
-Result<ImportedSeries> CsvReader::Read(std::string_view text)
+Result<ImportedSeries> CsvReader::Read(ByteSource& source)
 {
-    // Room for the readings a file of this size usually holds (a line of the
-    // own export is about 30 bytes), but not more than a few million: one
-    // long line must not reserve memory for readings it does not hold.
-    const std::size_t expected = std::min<std::size_t>(text.size() / 28, std::size_t{1} << 22);
-    series_.ImpDate.reserve(expected);
-    series_.ImpTemp.reserve(expected);
-    series_.ImpHumi.reserve(expected);
-
-    LineCursor lines(text);
+    LineReader lines(source, kLongestLine);
+    std::optional<LineDecoder> decoder;
     std::string_view line;
     Layout layout = Layout::OwnExport;
-    bool first = true;
     while (lines.Next(line)) {
         lineNumber_ = lines.LineNumber();
-        if (first) {
-            first = false;
+        if (!decoder)
+            decoder.emplace(lines.TextEncoding());
+        line = decoder->Decode(line);
+        if (lineNumber_ == 1) {
             layout = LayoutOf(line);
             if (layout != Layout::OwnExport)
                 continue;  // the header line of an older export
         }
-        Outcome outcome = Outcome::NoReading;
-        switch (layout) {
-        case Layout::OldGerman1: outcome = OldGerman1Line(line); break;
-        case Layout::OldFiveFields: outcome = OldFiveFieldLine(line); break;
-        case Layout::OwnExport: outcome = OwnExportLine(line); break;
-        }
+        const Outcome outcome = ReadLine(layout, line);
         if (outcome == Outcome::Failed)
             return *error_;
         if (outcome == Outcome::Reading)
             AddReading();
+        Progress();
     }
+    if (lines.WhyStopped() != LineReader::Stop::None)
+        return Stopped(lines);
+    if (readings_ > mostReadings_)
+        return TooManyReadings(fileName_, readings_, mostReadings_);
+    if (readings_ == 0)
+        return DataError{MessageList::strMsg, msg::NoReadingsFound, fileName_};
     return std::move(series_);
+}
+
+CsvReader::Outcome CsvReader::ReadLine(Layout layout, std::string_view line)
+{
+    switch (layout) {
+    case Layout::OldGerman1: return OldGerman1Line(line);
+    case Layout::OldFiveFields: return OldFiveFieldLine(line);
+    case Layout::OwnExport: break;
+    }
+    return OwnExportLine(line);
+}
+
+DataError CsvReader::Stopped(const LineReader& lines) const
+{
+    DataError error{MessageList::strMsg, msg::Error, fileName_};
+    switch (lines.WhyStopped()) {
+    case LineReader::Stop::LineTooLong:
+        error.item = msg::CsvLineTooLong;
+        error.args = {std::to_string(lines.LineNumber()), std::to_string(kLongestLine)};
+        break;
+    case LineReader::Stop::ZeroByte:
+        // No text of ours holds a zero byte: UTF-16 without its mark, or
+        // no text at all.
+        error.item = msg::NotMeasurementFile;
+        error.detail = "The file holds zero bytes: it is no text file (UTF-16 without a byte-order mark?)";
+        break;
+    case LineReader::Stop::ReadError:
+    case LineReader::Stop::None: error.detail = platform::ErrnoText("Cannot read", fileName_); break;
+    }
+    return error;
 }
 
 // "number;date time;temperature;humidity"
@@ -290,7 +318,7 @@ CsvReader::Outcome CsvReader::OldGerman1Line(std::string_view line)
     const std::string_view stamp = fields_.field[1];
     const std::size_t blank = stamp.find(' ');
     if (blank != std::string_view::npos) {
-        if (!SetDate(stamp.substr(0, blank)) || !SetTime(stamp.substr(blank + 1)))
+        if (!SetDate(stamp.substr(0, blank), 2) || !SetTime(stamp.substr(blank + 1), 2))
             return Outcome::Failed;
     }
     SetValues(fields_.field[2], fields_.field[3]);
@@ -303,7 +331,7 @@ CsvReader::Outcome CsvReader::OldFiveFieldLine(std::string_view line)
     SplitPlain(line, ";", fields_);
     if (fields_.count != 5)
         return Outcome::NoReading;
-    if (!SetDate(fields_.field[1]) || !SetTime(fields_.field[2]))
+    if (!SetDate(fields_.field[1], 2) || !SetTime(fields_.field[2], 3))
         return Outcome::Failed;
     SetValues(fields_.field[3], fields_.field[4]);
     return Outcome::Reading;
@@ -327,13 +355,13 @@ CsvReader::Outcome CsvReader::OwnExportLine(std::string_view line)
         return Outcome::NoReading;
     bool isData = true;
     if (BeginsWithDigitOrIsEmpty(fields_.field[1])) {
-        if (!SetDate(fields_.field[1]))
+        if (!SetDate(fields_.field[1], 2))
             return Outcome::Failed;
     } else {
         isData = false;
     }
     if (BeginsWithDigitOrIsEmpty(fields_.field[2])) {
-        if (!SetTime(fields_.field[2]))
+        if (!SetTime(fields_.field[2], 3))
             return Outcome::Failed;
     } else {
         isData = false;
@@ -373,15 +401,17 @@ void CsvReader::RemoveQualifiers()
     }
 }
 
-bool CsvReader::SetDate(std::string_view field)
+bool CsvReader::SetDate(std::string_view field, int fieldNumber)
 {
     if (hasLastDate_ && field == lastDateText_) {
         datePart_ = lastDate_;
         return true;
     }
     const auto date = parser_.Date(field);
-    if (!date)
-        return Fail("date", field);
+    if (!date) {
+        foundMonthFirst_ = parser_.ReadsOnlyMonthFirst(field);
+        return Fail(fieldNumber, field);
+    }
     datePart_ = *date;
     lastDateText_.assign(field);
     lastDate_ = *date;
@@ -389,11 +419,11 @@ bool CsvReader::SetDate(std::string_view field)
     return true;
 }
 
-bool CsvReader::SetTime(std::string_view field)
+bool CsvReader::SetTime(std::string_view field, int fieldNumber)
 {
     const auto time = parser_.Time(field);
     if (!time)
-        return Fail("time", field);
+        return Fail(fieldNumber, field);
     timePart_ = *time;
     return true;
 }
@@ -404,82 +434,76 @@ void CsvReader::SetValues(std::string_view temperature, std::string_view humidit
     humidity_ = DecimalFieldValue(humidity, numberScratch_);
 }
 
-bool CsvReader::Fail(const char* what, std::string_view field)
+bool CsvReader::Fail(int fieldNumber, std::string_view field)
 {
-    error_ = DataError{MessageList::strMsg, 1, fileName_,
-                       "line " + std::to_string(lineNumber_) + ": the " + std::string(what) + " \"" + Excerpt(field) +
-                           "\" cannot be read"};
+    error_ = DataError{MessageList::strMsg, msg::CsvFieldUnreadable, fileName_};
+    error_->args = {std::to_string(lineNumber_), std::to_string(fieldNumber), Excerpt(field)};
     return false;
 }
 
+// Readings past the chart's limit are only counted: the import is refused
+// with their number, and the memory of the readings kept is given back.
 void CsvReader::AddReading()
 {
-    series_.ImpDate.push_back(JoinDateTime(datePart_, timePart_));
-    series_.ImpTemp.push_back(temperature_);
-    series_.ImpHumi.push_back(humidity_);
-    if (series_.ImpCount() % kReadingsPerProgressStep == 0 && progress_) {
-        ++progressStep_;
-        progress_(progressStep_, kProgressSteps);
-        if (progressStep_ >= kProgressSteps)
-            progressStep_ = 0;
-    }
+    ++readings_;
+    if (readings_ <= mostReadings_)
+        series_.Add(JoinDateTime(datePart_, timePart_), temperature_, humidity_);
+    else if (readings_ == mostReadings_ + 1)
+        series_.Clear();
 }
 
-// A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: decoded
-// to UTF-8 (a lone surrogate becomes U+FFFD); nullopt without the mark.
-std::optional<std::string> DecodeUtf16(std::string_view bytes)
+// Every 25 lines, readings or not: the bar moves from the first moment on,
+// also through a stretch of lines that hold none.
+void CsvReader::Progress()
 {
-    const bool little = bytes.starts_with("\xFF\xFE");
-    if (!little && !bytes.starts_with("\xFE\xFF"))
-        return std::nullopt;
-    const auto unit = [&](std::size_t at) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
-        return little ? a | (b << 8) : (a << 8) | b;
-    };
-    std::string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
-        char32_t c = unit(at);
-        if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-            at += 2;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        text::AppendUtf8(out, c);
-    }
-    return out;
+    if (lineNumber_ % kLinesPerProgressStep != 0 || !progress_)
+        return;
+    ++progressStep_;
+    progress_(progressStep_, kProgressSteps);
+    if (progressStep_ >= kProgressSteps)
+        progressStep_ = 0;
+}
+
+} // namespace
+
+namespace {
+
+// A file of another region's numeric dates is read day first, unless a date
+// shows that the month comes first ("12/31/2026"): then it is read again
+// from its start that way, so that all its dates are read alike.
+Result<ImportedSeries> ReadCsvSource(ByteSource& source, const CsvSettings& settings,
+                                     const vb::RegionalFormat& region, const ProgressSink& progress,
+                                     const std::string& fileName, std::size_t mostReadings = kMaxChartReadings)
+{
+    std::optional<CsvReader> reader;
+    reader.emplace(settings, region, progress, fileName, mostReadings);
+    Result<ImportedSeries> result = reader->Read(source);
+    if (result || !reader->FoundMonthFirst() || !source.Rewind())
+        return result;
+    reader.emplace(settings, region, progress, fileName, mostReadings);
+    reader->ReadForeignDatesMonthFirst();
+    return reader->Read(source);
 }
 
 } // namespace
 
 Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& settings,
                                     const vb::RegionalFormat& region, const ProgressSink& progress,
-                                    const std::string& fileName)
+                                    const std::string& fileName, std::size_t mostReadings)
 {
-    CsvReader reader(settings, region, progress, fileName);
-    if (const std::optional<std::string> utf16 = DecodeUtf16(bytes))
-        return reader.Read(*utf16);
-    // No text of ours holds a zero byte: UTF-16 without its mark, or no
-    // text at all, is refused rather than read as an empty series.
-    if (bytes.find('\0') != std::string_view::npos)
-        return DataError{MessageList::strMsg, 1, fileName,
-                         "The file holds zero bytes: it is no text file (UTF-16 without a byte-order mark?)"};
-    // Plain UTF-8 (and ASCII) is read in place; anything else is decoded.
-    const bool hasBom = bytes.starts_with("\xEF\xBB\xBF");
-    if (!hasBom && (IsAscii(bytes) || text::IsValidUtf8(bytes)))
-        return reader.Read(bytes);
-    return reader.Read(text::DecodeTextFile(bytes));
+    MemoryBytes source(bytes);
+    return ReadCsvSource(source, settings, region, progress, fileName, mostReadings);
 }
 
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
                                const vb::RegionalFormat& region, const ProgressSink& progress)
 {
     std::string why;
-    const auto bytes = platform::ReadWholeFile(FileName, &why);
-    if (!bytes)
-        return DataError{MessageList::strMsg, 1, FileName, why};
-    return ReadCsvBytes(*bytes, settings, region, progress, FileName);
+    const int fd = platform::OpenRegularFile(FileName, &why);
+    if (fd < 0)
+        return DataError{MessageList::strMsg, msg::Error, FileName, why};
+    FileBytes source(fd);
+    return ReadCsvSource(source, settings, region, progress, FileName);
 }
 
 std::string ImportRezName(std::string_view FileName)

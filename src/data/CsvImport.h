@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/ChartData.h"
 #include "data/DataError.h"
 #include "data/ImportedSeries.h"
 #include "platform/Dates.h"
@@ -22,26 +23,31 @@ struct CsvSettings {
     std::string CsvSeparator = ",";
 };
 
-// Every failed CSV import shows this fixed text (the same in every language;
-// it has no entry in the string tables) with a stop icon under the title
-// " " + strMsg item 1 ("ERROR"), the item that the DataError names.
-inline constexpr std::string_view CsvFormatErrorText = "    CSV-Format Fehler!    ";
-
-// Reads the file (Windows-1252, UTF-8, or UTF-16 with its byte-order mark;
-// CR LF, LF or CR line ends); a file with zero bytes in it otherwise is
-// refused.
-// Success may hold no reading at all (a file without a data line). Any
-// unreadable file, date or time ends the import with the format error;
-// detail says where. progress gets (step, 1000) every 25 readings, the step
-// running from 1 to 1000 and starting again.
+// Reads the file a piece at a time (Windows-1252, UTF-8, or UTF-16 with its
+// byte-order mark; CR LF, LF or CR line ends), keeping only the readings:
+// memory stays near what the measurement file of them takes.
+// Errors (strMsg items, msg in DataError.h):
+//   CsvFieldUnreadable  a date or time that cannot be read (args: line,
+//                       field, its text);
+//   CsvLineTooLong      a line of more than 16 MiB (args: line, limit);
+//   NotMeasurementFile  zero bytes in a text without a byte-order mark;
+//   NoReadingsFound     no line holds a reading;
+//   TooManyReadings     more readings than a chart takes (args: the count,
+//                       the limit): the file is read on to count them, but
+//                       they are not kept;
+//   Error               the file cannot be read (detail says why).
+// progress gets (step, 1000) every 25 lines, the step running from 1 to
+// 1000 and starting again.
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
                                const vb::RegionalFormat& region, const ProgressSink& progress = {});
 
-// The same on the bytes of a file; fileName only names it in an error.
+// The same on the bytes of a file; fileName only names it in an error, and
+// mostReadings is the limit (a chart's unless a caller needs a smaller one).
 Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& settings,
                                     const vb::RegionalFormat& region,
                                     const ProgressSink& progress = {},
-                                    const std::string& fileName = {});
+                                    const std::string& fileName = {},
+                                    std::size_t mostReadings = kMaxChartReadings);
 
 // Where an import (CSV or workbook) writes its measurement file.
 struct ImportTarget {

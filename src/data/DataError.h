@@ -8,19 +8,52 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace data {
 
 enum class MessageList { strMsg, strLabels, strStates };
 
+// The strMsg items the data layer names. Their words are in the window's
+// string tables; "#1", "#2", ... (or "#" alone) stand for DataError::args.
+namespace msg {
+inline constexpr int Error = 1;                // the reason is in detail
+inline constexpr int TooFewValues = 14;
+inline constexpr int NewerVersion = 28;        // a measurement file of a variant this program does not know
+inline constexpr int NotMeasurementFile = 32;
+inline constexpr int FileEndsEarly = 33;       // # = the readings read
+inline constexpr int NoReadingsFound = 34;
+inline constexpr int CsvFieldUnreadable = 35;  // #1 line, #2 field, #3 its text
+inline constexpr int CsvLineTooLong = 36;      // #1 line, #2 the longest line read
+inline constexpr int TooManyReadings = 37;     // #1 readings in the file, #2 the most a chart takes
+inline constexpr int ReadingsNotShown = 38;    // #1 not shown, #2 in the file
+inline constexpr int NotShownWithoutTime = 39; // # readings
+inline constexpr int NotShownFarInTime = 40;
+inline constexpr int NotShownNotANumber = 41;
+inline constexpr int NotShownSameSlot = 42;    // #1 readings, #2 "second" or "minute"
+} // namespace msg
+
 struct DataError {
+    DataError(MessageList list_ = MessageList::strMsg, int item_ = msg::Error, std::string file_ = {},
+              std::string detail_ = {})
+        : list(list_), item(item_), file(std::move(file_)), detail(std::move(detail_))
+    {
+    }
+
     MessageList list = MessageList::strMsg;
     int item = 1;            // index in the list
     std::string file;        // the file concerned, when there is one
     std::string detail;      // the underlying reason, for logs and details
     bool cancelled = false;  // the person stopped the operation: nothing to report
+    std::vector<std::string> args;  // what the item's "#1", "#2", ... (or "#") stand for
 };
+
+// text with "#1", "#2", ... replaced by args[0], args[1], ..., and a lone
+// "#" by args[0]; the values themselves are never searched again, so a "#"
+// in a file's text stays as it is.
+std::string FillPlaceholders(std::string_view text, const std::vector<std::string>& args);
 
 // The value of an operation or the error that stopped it.
 template <class T>

@@ -33,8 +33,9 @@ int DaysInMonth(int year, int month)
 }
 
 // The order of day, month and year in a Basic date pattern ("dd.mm.yyyy",
-// "m/d/yyyy", "yyyy-mm-dd"); quoted literals are skipped.
-void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPos)
+// "m/d/yyyy", "yyyy-mm-dd"); quoted literals are skipped. numericMonth
+// tells whether the month is written as a number ("m", "mm") or a name.
+void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPos, bool& numericMonth)
 {
     int next = 0;
     int d = -1, m = -1, y = -1;
@@ -57,6 +58,10 @@ void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPo
             i += run - 1;
         } else if (c == 'm' && m < 0) {
             m = next++;
+            std::size_t run = 1;
+            while (i + run < pattern.size() && (pattern[i + run] | 0x20) == 'm')
+                ++run;
+            numericMonth = run <= 2;
         } else if (c == 'y' && y < 0) {
             y = next++;
         }
@@ -76,7 +81,8 @@ void DateOrder(std::string_view pattern, int& dayPos, int& monthPos, int& yearPo
 struct DateTextParser::Token {
     enum Kind { Number, Word } kind = Number;
     std::string_view text;
-    int value = 0;  // of a number
+    int value = 0;     // of a number
+    char before = 0;   // the last separator before it (0: none)
 };
 
 namespace {
@@ -90,10 +96,12 @@ bool Tokenize(std::string_view text, std::string_view separators, std::array<Tok
 {
     count = 0;
     std::size_t i = 0;
+    char separator = 0;
     while (i < text.size()) {
         const char c = text[i];
         std::size_t end = i;
         TokenT token;
+        token.before = separator;
         if (IsDigit(c)) {
             while (end < text.size() && IsDigit(text[end]))
                 ++end;
@@ -109,6 +117,7 @@ bool Tokenize(std::string_view text, std::string_view separators, std::array<Tok
         } else {
             if (std::find(separators.begin(), separators.end(), c) == separators.end())
                 return false;
+            separator = c;
             ++i;
             continue;
         }
@@ -116,6 +125,7 @@ bool Tokenize(std::string_view text, std::string_view separators, std::array<Tok
             return false;
         token.text = text.substr(i, end - i);
         tokens[count++] = token;
+        separator = 0;
         i = end;
     }
     return true;
@@ -127,35 +137,87 @@ DateTextParser::DateTextParser(const vb::RegionalFormat& region) : region_(regio
 {
     // A region with an unusual separator ("2023 02 01" is already covered)
     // adds it to the usual ones.
-    if (region.dateSeparator.size() == 1)
+    bool numericMonth = true;
+    DateOrder(region.shortDatePattern, dayPos_, monthPos_, yearPos_, numericMonth);
+    if (region.dateSeparator.size() == 1) {
         dateSeparators_ += region.dateSeparator;
+        // A region that writes month names gives no order for numbers.
+        if (numericMonth)
+            regionSeparator_ = region.dateSeparator.front();
+    }
     if (region.timeSeparator.size() == 1)
         timeSeparators_ += region.timeSeparator;
-    DateOrder(region.shortDatePattern, dayPos_, monthPos_, yearPos_);
 }
+
+namespace {
+
+// A name as a date text shows it between separators: without the point
+// some regions write after an abbreviation ("déc.").
+bool IsName(std::string_view word, std::string_view name)
+{
+    if (name.ends_with('.'))
+        name.remove_suffix(1);
+    return !name.empty() && text::EqualsNoCase(word, name);
+}
+
+// The regions whose names a date text may carry besides the user's: a file
+// exported without regional settings (English names) or in the program's
+// other language (German ones) moves between machines.
+const std::array<vb::RegionalFormat, 2>& OtherRegions()
+{
+    static const std::array<vb::RegionalFormat, 2> regions{vb::RegionalFormat::English(),
+                                                           vb::RegionalFormat::German()};
+    return regions;
+}
+
+int MonthOfName(std::string_view word, const vb::RegionalFormat& region)
+{
+    for (std::size_t i = 0; i < 12; ++i)
+        if (IsName(word, region.monthNames[i]) || IsName(word, region.abbrMonthNames[i]))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+bool IsDayOfRegion(std::string_view word, const vb::RegionalFormat& region)
+{
+    for (std::size_t i = 0; i < 7; ++i)
+        if (IsName(word, region.dayNames[i]) || IsName(word, region.abbrDayNames[i]))
+            return true;
+    return false;
+}
+
+} // namespace
 
 bool DateTextParser::IsMonthName(std::string_view word, int& month) const
 {
-    for (std::size_t i = 0; i < 12; ++i) {
-        if (text::EqualsNoCase(word, region_.monthNames[i]) ||
-            text::EqualsNoCase(word, region_.abbrMonthNames[i])) {
-            month = static_cast<int>(i) + 1;
-            return true;
-        }
-    }
-    return false;
+    month = MonthOfName(word, region_);
+    for (const vb::RegionalFormat& other : OtherRegions())
+        if (month == 0)
+            month = MonthOfName(word, other);
+    return month != 0;
 }
 
 bool DateTextParser::IsDayName(std::string_view word) const
 {
-    for (std::size_t i = 0; i < 7; ++i)
-        if (text::EqualsNoCase(word, region_.dayNames[i]) ||
-            text::EqualsNoCase(word, region_.abbrDayNames[i]))
+    if (IsDayOfRegion(word, region_))
+        return true;
+    for (const vb::RegionalFormat& other : OtherRegions())
+        if (IsDayOfRegion(word, other))
             return true;
     return false;
 }
 
 std::optional<vb::OleDate> DateTextParser::Date(std::string_view text) const
+{
+    return DateInOrder(text, foreignMonthFirst_);
+}
+
+bool DateTextParser::ReadsOnlyMonthFirst(std::string_view text) const
+{
+    return !DateInOrder(text, false) && DateInOrder(text, true);
+}
+
+std::optional<vb::OleDate> DateTextParser::DateInOrder(std::string_view text, bool foreignMonthFirst) const
 {
     std::array<Token, 5> tokens;
     std::size_t count = 0;
@@ -195,10 +257,18 @@ std::optional<vb::OleDate> DateTextParser::Date(std::string_view text) const
             year = numbers[0];
             month = numbers[1];
             day = numbers[2];
-        } else {
+        } else if (numbers[1].before == regionSeparator_) {
             day = numbers[static_cast<std::size_t>(dayPos_)];
             month = numbers[static_cast<std::size_t>(monthPos_)];
             year = numbers[static_cast<std::size_t>(yearPos_)];
+        } else {
+            // Written in another region: day, month, year, as every region
+            // that writes points or dashes does, and most that write
+            // slashes; or month first when the caller found the file to
+            // be written so.
+            day = numbers[foreignMonthFirst ? 1 : 0];
+            month = numbers[foreignMonthFirst ? 0 : 1];
+            year = numbers[2];
         }
     }
 

@@ -14,10 +14,14 @@ namespace data {
 // Parses date texts and time texts the way the program's own exports write
 // them in a region, and ISO dates ("2023-02-01") everywhere.
 //
-// Dates: three numbers (day, month and year in the order of the region's
-// short date pattern, or year first when the first number has more than two
-// digits), separated by any of " ./-," ; a month may also be written as one
-// of the region's month names, and a leading day name is skipped. A year of
+// Dates: three numbers separated by any of " ./-," : year first when the
+// first number has more than two digits; else in the order of the region's
+// short date pattern when they are separated by the region's own date
+// separator, and day, month, year when they are not (a file written under
+// other regional settings; month, day, year once the caller says so). A
+// month may also be written as a month name,
+// and a leading day name is skipped; names are the region's, or English or
+// German ones (with or without an abbreviation's point). A year of
 // one or two digits is taken as Basic does (0-29 = 2000s, 30-99 = 1900s).
 // Times: hour and minute, optionally seconds, separated by ":" or the
 // region's time separator, optionally followed by an AM/PM designator (the
@@ -28,10 +32,16 @@ public:
     explicit DateTextParser(const vb::RegionalFormat& region);
 
     std::optional<vb::OleDate> Date(std::string_view text) const;  // the day, time 0
+    // Dates of another region's numbers are read month first from now on
+    // ("12/31/2026").
+    void ReadForeignDatesMonthFirst() { foreignMonthFirst_ = true; }
+    // The text is such a date that reads month first, and only so.
+    bool ReadsOnlyMonthFirst(std::string_view text) const;
     std::optional<double> Time(std::string_view text) const;       // fraction of a day
 
 private:
     struct Token;
+    std::optional<vb::OleDate> DateInOrder(std::string_view text, bool foreignMonthFirst) const;
     bool IsMonthName(std::string_view word, int& month) const;
     bool IsDayName(std::string_view word) const;
     int Designator(std::string_view word) const;  // 0 none, 1 AM, 2 PM, -1 not one
@@ -39,8 +49,11 @@ private:
     vb::RegionalFormat region_;
     std::string dateSeparators_ = " ./-,";
     std::string timeSeparators_ = " :.";
-    // Positions (0..2) of day, month and year in the short date pattern.
+    // Positions (0..2) of day, month and year in the short date pattern,
+    // and the separator it writes between numbers (0: it writes names).
     int dayPos_ = 1, monthPos_ = 0, yearPos_ = 2;
+    char regionSeparator_ = 0;
+    bool foreignMonthFirst_ = false;
 };
 
 // A date value made of a day and a time of day. Before 30 Dec 1899 the day

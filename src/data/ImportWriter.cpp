@@ -56,15 +56,25 @@ Result<std::string> SaveREZ(const std::string& FileName, const ImportedSeries& s
 
     const std::size_t count = series.ImpCount();
     if (series.ImpTemp.size() != count || series.ImpHumi.size() != count)
-        return DataError{MessageList::strMsg, 1, FileName, "The imported series is incomplete"};
-    std::string file = BeginRezFile(header, count);
+        return DataError{MessageList::strMsg, msg::Error, FileName, "The imported series is incomplete"};
+    // Written a piece at a time: the file is never held whole in memory
+    // beside the series.
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    platform::AtomicFileWriter file(FileName);
+    std::string piece = BeginRezFile(header, 0);
+    piece.reserve(kPieceBytes + rez::ReadingExSize);
     for (std::size_t i = 0; i < count; ++i) {
-        AppendRezReadingEx(file, series.ImpDate[i], series.ImpTemp[i], series.ImpHumi[i]);
+        AppendRezReadingEx(piece, series.ImpDate[i], series.ImpTemp[i], series.ImpHumi[i]);
+        if (piece.size() >= kPieceBytes) {
+            file.Write(piece);
+            piece.clear();
+        }
         if (progress && (i + 1) % 10 == 0)
             progress(i + 1, count);
     }
-    if (platform::IoResult written = platform::WriteFileAtomic(FileName, file); !written)
-        return DataError{MessageList::strMsg, 1, FileName, written.error};
+    file.Write(piece);
+    if (platform::IoResult written = file.Commit(); !written)
+        return DataError{MessageList::strMsg, msg::Error, FileName, written.error};
     return FileName;
 }
 

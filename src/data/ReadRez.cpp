@@ -55,15 +55,25 @@ DataError Failure(int item, const std::string& file, std::string detail = {})
     return DataError{MessageList::strMsg, item, file, std::move(detail)};
 }
 
-std::optional<DataError> CheckCount(std::size_t count, const std::string& file)
+std::optional<DataError> CheckCount(std::size_t count, bool endsEarly, const std::string& file)
 {
-    if (count < 2)
-        return Failure(14, file);
+    if (count < 2) {
+        if (!endsEarly)
+            return Failure(msg::TooFewValues, file);
+        DataError error = Failure(msg::FileEndsEarly, file);
+        error.args = {std::to_string(count)};
+        return error;
+    }
     if (count > kMaxChartReadings)
-        return Failure(1, file,
-                       "The file holds " + std::to_string(count) + " readings; a chart takes at most " +
-                           std::to_string(kMaxChartReadings) + ".");
+        return TooManyReadings(file, count);
     return std::nullopt;
+}
+
+// What a file without a known variant's magic is: a newer program's
+// measurement file, or no measurement file at all.
+DataError UnknownHeader(std::string_view head, const std::string& file)
+{
+    return Failure(HasRezMagic(head) ? msg::NewerVersion : msg::NotMeasurementFile, file);
 }
 
 ChartData StartChart(const RezHeader& header, const std::string& file, std::size_t count)
@@ -239,6 +249,13 @@ void KeepLastPerSlot(std::vector<SlotEntry>& slots)
     }
 }
 
+// A reading that gets no slot, counted under its reason.
+void Skip(ChartData& chart, std::size_t ChartData::*reason, std::size_t count = 1)
+{
+    chart.*reason += count;
+    chart.SkippedReadings += count;
+}
+
 void FillSlots(ChartData& chart, const std::vector<std::int64_t>& seconds, std::int64_t firstDay,
                const ProgressSink& progress)
 {
@@ -249,13 +266,18 @@ void FillSlots(ChartData& chart, const std::vector<std::int64_t>& seconds, std::
     for (std::size_t i = 0; i < n; ++i) {
         Report(progress, i + 1, n);
         if (seconds[i] == kNoTime) {
-            ++chart.SkippedReadings;
-            ++chart.SkippedWithoutTime;
+            Skip(chart, &ChartData::SkippedWithoutTime);
             continue;
         }
         const std::int64_t slot = FloorDiv(seconds[i] - firstDay, unit);
         if (slot < 0 || slot > std::numeric_limits<std::int32_t>::max()) {
-            ++chart.SkippedReadings;
+            Skip(chart, &ChartData::SkippedFarInTime);
+            continue;
+        }
+        // A reading without a temperature is not drawn; it must not take
+        // the slot of a reading that has one either.
+        if (!std::isfinite(chart.ChartTemp[i])) {
+            Skip(chart, &ChartData::SkippedNotANumber);
             continue;
         }
         if (!chart.Slots.empty() && slot < chart.Slots.back().slot)
@@ -265,7 +287,9 @@ void FillSlots(ChartData& chart, const std::vector<std::int64_t>& seconds, std::
     if (!ordered)
         std::stable_sort(chart.Slots.begin(), chart.Slots.end(),
                          [](const SlotEntry& a, const SlotEntry& b) { return a.slot < b.slot; });
+    const std::size_t filled = chart.Slots.size();
     KeepLastPerSlot(chart.Slots);
+    Skip(chart, &ChartData::SkippedSameSlot, filled - chart.Slots.size());
     chart.SlotLast = chart.Slots.empty() ? 0 : chart.Slots.back().slot;
 }
 
@@ -317,16 +341,20 @@ Result<ChartData> FinishChart(ChartData chart, const vb::RegionalFormat& region,
         InferInterval(chart, seconds);
         const std::int64_t firstSecond = ChooseFirstSecond(seconds, chart.IntervalUnit == "s" ? 1 : 60);
         if (firstSecond == kNoTime)
-            return Failure(14, chart.ChartFile,
+            return Failure(msg::TooFewValues, chart.ChartFile,
                            "None of the " + std::to_string(chart.ChartCount()) +
                                " readings has a valid date and time.");
         chart.FirstDay = static_cast<vb::OleDate>(FloorDiv(firstSecond, kSecondsPerDay));
         FillSlots(chart, seconds, DayStart(firstSecond), progress);
+        if (chart.Slots.empty())
+            return Failure(msg::TooFewValues, chart.ChartFile,
+                           "None of the " + std::to_string(chart.ChartCount()) +
+                               " readings has a temperature that is a number.");
         AverageHumidity(chart);
         FillDayList(chart, seconds, region);
         DescribeEnds(chart, region);
     } catch (const std::bad_alloc&) {
-        return Failure(1, chart.ChartFile, "Not enough memory for the readings");
+        return Failure(msg::Error, chart.ChartFile, "Not enough memory for the readings");
     }
     return chart;
 }
@@ -355,15 +383,17 @@ Result<ChartData> ReadRezBytes(std::string_view bytes, const std::string& ChartF
 {
     const std::optional<RezFileView> file = RezFileView::Parse(bytes);
     if (!file)
-        return Failure(28, ChartFile, "Unknown file header");
-    if (std::optional<DataError> refused = CheckCount(file->count(), ChartFile))
+        return UnknownHeader(bytes, ChartFile);
+    const bool endsEarly = RezFileEndsEarly(file->variant(), bytes.size());
+    if (std::optional<DataError> refused = CheckCount(file->count(), endsEarly, ChartFile))
         return *refused;
     try {
         ChartData chart = StartChart(file->header(), ChartFile, file->count());
+        chart.EndsEarly = endsEarly;
         ReadReadings(chart, *file, progress.reading);
         return FinishChart(std::move(chart), region, progress.calculating);
     } catch (const std::bad_alloc&) {
-        return Failure(1, ChartFile, "Not enough memory for the readings");
+        return Failure(msg::Error, ChartFile, "Not enough memory for the readings");
     }
 }
 
@@ -373,34 +403,38 @@ Result<ChartData> ReadREZ(const std::string& ChartFile, const vb::RegionalFormat
     std::string error;
     const int fd = platform::OpenRegularFile(ChartFile, &error);
     if (fd < 0)
-        return Failure(28, ChartFile, error);
+        return Failure(msg::Error, ChartFile, error);
     const FileCloser closer(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return Failure(28, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
+        return Failure(msg::Error, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
 
     // The header is checked before anything else is read.
     std::string head(LayoutOf(RezVariant::REZ128B).FirstReadingOffset(), '\0');
     const std::optional<std::size_t> headSize = ReadAt(fd, head.data(), head.size(), 0);
     if (!headSize)
-        return Failure(28, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
+        return Failure(msg::Error, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
     head.resize(*headSize);
     const std::optional<RezVariant> variant = ProbeRezVariant(head);
     if (!variant)
-        return Failure(28, ChartFile, "Unknown file header");
-    const std::size_t count = RezReadingCount(*variant, static_cast<std::uint64_t>(info.st_size));
-    if (std::optional<DataError> refused = CheckCount(count, ChartFile))
+        return UnknownHeader(head, ChartFile);
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    const std::size_t count = RezReadingCount(*variant, length);
+    const bool endsEarly = RezFileEndsEarly(*variant, length);
+    if (std::optional<DataError> refused = CheckCount(count, endsEarly, ChartFile))
         return *refused;
 
     try {
         ChartData chart = StartChart(DecodeRezHeader(*variant, head), ChartFile, count);
         if (!ReadRecords(chart, fd, LayoutOf(*variant), count, progress.reading))
-            return Failure(28, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
-        if (chart.ChartCount() < 2)
-            return Failure(14, ChartFile);
+            return Failure(msg::Error, ChartFile, platform::ErrnoText("Cannot read", ChartFile));
+        // A file that shrank while it was read ends early too.
+        chart.EndsEarly = endsEarly || chart.ChartCount() < count;
+        if (std::optional<DataError> refused = CheckCount(chart.ChartCount(), chart.EndsEarly, ChartFile))
+            return *refused;
         return FinishChart(std::move(chart), region, progress.calculating);
     } catch (const std::bad_alloc&) {
-        return Failure(1, ChartFile, "Not enough memory for the readings");
+        return Failure(msg::Error, ChartFile, "Not enough memory for the readings");
     }
 }
 

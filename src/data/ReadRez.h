@@ -20,18 +20,19 @@ struct ReadRezProgress {
     ProgressSink calculating;
 };
 
-// The most readings one chart takes: 64 times a full logger's memory, and
-// more than five years of 10-second readings. A file whose length stands
-// for more is refused before its readings are read.
-inline constexpr std::size_t kMaxChartReadings = std::size_t{1} << 24;
-
 // Reads ChartFile: the header first, then the readings a piece at a time.
-// Errors (the string-table item the chart shows):
-//   strMsg 28  not a measurement file of a known variant (also a file that
-//              cannot be read; detail says why);
-//   strMsg 14  fewer than two readings;
-//   strMsg 1   more than kMaxChartReadings readings, or not enough memory
-//              for the readings (detail says which).
+// Errors (the string-table item the chart shows, msg in DataError.h):
+//   NewerVersion        a measurement file's magic of a variant this
+//                       program does not know ("REZ...:");
+//   NotMeasurementFile  anything else (an empty file, random bytes);
+//   FileEndsEarly       fewer than two readings before the file stops
+//                       inside a reading or its header (args: the count);
+//   TooFewValues        fewer than two readings;
+//   TooManyReadings     more than kMaxChartReadings readings;
+//   Error               a file that cannot be read, or not enough memory
+//                       for the readings (detail says which).
+// A file that ends early with two readings or more is read, and its chart
+// says so (ChartData::EndsEarly).
 // region gives the day names and the "Short Date"/"Long Time" formats.
 Result<ChartData> ReadREZ(const std::string& ChartFile, const vb::RegionalFormat& region,
                           const ReadRezProgress& progress = {});

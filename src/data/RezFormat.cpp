@@ -73,14 +73,30 @@ RezLayout LayoutOf(RezVariant variant)
     return {8, rez::ReadingSize};
 }
 
+namespace {
+
+// The first eight bytes without blanks around them, upper-cased.
+std::string MagicText(std::string_view fileStart)
+{
+    std::string magic = text::TrimBlanks(fileStart.substr(0, std::min(fileStart.size(), rez::MagicProbeSize)));
+    for (char& c : magic)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return magic;
+}
+
+} // namespace
+
+bool HasRezMagic(std::string_view fileStart)
+{
+    return MagicText(fileStart).starts_with("REZ");
+}
+
 std::optional<RezVariant> ProbeRezVariant(std::string_view fileStart)
 {
     if (fileStart.size() < rez::MagicProbeSize)
         return std::nullopt;
-    std::string magic = text::TrimBlanks(fileStart.substr(0, rez::MagicProbeSize));
-    for (char& c : magic)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string magic = MagicText(fileStart);
     for (RezVariant v : {RezVariant::REZ128, RezVariant::REZ128A, RezVariant::REZ128B})
         if (magic == MagicOf(v))
             return v;
@@ -94,6 +110,13 @@ std::size_t RezReadingCount(RezVariant variant, std::uint64_t fileLength)
     if (fileLength <= area)
         return 0;
     return static_cast<std::size_t>((fileLength - area) / layout.recordSize);
+}
+
+bool RezFileEndsEarly(RezVariant variant, std::uint64_t fileLength)
+{
+    const RezLayout layout = LayoutOf(variant);
+    const std::uint64_t area = layout.FirstReadingOffset();
+    return fileLength < area || (fileLength - area) % layout.recordSize != 0;
 }
 
 RezHeader DecodeRezHeader(RezVariant variant, std::string_view fileStart)

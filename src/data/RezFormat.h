@@ -67,9 +67,19 @@ struct RezReading {
 // than eight bytes included.
 std::optional<RezVariant> ProbeRezVariant(std::string_view fileStart);
 
+// Whether the first eight bytes start like a measurement file's magic of
+// some variant, known or not: "REZ" (blanks before it and letter case do
+// not matter). A file that has one but no known variant was written by
+// a newer program; one that has none is no measurement file.
+bool HasRezMagic(std::string_view fileStart);
+
 // floor((fileLength - header area) / record size), 0 when the file holds
 // less than its header area.
 std::size_t RezReadingCount(RezVariant variant, std::uint64_t fileLength);
+
+// The file stops inside its header area or inside a reading: a whole file
+// is its header area and whole readings, nothing more.
+bool RezFileEndsEarly(RezVariant variant, std::uint64_t fileLength);
 
 // The header of a file of the given variant; bytes missing at the end of a
 // short file read as zero bytes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <freexl.h>
 
+#include "data/ChartData.h"
 #include "data/ImportFields.h"
 #include "data/XlsSheetReader.h"
 #include "platform/Numbers.h"
@@ -97,16 +98,20 @@ Result<ImportedSeries> XlsReader::Read(const SheetOpener& open)
     ImportedSeries series;
     for (unsigned excelRow = 2; sheet.Next(row, failure); ++excelRow) {
         if (text::TrimBlanks(CellText(row[A])).empty())
-            return series;
+            break;
         if (!ReadStamp(row[B], excelRow))
             return *error_;
-        series.ImpDate.push_back(JoinDateTime(datePart_, timePart_));
-        series.ImpTemp.push_back(CellNumber(row[C], scratch_));
-        series.ImpHumi.push_back(CellNumber(row[D], scratch_));
+        // A sheet has far fewer rows than a chart takes; the limit holds
+        // for every import all the same.
+        if (series.ImpCount() == kMaxChartReadings)
+            return TooManyReadings(fileName_, series.ImpCount() + 1);
+        series.Add(JoinDateTime(datePart_, timePart_), CellNumber(row[C], scratch_), CellNumber(row[D], scratch_));
         Progress(excelRow);
     }
     if (!failure.empty())
         return Failed(sheet, failure);
+    if (series.ImpCount() == 0)
+        return DataError{MessageList::strMsg, msg::NoReadingsFound, fileName_};
     return series;
 }
 

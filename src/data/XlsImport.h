@@ -21,7 +21,8 @@ inline constexpr int kMsgExcelCannotOpen = 18;  // "Excel not found or can't be 
 
 // A workbook that is missing, unreadable, damaged or password-protected
 // gives item 18; one whose A1 is not "nummer", or whose date or time in B
-// cannot be read, gives item 16; the detail says why. Numeric cells in C
+// cannot be read, gives item 16; the detail says why. One without a row of
+// readings gives msg::NoReadingsFound. Numeric cells in C
 // and D are taken as numbers, texts with either decimal separator.
 // progress gets (step, 1000) every 10 rows. keepReading is asked about
 // every 50 ms while the workbook is read (the caller lets window events run

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "platform/Seams.h"
+#include "platform/Text.h"
+#include "platform/qt/Ui.h"
 #include "platform/qt/Regional.h"
 #include "shell/CsvSample.h"
 #include "shell/MainHost.h"
@@ -142,13 +144,19 @@ void frmCSV::ApplyPreset(int preset)
     SelectDecimal(options.CsvDecimalComma);
 }
 
-void frmCSV::Sample()
+data::CsvExportOptions frmCSV::Chosen() const
 {
-    const StringLists& texts = host_.Texts();
     data::CsvExportOptions options;
     options.CsvPreSuffix = coPS->currentText().toStdString();
     options.CsvSeparator = coSE->currentText().toStdString();
     options.CsvDecimalComma = opDecC->isChecked();
+    return options;
+}
+
+void frmCSV::Sample()
+{
+    const StringLists& texts = host_.Texts();
+    const data::CsvExportOptions options = Chosen();
     const data::CsvTitles titles{texts[strLabels::Number], texts[strLabels::Date], texts[strLabels::Time],
                                  texts[strLabels::Temperature], texts[strLabels::Humidity]};
     const vb::OleDate now = host_.Time().clock->Now();
@@ -158,12 +166,22 @@ void frmCSV::Sample()
     lbSample2->setText(Q(lines.data));
 }
 
+// Options whose files could not be read back are not taken: the window
+// stays open for another choice.
 void frmCSV::cbOk_Click()
 {
+    const data::CsvExportOptions chosen = Chosen();
+    if (const std::string sign = AmbiguousDecimalSign(chosen); !sign.empty()) {
+        const StringLists& texts = host_.Texts();
+        platform::ui().MsgBox(Q(MsgCL(text::Replace(texts[strMsg::CsvSeparatorIsDecimalSign], "#", sign))),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              Q(AlertTitle(texts, strMsg::Attention)));
+        return;
+    }
     PublicVars& options = host_.Options().PublicVar;
-    options.CsvPreSuffix = coPS->currentText().toStdString();
-    options.CsvSeparator = coSE->currentText().toStdString();
-    options.CsvDecimalComma = opDecC->isChecked();
+    options.CsvPreSuffix = chosen.CsvPreSuffix;
+    options.CsvSeparator = chosen.CsvSeparator;
+    options.CsvDecimalComma = chosen.CsvDecimalComma;
     close();
 }
 

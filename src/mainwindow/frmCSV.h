@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "data/CsvExport.h"
 #include "platform/Dates.h"
 
 class QComboBox;
@@ -31,6 +32,8 @@ private:
     void BuildControls();
     void ApplyPreset(int preset);
     void SelectDecimal(bool comma);
+    // The options as the controls show them.
+    data::CsvExportOptions Chosen() const;
 
     MainHost& host_;
     vb::RegionalFormat region_;

@@ -397,12 +397,22 @@ void frmMain::ChkLoad()
     if (error != takeOpenFileError_ && !error.empty())  // once, not every second
         std::fprintf(stderr, "varomet: a file handed over cannot be taken: %s\n", error.c_str());
     takeOpenFileError_ = error;
+    if (TakeRaise(settings_.store(), settings_.keyPath()) || handed)
+        BringToFront();
     if (!handed)
         return;
     if (IsOpenableFile(*handed))
         OpenChart(*handed, ChartOpenPolicy::Ask);
     else
         plotFile_.clear();
+}
+
+void frmMain::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void frmMain::SetStatusLine(const QString& text)

@@ -128,6 +128,8 @@ public:
     const QString& PlotFile() const { return plotFile_; }
     // Takes a file handed over by a second start.
     void ChkLoad();
+    // Shows the window (un-minimized) in front of the others.
+    void BringToFront();
     void NewPlot();
 
     // --- timers --------------------------------------------------------------------
@@ -312,7 +314,6 @@ private:
     std::array<QString, 24> hourSymbols_;
     std::unique_ptr<ReadoutScheduler> scheduler_;
     QAction* dateTimeItem_ = nullptr;  // mnuDateTime, the menu bar's clock
-    std::int64_t lastSecond2_ = -1;
 
     // Online update.
     std::unique_ptr<OnlineUpdate> update_;

@@ -215,41 +215,37 @@ std::optional<int> frmMain::SingleInstance()
     return HandOverToRunningInstance();
 }
 
+// A second start is often started from a file manager or a launcher, with
+// no terminal to read: what went wrong is said in a message box (and on
+// stderr), in the language the person chose.
 std::optional<int> frmMain::HandOverToRunningInstance()
 {
     const QString path = AbsoluteArgument(plotFile_);
-    if (!IsOpenableFile(path)) {
+    HandOverResult result;
+    if (plotFile_.isEmpty())
+        result.kind = HandOverResult::Kind::NoFile;
+    else if (const QString why = WhyNotOpenable(path); !why.isEmpty())
+        result = {HandOverResult::Kind::NotOpenable, why.toStdString()};
+    else
+        result = HandOverFile(settings_.store(), settings_.keyPath(), path, *time_.clock, *time_.sleeper,
+                              kHandOverWait, kPause);
+    if (result.kind == HandOverResult::Kind::HandedOver)
+        return 0;  // the running program raises its window as it takes the file
+    if (result.kind == HandOverResult::Kind::NoFile || result.kind == HandOverResult::Kind::NotOpenable) {
         platform::ui().Beep();
-        if (plotFile_.isEmpty())
-            std::fprintf(stderr, "varomet: the program is already running.\n");
-        else
-            std::fprintf(stderr, "varomet: the program is already running; \"%s\" cannot be opened: %s.\n",
-                         platform::FileNameBytes(plotFile_).constData(), WhyNotOpenable(plotFile_).toUtf8().constData());
-        return 1;
+        AskToRaise(settings_.store(), settings_.keyPath(), *time_.clock, *time_.sleeper, kHandOverWait, kPause);
     }
-    const HandOverResult result =
-        HandOverFile(settings_.store(), settings_.keyPath(), path, *time_.clock, *time_.sleeper, kHandOverWait, kPause);
-    switch (result.kind) {
-    case HandOverResult::Kind::HandedOver:
-        return 0;
-    case HandOverResult::Kind::GaveUp:
-        std::fprintf(stderr,
-                     "varomet: the running program has not yet taken the file handed to it before; "
-                     "\"%s\" was not handed over. Try again in a moment.\n",
-                     platform::FileNameBytes(path).constData());
-        return 1;
-    case HandOverResult::Kind::NotTaken:
-        std::fprintf(stderr,
-                     "varomet: the running program did not take \"%s\" within %lld seconds; the hand-over "
-                     "was taken back. The program holding the lock may not be responding.\n",
-                     platform::FileNameBytes(path).constData(),
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kHandOverWait).count()));
-        return 1;
-    case HandOverResult::Kind::WriteFailed:
-        std::fprintf(stderr, "varomet: \"%s\" cannot be handed to the running program: %s\n",
-                     platform::FileNameBytes(path).constData(), result.error.c_str());
-        return 1;
-    }
+    localeCode_ = mLngCode::GermanLocaleCode(mLngCode::LngCode());
+    SystemLanguage();
+    languages_.LoadLang();
+    const std::string notice = HandOverNotice(
+        Strings(), result, path, std::chrono::duration_cast<std::chrono::seconds>(kHandOverWait));
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(notice, "  \r\n", " ").c_str());
+    const bool refused = result.kind != HandOverResult::Kind::NoFile;
+    platform::ui().MsgBox(Q(notice),
+                          platform::MsgStyle::OkOnly |
+                              (refused ? platform::MsgStyle::Exclamation : platform::MsgStyle::Information),
+                          Q(refused ? AlertTitle(Strings(), strMsg::Attention) : " " + Strings()[strMsg::Note]));
     return 1;
 }
 

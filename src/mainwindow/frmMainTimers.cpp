@@ -1,7 +1,9 @@
-// The main window's three timers: the PC clock (`TimerT`, always on), the
-// once-a-second logger poll (`Timer1`) and the scheduler tick (`Timer2`,
-// which also keeps the menu bar's clock). Timer1 and Timer2 run once the
-// start-up is done and no long operation holds them. Also the window side
+// The main window's three timers: the clocks (`TimerT`, always on: the PC
+// clock of the side bar and the menu bar's clock), the once-a-second logger
+// poll (`Timer1`) and the scheduler tick (`Timer2`). Timer1 and Timer2 run
+// once the start-up is done and no long operation holds them; the clocks
+// only show the time, so they run on under a hold (a question waiting for
+// its answer, a download, a read). Also the window side
 // of the read-out scheduler: its clock face, its tool tip and its messages.
 
 #include "mainwindow/frmMain.h"
@@ -141,6 +143,7 @@ void frmMain::TimerT_Timer()
         return;
     lastSecondT_ = second;
     ShowPcClock(now);
+    ShowMenuClock(now);
 }
 
 void frmMain::Timer1_Timer()
@@ -171,11 +174,6 @@ void frmMain::Timer1_Timer()
 
 void frmMain::Timer2_Timer()
 {
-    const vb::OleDate now = time_.clock->Now();
-    if (const std::int64_t second = SecondOf(now); second != lastSecond2_) {
-        lastSecond2_ = second;
-        ShowMenuClock(now);
-    }
     if (!startupDone_)
         return;
     logger::ClockFace* clock = logger_->frameData->lTimer;

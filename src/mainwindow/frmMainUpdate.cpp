@@ -20,7 +20,8 @@ void frmMain::PlugOnlineUpdate()
     context.region = region_;
     context.texts = [this] {
         const MainTextCache& texts = languages_.Texts();
-        return mUpdates::UpdateTexts{texts.updateAvailable, texts.updateCrcError, texts.updateRestart};
+        return mUpdates::UpdateTexts{texts.updateAvailable, texts.updateCrcError, texts.updateRestart,
+                                     texts.updateNotProgram};
     };
     context.currentVersion = mProgVer::ProgVer();
     update_ = std::make_unique<OnlineUpdate>(std::move(context));

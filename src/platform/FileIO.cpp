@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -47,44 +48,71 @@ void SyncFolder(const std::string& folder)
 
 } // namespace
 
-IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
     // A short name of its own in the target's folder: a name built from the
     // target's would pass the file system's length limit for a long target.
-    std::string temp = FolderOf(path) + "/.tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return IoResult::Failure(ErrnoText("Cannot create a file beside", path));
-
+    temp_ = FolderOf(path_) + "/.tmp-XXXXXX";
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        failure_ = IoResult::Failure(ErrnoText("Cannot create a file beside", path_));
+        temp_.clear();
+        return;
+    }
     mode_t mode = 0644;
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0)
+    if (::stat(path_.c_str(), &existing) == 0)
         mode = existing.st_mode & 07777;
     else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
+    ::fchmod(fd_, mode);
+}
 
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        IoResult failure = IoResult::Failure(ErrnoText("Cannot write", path));
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return failure;
-    }
-    if (::close(fd) != 0) {
-        IoResult failure = IoResult::Failure(ErrnoText("Cannot write", path));
-        ::unlink(temp.c_str());
-        return failure;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        IoResult failure = IoResult::Failure(ErrnoText("Cannot replace", path));
-        ::unlink(temp.c_str());
-        return failure;
-    }
-    SyncFolder(FolderOf(path));
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::Fail(const char* what)
+{
+    if (failure_.ok)
+        failure_ = IoResult::Failure(ErrnoText(what, path_));
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (failure_.ok && !WriteAll(fd_, bytes))
+        Fail("Cannot write");
+    return failure_.ok;
+}
+
+IoResult AtomicFileWriter::Commit()
+{
+    if (failure_.ok && ::fsync(fd_) != 0)
+        Fail("Cannot write");
+    if (fd_ >= 0 && ::close(fd_) != 0)
+        Fail("Cannot write");
+    fd_ = -1;
+    if (failure_.ok && ::rename(temp_.c_str(), path_.c_str()) != 0)
+        Fail("Cannot replace");
+    if (!failure_.ok)
+        return failure_;
+    temp_.clear();
+    SyncFolder(FolderOf(path_));
     return {};
+}
+
+IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    AtomicFileWriter file(path);
+    file.Write(bytes);
+    return file.Commit();
 }
 
 IoResult AppendToFile(const std::string& path, std::string_view bytes)

@@ -21,6 +21,30 @@ struct IoResult {
 // rename). The folder must exist. An existing file's permissions are kept.
 IoResult WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// A file written whole in pieces, the same way: the pieces go to a temporary
+// file beside the target, which Commit flushes and renames over it. A
+// writer destroyed without Commit, or whose writing failed, leaves the old
+// file as it was and no temporary file behind.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path);  // the folder must exist
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // false once anything failed (Commit then reports it).
+    bool Write(std::string_view bytes);
+    IoResult Commit();
+
+private:
+    void Fail(const char* what);
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    IoResult failure_;
+};
+
 // Appends bytes to path (creating it), for append-only logs.
 IoResult AppendToFile(const std::string& path, std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "platform/RegistryText.h"
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "platform/Text.h"
@@ -13,6 +14,7 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::string_view kUserRoot = "HKEY_CURRENT_USER";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
 // ---- UTF-8 <-> UTF-16LE, lossless for bytes that are not UTF-8 ----------
 
@@ -78,10 +80,12 @@ RegBytes ToUtf16Data(std::string_view text)
     return out;
 }
 
-// A REG_SZ's UTF-16LE data as text, up to its first zero character.
-std::string FromUtf16Data(const RegBytes& data)
+// UTF-16LE bytes as text, up to the first zero character: a REG_SZ's data,
+// or the whole of a file the registry editor exported.
+std::string FromUtf16Data(std::span<const std::uint8_t> data)
 {
     std::vector<char32_t> units;
+    units.reserve(data.size() / 2);
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
         const char32_t unit = data[i] | (char32_t{data[i + 1]} << 8);
         if (unit == 0)
@@ -327,13 +331,29 @@ std::optional<std::string> ParseKeyLine(std::string_view line, RegistryTree& tre
     return keyPath;
 }
 
+// The file's text as UTF-8. The registry editor writes its exports as
+// UTF-16LE with a byte order mark; "REGEDIT4" exports are in the Windows
+// code page (Windows-1252 here); this program writes UTF-8, with or without
+// a mark.
+std::string TextOfFile(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf16LeBom)) {
+        bytes.remove_prefix(kUtf16LeBom.size());
+        return FromUtf16Data({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    }
+    if (bytes.starts_with(kBom))
+        return std::string(bytes.substr(kBom.size()));
+    const std::string_view firstLine = bytes.substr(0, bytes.find_first_of("\r\n"));
+    if (TrimSpace(firstLine) == kOldHeader)
+        return text::Cp1252ToUtf8(bytes);
+    return std::string(bytes);
+}
+
 } // namespace
 
 std::optional<RegistryTree> ParseRegistryText(std::string_view bytes)
 {
-    if (bytes.substr(0, kBom.size()) == kBom)
-        bytes.remove_prefix(kBom.size());
-    const std::vector<std::string> lines = text::SplitLines(bytes);
+    const std::vector<std::string> lines = text::SplitLines(TextOfFile(bytes));
     RegistryTree tree;
     if (lines.empty())
         return tree;

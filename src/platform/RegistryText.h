@@ -14,7 +14,9 @@
 // hex(1): (the text as UTF-16LE with its terminating zero, as the registry
 // stores it), so every text survives the line-based form; a byte that is not
 // UTF-8 travels as the code unit U+DC00 + byte and comes back unchanged.
-// The file is UTF-8; a byte order mark and CR LF line ends are accepted.
+// The file is written in UTF-8. Read are UTF-8 (with or without a byte
+// order mark), the registry editor's own exports (UTF-16LE with a byte
+// order mark) and "REGEDIT4" files (Windows-1252); CR LF line ends too.
 
 #include <optional>
 #include <string>

@@ -29,6 +29,12 @@ CsvSampleLines CsvSample(const data::CsvExportOptions& options, const data::CsvT
     return {ShownLine(header), ShownLine(reading)};
 }
 
+std::string AmbiguousDecimalSign(const data::CsvExportOptions& options)
+{
+    const std::string sign = options.CsvDecimalComma ? "," : ".";
+    return options.CsvPreSuffix.empty() && options.CsvSeparator == sign ? sign : std::string();
+}
+
 data::CsvExportOptions CsvPresetOptions(CsvPreset preset)
 {
     data::CsvExportOptions options;

@@ -19,6 +19,11 @@ struct CsvSampleLines {
 CsvSampleLines CsvSample(const data::CsvExportOptions& options, const data::CsvTitles& titles,
                          std::string_view date, std::string_view time);
 
+// The decimal sign the options write ("," or "."), when it is also their
+// separator and no prefix/suffix encloses the fields: "25,1,50" is then
+// three fields or two, and the file cannot be read back. Empty otherwise.
+std::string AmbiguousDecimalSign(const data::CsvExportOptions& options);
+
 // The settings spreadsheet versions read best.
 enum class CsvPreset { Excel97, Excel2002, Excel2003 };
 data::CsvExportOptions CsvPresetOptions(CsvPreset preset);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kOpenFile[] = "OpenFile";
 constexpr char kReload[] = "Reload";
+constexpr char kRaise[] = "Raise";
 
 // The value as text: a text value as it is, a number as its decimal text,
 // bytes as they are (a file name that is not UTF-8); empty for a missing
@@ -154,13 +155,60 @@ std::optional<QString> TakeOpenFile(platform::SettingsStore& store, std::string_
     return platform::FileNameFromBytes(QByteArray::fromStdString(taken));
 }
 
-bool TakeReload(platform::SettingsStore& store, std::string_view keyPath)
+namespace {
+
+// A flag value that is set (its number is not 0) is deleted: true then.
+bool TakeFlag(platform::SettingsStore& store, std::string_view keyPath, std::string_view name)
 {
-    const platform::StoredValue value = store.Read(keyPath, kReload);
+    const platform::StoredValue value = store.Read(keyPath, name);
     if (value.type == platform::REG_NONE || vb::Val(TextOf(&value)) == 0)
         return false;
-    store.Delete(keyPath, kReload);
+    store.Delete(keyPath, name);
     return true;
+}
+
+} // namespace
+
+bool TakeReload(platform::SettingsStore& store, std::string_view keyPath)
+{
+    return TakeFlag(store, keyPath, kReload);
+}
+
+bool AskToRaise(platform::SettingsStore& store, std::string_view keyPath, const platform::Clock& clock,
+                platform::Sleeper& sleeper, platform::Millis maxWait, platform::Millis pause)
+{
+    if (!store.Write(keyPath, kRaise, platform::RegValue(1)))
+        return false;
+    const auto deadline = clock.Monotonic() + maxWait;
+    while (store.Read(keyPath, kRaise).type != platform::REG_NONE) {
+        if (clock.Monotonic() >= deadline)
+            return false;
+        sleeper.Sleep(pause);
+    }
+    return true;
+}
+
+bool TakeRaise(platform::SettingsStore& store, std::string_view keyPath)
+{
+    return TakeFlag(store, keyPath, kRaise);
+}
+
+std::string HandOverNotice(const StringLists& texts, const HandOverResult& result, const QString& path,
+                           std::chrono::seconds wait)
+{
+    // The second detail first: a file name may hold "#2" itself.
+    const auto fill = [&](strMsg::Item item, std::string_view second) {
+        return MsgCL(text::Replace(text::Replace(texts[item], "#2", second), "#1", path.toStdString()));
+    };
+    switch (result.kind) {
+    case HandOverResult::Kind::HandedOver: return {};
+    case HandOverResult::Kind::NoFile: return MsgCL(texts[strMsg::AlreadyRunning]);
+    case HandOverResult::Kind::NotOpenable: return fill(strMsg::AlreadyRunningNotOpened, result.error);
+    case HandOverResult::Kind::GaveUp: return fill(strMsg::HandOverBusy, {});
+    case HandOverResult::Kind::NotTaken: return fill(strMsg::HandOverTakenBack, std::to_string(wait.count()));
+    case HandOverResult::Kind::WriteFailed: return fill(strMsg::HandOverFailed, result.error);
+    }
+    return {};
 }
 
 } // namespace shell

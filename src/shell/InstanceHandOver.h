@@ -17,6 +17,7 @@
 
 #include "platform/Seams.h"
 #include "platform/SettingsStore.h"
+#include "shell/StringTables.h"
 
 namespace shell {
 
@@ -42,6 +43,8 @@ struct HandOverResult {
         GaveUp,       // "OpenFile" stayed taken for the whole wait
         NotTaken,     // the path was not taken within the wait and was taken back
         WriteFailed,  // the settings could not be written (error says why)
+        NoFile,       // nothing to hand over: no file was named
+        NotOpenable,  // nothing to hand over: the file named is none to open (error says why)
     };
     Kind kind = Kind::HandedOver;
     std::string error;
@@ -56,6 +59,22 @@ struct HandOverResult {
 HandOverResult HandOverFile(platform::SettingsStore& store, std::string_view keyPath, const QString& path,
                             const platform::Clock& clock, platform::Sleeper& sleeper,
                             platform::Millis maxWait, platform::Millis pause);
+
+// What a second start that handed no file over tells the person, in the
+// language of the texts; path is the file named (absolute), wait the time it
+// gave the running program.
+std::string HandOverNotice(const StringLists& texts, const HandOverResult& result, const QString& path,
+                           std::chrono::seconds wait);
+
+// A second start asks the running instance to bring its window to the front
+// ("Raise" in keyPath) and waits, for at most maxWait, until it has taken
+// the request (so that a message of the second start is not hidden behind
+// the raised window); true when it was taken. The running instance takes it
+// (reads and deletes it) with TakeRaise. A file handed over is such a
+// request too.
+bool AskToRaise(platform::SettingsStore& store, std::string_view keyPath, const platform::Clock& clock,
+                platform::Sleeper& sleeper, platform::Millis maxWait, platform::Millis pause);
+bool TakeRaise(platform::SettingsStore& store, std::string_view keyPath);
 
 // Takes the path handed over in "OpenFile" of keyPath: reads and deletes it
 // in one locked step. Nothing when it is empty or missing (a cheap look that

@@ -30,6 +30,16 @@ std::span<const std::uint8_t> Bytes(const QByteArray& bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
+// Empty, or markup after any blanks and byte order mark.
+bool LooksLikeWebPage(const QByteArray& bytes)
+{
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    rest = rest.trimmed();
+    return rest.size() < 2 || rest.front() == '<';
+}
+
 } // namespace
 
 OnlineUpdate::OnlineUpdate(Context context, QObject* parent)
@@ -122,9 +132,12 @@ void OnlineUpdate::OnDownload(const mUpdates::UpdInfo& info, const mHttpRequest:
         return Finish(UpdateOutcome::Failed, result.message);
     }
     const QByteArray& bytes = result.body;
-    // An error page of the server (or nothing at all): no program came.
-    if (bytes.size() < 2 || bytes.front() == '<')
+    // An error page of the server, a network's sign-in page, or nothing at
+    // all: no program came, and the person who said yes is told why.
+    if (LooksLikeWebPage(bytes)) {
+        Show(Q(texts_.notProgram), platform::MsgStyle::Critical, info);
         return Finish(UpdateOutcome::Failed, QStringLiteral("no program in the answer"));
+    }
     if (info.crc != 0 && CRC32::CRC32Calc(Bytes(bytes)) != info.crc) {
         Show(Q(texts_.crcError), platform::MsgStyle::Critical, info);
         return Finish(UpdateOutcome::Failed, QStringLiteral("checksum wrong"));

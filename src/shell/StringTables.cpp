@@ -97,7 +97,7 @@ constexpr bool IndexesArePositions(const int (&indexes)[N])
 }
 static_assert(std::size(kInfoLanguage) == 6 && IndexesArePositions(kInfoLanguageIndexes));
 static_assert(std::size(kLabels) == 68 && IndexesArePositions(kLabelIndexes));
-static_assert(std::size(kMsg) == 37 && IndexesArePositions(kMsgIndexes));
+static_assert(std::size(kMsg) == 55 && IndexesArePositions(kMsgIndexes));
 static_assert(std::size(kFormat) == 2 && IndexesArePositions(kFormatIndexes));
 static_assert(std::size(kStates) == 21 && IndexesArePositions(kStateIndexes));
 
@@ -214,6 +214,7 @@ MainTextCache CacheMainTexts(const StringLists& lists)
     cache.updateAvailable = lists[strMsg::UpdateAvailable];
     cache.updateCrcError = lists[strMsg::UpdateCrcError];
     cache.updateRestart = lists[strMsg::UpdateRestart];
+    cache.updateNotProgram = lists[strMsg::UpdateNotProgram];
     cache.dateFormat = lists[strFormat::DateFormat];
     cache.timeFormat = lists[strFormat::TimeFormat];
     return cache;

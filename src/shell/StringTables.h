@@ -155,7 +155,7 @@ struct MainTextCache {
     std::string temperature, humidity, day, days, date, time, number, minute, minutes;
     std::string second, seconds, year, years, memory;
     std::string msgNote, msgError, msgAttention;           // message-box titles
-    std::string updateAvailable, updateCrcError, updateRestart;
+    std::string updateAvailable, updateCrcError, updateRestart, updateNotProgram;
     std::string dateFormat, timeFormat;                    // side-bar display formats
 };
 MainTextCache CacheMainTexts(const StringLists& lists);

@@ -81,6 +81,9 @@ UpdateTexts WithDefaults(UpdateTexts texts)
         texts.crcError = "FEHLER: CRC32 Prüfsumme falsch! Update gescheitert!";
     if (texts.done.empty())
         texts.done = "Download abgeschlossen.  Das Programm wird neu gestartet ...";
+    if (texts.notProgram.empty())
+        texts.notProgram = "Das Update wurde abgelehnt: Der Server hat statt des Programms eine Webseite (oder nichts) "
+                           "gesendet. Das tut ein Netz, das zuerst eine Anmeldung verlangt. Es wurde nichts installiert.";
     if (texts.ask.empty())
         texts.ask = std::string("Eine neue Version von {PN} ist verfügbar.~~") + "    Aktuelle Version:   {CV}~" +
                     "    Neue Version:        {NV}  [{PD}]~~" + "Soll es herruntergeladen und installiert werden?";

@@ -47,7 +47,7 @@ std::string DownloadUrl(std::string_view baseUrl, std::string_view file);
 // The three texts of the dialogue (from the string tables); an empty one
 // takes its German default.
 struct UpdateTexts {
-    std::string ask, crcError, done;
+    std::string ask, crcError, done, notProgram;
 };
 UpdateTexts WithDefaults(UpdateTexts texts);
 

@@ -115,13 +115,23 @@ TEST(ChartLoad, LoadCases)
          },
          Unset},
         {"CSV file without readings", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Empty.csv"), kStart, 0); },
-         0, None, Unset},
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Empty.csv")) +
+                                QStringLiteral("\n\nNo readings found.    ")};
+         },
+         Unset},
         {"CSV file the import refuses",
          [](ChartBench& b) {
              testsupport::WriteFileBytes(b.dir.file("Bad.csv"), "No.;Date;Time;Temperature;Humidity\r\n1;;;21;40\r\n");
              return b.dir.file("Bad.csv");
          },
-         0, [](ChartBench&) { return QStringList{QStringLiteral(" ERROR |     CSV-Format Fehler!    ")}; }, Unset},
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Bad.csv")) +
+                                QStringLiteral("\n\nCSV format error!\n\nLine 2, field 2 cannot be read: \"\"    ")};
+         },
+         Unset},
         {"workbook of another kind",
          [](ChartBench& b) {
              testsupport::WriteFileBytes(b.dir.file("Other.xls"), "not a workbook at all");
@@ -156,7 +166,7 @@ TEST(ChartLoad, LoadCases)
          1,
          [](ChartBench& b) {
              return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Odd.rez")) +
-                                QStringLiteral("\n\n2 of the 500 readings are not shown: 2 without a valid date and time.")};
+                                QStringLiteral("\n\nReadings not shown: 2 of 500\n    2: without a valid date and time")};
          },
          Unset},
         {"file of an unknown kind",
@@ -169,6 +179,46 @@ TEST(ChartLoad, LoadCases)
              return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Future.rez")) +
                                 QStringLiteral("\n\nThe file was saved with a newer version of the program.\n\n"
                                                "Please download the latest version of the program.    ")};
+         },
+         Unset},
+        {"random bytes named .rez",
+         [](ChartBench& b) {
+             testsupport::WriteFileBytes(b.dir.file("Noise.rez"), std::string("\x13\xe7" "7Qz\x00\x91", 7) + std::string(300, '\xa5'));
+             return b.dir.file("Noise.rez");
+         },
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Noise.rez")) +
+                                QStringLiteral("\n\nThis is not a measurement file.    ")};
+         },
+         Unset},
+        {"measurement file cut short",
+         [](ChartBench& b) {
+             const std::string path = charttest::WriteRezFile(b.dir.file("Cut.rez"), kStart, 60, 500);
+             fs::resize_file(path, fs::file_size(path) - 5);
+             return path;
+         },
+         1,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Cut.rez")) +
+                                QStringLiteral("\n\nThe file ends early: 499 reading(s) read.")};
+         },
+         Unset},
+        {"CSV file with infinite and repeated readings",
+         [](ChartBench& b) {
+             std::string csv = "No.;Date;Time;Temperature;Humidity\r\n";
+             for (int i = 0; i < 300; ++i)
+                 csv += std::to_string(i + 1) + ";02.03.2026;08:" + (i < 200 ? std::to_string(10 + i / 4) : "59") +
+                        ":00;" + (i % 10 == 0 ? "1e40" : "21,5") + ";45\r\n";
+             testsupport::WriteFileBytes(b.dir.file("Odd.csv"), csv);
+             return b.dir.file("Odd.csv");
+         },
+         1,
+         [](ChartBench& b) {
+             // 50 minutes hold the 270 readings that have a temperature.
+             return QStringList{QStringLiteral(" REZ-128/500 Varomet | ") + Q(b.dir.file("Odd.rez")) +
+                                QStringLiteral("\n\nReadings not shown: 250 of 300\n    30: temperature is not a number or "
+                                               "infinite\n    220: in the same minute as a later reading")};
          },
          Unset},
         {"file with one reading",

@@ -124,8 +124,6 @@ std::vector<LayoutCase> LayoutCases()
         // A spreadsheet's "Unicode text": UTF-16 with its byte-order mark.
         {"UTF-16 little-endian", Utf16("\xFF\xFE", "1;01.02.2023;14:30:00;21,5;45\r\n", false), kPlainSemicolon, {r1}},
         {"UTF-16 big-endian", Utf16("\xFE\xFF", "1;01.02.2023;14:30:00;21,5;45\r\n", true), kPlainSemicolon, {r1}},
-        {"empty file", "", kQuoteComma, {}},
-        {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", kQuoteComma, {}},
     };
 }
 
@@ -191,6 +189,57 @@ TEST(CsvImport, ReadsDatesAndTimesOfTheRegion)
                                        Reading{At(2023, 12, 31, 0, 5, 0), -1.0F, 46.0F}));
 }
 
+// A file moves between machines: the export of every region reads right in
+// every other, month names of English and German included. Numbers in
+// another region's order are read day first, and month first once a date
+// shows the month must come first; the whole file is then read that way.
+TEST(CsvImport, ReadsTheExportOfOneRegionInAnother)
+{
+    vb::RegionalFormat plain = vb::RegionalFormat::English();  // what a session without regional settings writes
+    plain.shortDatePattern = "d mmm yyyy";
+    plain.longTimePattern = "hh:nn:ss";
+    plain.amDesignator = plain.pmDesignator = "";
+    vb::RegionalFormat germanNames = vb::RegionalFormat::German();
+    germanNames.shortDatePattern = "d mmm yyyy";
+    const std::pair<const char*, vb::RegionalFormat> regions[] = {
+        {"German", vb::RegionalFormat::German()},
+        {"United States", vb::RegionalFormat::English()},
+        {"no regional settings", plain},
+        {"German month names", germanNames},
+    };
+    const std::vector<Reading> readings = {
+        {At(2026, 12, 11, 8, 0, 0), 21.5F, 45.0F}, {At(2026, 12, 12, 20, 30, 0), -0.5F, 46.0F},
+        {At(2026, 12, 31, 23, 59, 50), 1.0F, 47.0F}, {At(2027, 3, 1, 0, 0, 0), 2.0F, 48.0F},
+    };
+    for (const auto& [writerName, writer] : regions) {
+        std::string bytes;
+        const data::CsvExport exporter(data::CsvExportOptions{}, true);
+        exporter.AppendTitleLine(bytes, data::CsvTitles{});
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            exporter.AppendReadingLine(bytes, i + 1, vb::FormatDate(readings[i].date, "Short Date", writer),
+                                       vb::FormatDate(readings[i].date, "Long Time", writer),
+                                       readings[i].temperature, static_cast<std::uint8_t>(readings[i].humidity));
+        for (const auto& [readerName, reader] : regions) {
+            SCOPED_TRACE(::testing::Message() << "written in " << writerName << ", read in " << readerName);
+            const auto result = data::ReadCsvBytes(bytes, kQuoteComma, reader);
+            ASSERT_TRUE(result.ok()) << result.error().args.size();
+            EXPECT_THAT(Readings(result.value()), ::testing::ElementsAreArray(readings));
+        }
+    }
+}
+
+TEST(CsvImport, AFileOfMoreReadingsThanAChartTakesIsCountedAndRefused)
+{
+    std::string bytes;
+    for (int i = 1; i <= 12; ++i)
+        bytes += std::to_string(i) + ";01.02.2023;14:" + std::to_string(10 + i) + ":00;20;40\n";
+    const auto result = data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "big.csv", 5);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, data::msg::TooManyReadings);
+    EXPECT_EQ(result.error().args, (std::vector<std::string>{"12", "5"}));
+    EXPECT_TRUE(data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "big.csv", 12).ok());
+}
+
 TEST(CsvImport, DateAndTimeCarryOverToLinesThatSetOnlyOne)
 {
     // Old German 1 sets date and time only when its stamp holds a blank.
@@ -203,35 +252,46 @@ TEST(CsvImport, DateAndTimeCarryOverToLinesThatSetOnlyOne)
     EXPECT_FLOAT_EQ(result->ImpTemp[1], 21.0F);
 }
 
-TEST(CsvImport, UnreadableDatesAndTimesEndTheImportWithTheFormatError)
+// Every refusal names the file, and a field that cannot be read its line,
+// its field and its text.
+TEST(CsvImport, RefusalsSayWhatIsWrongAndWhere)
 {
+    using Args = std::vector<std::string>;
     const struct {
         const char* name;
         std::string bytes;
+        int item;
+        Args args;
     } cases[] = {
-        {"empty date", "1;01.02.2023;14:30:00;20;40\r\n2;;14:35:00;21;41\r\n"},
-        {"impossible date", "1;31.02.2023;14:30:00;20;40\r\n"},
-        {"time out of range", "1;01.02.2023;24:00:00;20;40\r\n"},
-        {"old layout, stamp without time", "Nummer;Datum;Temperatur;Luftfeuchtigkeit\n1;01.02.2023 ;20;40\n"},
+        {"empty date", "1;01.02.2023;14:30:00;20;40\r\n2;;14:35:00;21;41\r\n", data::msg::CsvFieldUnreadable,
+         Args{"2", "2", ""}},
+        {"impossible date", "1;31.02.2023;14:30:00;20;40\r\n", data::msg::CsvFieldUnreadable,
+         Args{"1", "2", "31.02.2023"}},
+        {"time out of range", "\r\n1;01.02.2023;24:00:00;20;40\r\n", data::msg::CsvFieldUnreadable,
+         Args{"2", "3", "24:00:00"}},
+        {"old layout, stamp without time", "Nummer;Datum;Temperatur;Luftfeuchtigkeit\n1;01.02.2023 ;20;40\n",
+         data::msg::CsvFieldUnreadable, Args{"2", "2", ""}},
+        {"a long field is cut in the message", "1;" + std::string(100, '7') + ";14:30:00;20;40\n",
+         data::msg::CsvFieldUnreadable, Args{"1", "2", std::string(40, '7') + "..."}},
+        {"empty file", "", data::msg::NoReadingsFound, Args{}},
+        {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", data::msg::NoReadingsFound,
+         Args{}},
+        {"an unknown header and lines of another kind", "Zeitpunkt|Wert\r\nheute|21\r\n", data::msg::NoReadingsFound,
+         Args{}},
+        {"UTF-16 without a byte-order mark", Utf16("", "1;01.02.2023;14:30:00;21,5;45\r\n", false),
+         data::msg::NotMeasurementFile, Args{}},
+        {"a line of 17 MB", "1;01.02.2023;14:30:00;21,5;45\n" + std::string(17u << 20, ';'), data::msg::CsvLineTooLong,
+         Args{"2", std::to_string(16u << 20)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = data::ReadCsvBytes(c.bytes, kPlainSemicolon, vb::RegionalFormat::German(), {}, "x.csv");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().list, data::MessageList::strMsg);
-        EXPECT_EQ(result.error().item, 1);
+        EXPECT_EQ(result.error().item, c.item);
+        EXPECT_EQ(result.error().args, c.args);
         EXPECT_EQ(result.error().file, "x.csv");
-        EXPECT_THAT(result.error().detail, ::testing::StartsWith("line "));
     }
-}
-
-TEST(CsvImport, ZeroBytesWithoutAByteOrderMarkAreTheFormatError)
-{
-    const auto result = data::ReadCsvBytes(Utf16("", "1;01.02.2023;14:30:00;21,5;45\r\n", false), kPlainSemicolon,
-                                           vb::RegionalFormat::German(), {}, "u.csv");
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().item, 1);
-    EXPECT_THAT(result.error().detail, ::testing::HasSubstr("UTF-16"));
 }
 
 TEST(CsvImport, AFileThatCannotBeReadIsTheFormatError)
@@ -239,7 +299,7 @@ TEST(CsvImport, AFileThatCannotBeReadIsTheFormatError)
     testsupport::TempDir dir;
     const auto result = data::ReadCSV(dir.file("absent.csv"), kQuoteComma, vb::RegionalFormat::German());
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().item, 1);
+    EXPECT_EQ(result.error().item, data::msg::Error);
     EXPECT_EQ(result.error().file, dir.file("absent.csv"));
 }
 
@@ -252,19 +312,20 @@ TEST(CsvImport, ReadsAFileFromDisk)
     EXPECT_EQ(result->ImpCount(), 1U);
 }
 
-TEST(CsvImport, ProgressEveryTwentyFiveReadingsWrapsAtAThousandSteps)
+TEST(CsvImport, ProgressEveryTwentyFiveLinesWrapsAtAThousandSteps)
 {
     std::string bytes;
     const int lines = 25 * 1000 + 60;
     for (int i = 1; i <= lines; ++i)
         bytes += std::to_string(i) + ";01.02.2023;14:30:00;20;40\n";
-    bytes += "x;01.02.2023\n";  // adds no reading, so no step
+    for (int i = 0; i < 50; ++i)
+        bytes += "x;01.02.2023\n";  // lines without a reading move the bar too
     std::vector<std::pair<std::size_t, std::size_t>> calls;
     const auto result = data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(),
                                            [&](std::size_t step, std::size_t total) { calls.emplace_back(step, total); });
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->ImpCount(), static_cast<std::size_t>(lines));
-    ASSERT_EQ(calls.size(), 1002U);
+    ASSERT_EQ(calls.size(), 1004U);
     EXPECT_EQ(calls[0], (std::pair<std::size_t, std::size_t>{1, 1000}));
     EXPECT_EQ(calls[999], (std::pair<std::size_t, std::size_t>{1000, 1000}));
     EXPECT_EQ(calls[1000], (std::pair<std::size_t, std::size_t>{1, 1000}));
@@ -284,8 +345,8 @@ TEST(CsvImport, HugeInputsAreReadWithoutTrouble)
     // One field of 10 MB, unterminated qualifier.
     const std::string field = "\"1\",\"" + std::string(10'000'000, '7');
     result = data::ReadCsvBytes(field, kQuoteComma, vb::RegionalFormat::German());
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->ImpCount(), 0U);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, data::msg::NoReadingsFound);
 
     // A million lines.
     std::string many;

@@ -34,9 +34,7 @@ TEST(ImportWriter, WritesTheHandWrittenImportFile)
 {
     testsupport::TempDir dir;
     data::ImportedSeries series;
-    series.ImpDate = {44958.5};
-    series.ImpTemp = {21.5f};
-    series.ImpHumi = {45.5f};
+    series.Add(44958.5, 21.5f, 45.5f);
     const std::string path = dir.file("Run 7.rez");
     const auto written = data::SaveREZ(path, series, 0, 0);
     ASSERT_TRUE(written) << written.error().detail;
@@ -49,9 +47,7 @@ TEST(ImportWriter, HeaderTakesTheOffsetsGivenAndTheFileReadsBack)
     testsupport::TempDir dir;
     data::ImportedSeries series;
     for (int i = 0; i < 25; ++i) {
-        series.ImpDate.push_back(44958.0 + i / 1440.0);
-        series.ImpTemp.push_back(-10.25f + i);
-        series.ImpHumi.push_back(45.5f);
+        series.Add(44958.0 + i / 1440.0, -10.25f + i, 45.5f);
     }
     std::vector<std::pair<std::size_t, std::size_t>> progress;
     const std::string path = dir.file("Cellar (230201.0000-230201.0024) .rez");
@@ -78,9 +74,7 @@ TEST(ImportWriter, FailedWriteNamesTheFile)
     testsupport::TempDir dir;
     testsupport::WriteFileBytes(dir.path() / "plain-file", "x");
     data::ImportedSeries series;
-    series.ImpDate = {44958.5};
-    series.ImpTemp = {21.5f};
-    series.ImpHumi = {45.5f};
+    series.Add(44958.5, 21.5f, 45.5f);
     const std::string path = dir.file("plain-file") + "/Room.rez";
     const auto written = data::SaveREZ(path, series, 0, 0);
     ASSERT_FALSE(written);

@@ -136,21 +136,70 @@ TEST(ReadRez, LaterReadingInTheSameSlotWins)
     EXPECT_EQ(chart.SlotLast, 1);
 }
 
+// Each refusal names what is true of the file: too few readings, a file
+// cut short (and how many readings it still held), a newer program's
+// variant, no measurement file at all, or a file that cannot be read.
+// Every reading the chart leaves out is counted under its reason, and a
+// reading without a temperature never takes the slot of one that has one.
+TEST(ReadRez, EveryReadingLeftOutIsCountedByReason)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Reading> readings;
+    for (int i = 0; i < 1000; ++i)
+        readings.push_back({At(2023, 3, 1, 0, 0), 20.0f + static_cast<float>(i % 7), 50});  // one time stamp
+    readings.push_back({At(2023, 3, 1, 0, 1), 30, 50});
+    readings.push_back({At(2023, 3, 1, 0, 1), nan, 50});  // after the good one in its minute
+    readings.push_back({At(2023, 3, 1, 0, 2), std::numeric_limits<float>::infinity(), 50});
+    readings.push_back({std::numeric_limits<double>::quiet_NaN(), 21, 50});
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, readings));
+    EXPECT_EQ(chart.SkippedSameSlot, 999u);
+    EXPECT_EQ(chart.SkippedNotANumber, 2u);
+    EXPECT_EQ(chart.SkippedWithoutTime, 1u);
+    EXPECT_EQ(chart.SkippedFarInTime, 0u);
+    EXPECT_EQ(chart.SkippedReadings, 1002u);
+    ASSERT_EQ(chart.Slots.size(), 2u);
+    EXPECT_EQ(chart.SkippedReadings + chart.Slots.size(), chart.ChartCount());
+    EXPECT_EQ(chart.SlotTemp(chart.Slots[1]), 30.0f);
+    EXPECT_FALSE(chart.EndsEarly);
+}
+
+TEST(ReadRez, AFileCutInsideAReadingIsReadAndSaysSo)
+{
+    std::string bytes = MakeRezFile(RezVariant::REZ128B, Evenly(At(2023, 3, 1, 0, 0), 60, 5));
+    bytes.resize(bytes.size() - 3);
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.file("cut.rez"), bytes);
+    for (const auto& chart : {data::ReadRezBytes(bytes, "cut.rez", vb::RegionalFormat::German()),
+                              data::ReadREZ(dir.file("cut.rez"), vb::RegionalFormat::German())}) {
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->ChartCount(), 4u);
+        EXPECT_TRUE(chart->EndsEarly);
+    }
+}
+
 TEST(ReadRez, FilesWithoutTwoReadingsAreRefused)
 {
     const std::vector<Reading> one{{At(2023, 3, 1, 0, 0)}};
-    EXPECT_EQ(ErrorItem(MakeRezFile(RezVariant::REZ128A, one)), 14);
-    EXPECT_EQ(ErrorItem(MakeRezFile(RezVariant::REZ128B, {})), 14);
-    EXPECT_EQ(ErrorItem(reztest::Bytes(reztest::DownloadFileHex()).substr(0, 104 + 13 + 12)), 14);
-    EXPECT_EQ(ErrorItem("REZ128A:"), 14);
-    EXPECT_EQ(ErrorItem("REZ128C: and more bytes"), 28);
-    EXPECT_EQ(ErrorItem(" REZ128A:" + std::string(200, '\0')), 28);
-    EXPECT_EQ(ErrorItem(""), 28);
+    EXPECT_EQ(ErrorItem(MakeRezFile(RezVariant::REZ128A, one)), data::msg::TooFewValues);
+    EXPECT_EQ(ErrorItem(MakeRezFile(RezVariant::REZ128B, {})), data::msg::TooFewValues);
+    EXPECT_EQ(ErrorItem(reztest::Bytes(reztest::DownloadFileHex()).substr(0, 104 + 13 + 12)),
+              data::msg::FileEndsEarly);
+    EXPECT_EQ(ErrorItem("REZ128A:"), data::msg::FileEndsEarly);
+    EXPECT_EQ(ErrorItem("REZ128C: and more bytes"), data::msg::NewerVersion);
+    EXPECT_EQ(ErrorItem(" REZ128A:" + std::string(200, '\0')), data::msg::NewerVersion);
+    EXPECT_EQ(ErrorItem(""), data::msg::NotMeasurementFile);
+    EXPECT_EQ(ErrorItem(std::string("\x8f\x03random bytes\x00\xff", 16) + std::string(300, 'x')),
+              data::msg::NotMeasurementFile);
+
+    const auto cut = data::ReadRezBytes(reztest::Bytes(reztest::DownloadFileHex()).substr(0, 104 + 13 + 5), "cut.rez",
+                                        vb::RegionalFormat::German());
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().args, std::vector<std::string>{"1"});
 
     testsupport::TempDir dir;
     const auto missing = data::ReadREZ(dir.file("gone.rez"), vb::RegionalFormat::German());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().item, 28);
+    EXPECT_EQ(missing.error().item, data::msg::Error);
     EXPECT_EQ(missing.error().file, dir.file("gone.rez"));
     EXPECT_FALSE(missing.error().detail.empty());
 }
@@ -221,8 +270,9 @@ TEST(ReadRez, AbsurdTimesAndValuesInAnImportAreSkippedNotFollowed)
     const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, readings));
     EXPECT_EQ(chart.ChartCount(), readings.size());
     EXPECT_EQ(chart.IntervalUnit, "n");
-    EXPECT_EQ(chart.SkippedReadings, 6u);
-    EXPECT_EQ(chart.Slots.size(), 4u);
+    EXPECT_EQ(chart.SkippedReadings, 7u);
+    EXPECT_EQ(chart.SkippedNotANumber, 1u);
+    EXPECT_EQ(chart.Slots.size(), 3u);
     EXPECT_EQ(chart.LastReading, vb::DateSerial(6000, 1, 1));
     EXPECT_TRUE(std::isnan(chart.ChartHumiAvg[0]));
     EXPECT_EQ(chart.DayList.size(), 2u);
@@ -232,8 +282,9 @@ TEST(ReadRez, AbsurdTimesAndValuesInAnImportAreSkippedNotFollowed)
     seconds[1].time = At(2023, 3, 1, 0, 0, 10);
     const ChartData fine = Load(MakeRezFile(RezVariant::REZ128B, seconds));
     EXPECT_EQ(fine.IntervalUnit, "s");
-    EXPECT_EQ(fine.SkippedReadings, 7u);
-    EXPECT_EQ(fine.LastReading, At(2023, 3, 1, 0, 5));
+    EXPECT_EQ(fine.SkippedReadings, 8u);
+    EXPECT_EQ(fine.SkippedFarInTime, 1u);
+    EXPECT_EQ(fine.LastReading, At(2023, 3, 1, 0, 0, 10)) << "the infinite temperature at 0:05 has no slot";
 
     // A first reading without a time neither starts the chart nor sets
     // its interval: the first readings that have a time do.
@@ -243,7 +294,7 @@ TEST(ReadRez, AbsurdTimesAndValuesInAnImportAreSkippedNotFollowed)
     EXPECT_EQ(odd.FirstDay, vb::DateSerial(2023, 3, 1));
     EXPECT_EQ(odd.FirstReading, At(2023, 3, 1, 0, 0));
     EXPECT_EQ(odd.IntervalUnit, "s");
-    EXPECT_EQ(odd.SkippedReadings, 8u);
+    EXPECT_EQ(odd.SkippedReadings, 9u);
     EXPECT_EQ(odd.SkippedWithoutTime, 7u);
 }
 
@@ -408,9 +459,10 @@ TEST(ReadRezLimits, AHugeFileIsRefusedFromItsHeaderAndLengthAlone)
         std::uint64_t length;
         int item;
     } cases[] = {
-        {"no header", std::string(200, 'x'), std::uint64_t{2} << 30, 28},
-        {"more readings than a chart takes", header, 104 + 13 * (data::kMaxChartReadings + 1), 1},
-        {"a header and 2 GB", header, std::uint64_t{2} << 30, 1},
+        {"no header", std::string(200, 'x'), std::uint64_t{2} << 30, data::msg::NotMeasurementFile},
+        {"more readings than a chart takes", header, 104 + 13 * (data::kMaxChartReadings + 1),
+         data::msg::TooManyReadings},
+        {"a header and 2 GB", header, std::uint64_t{2} << 30, data::msg::TooManyReadings},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,8 +473,11 @@ TEST(ReadRezLimits, AHugeFileIsRefusedFromItsHeaderAndLengthAlone)
         EXPECT_LT(BytesReadSoFar() - before, 64 * 1024);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().item, c.item);
-        if (c.item == 1)
-            EXPECT_NE(result.error().detail.find(std::to_string(data::kMaxChartReadings)), std::string::npos);
+        if (c.item == data::msg::TooManyReadings) {
+            ASSERT_EQ(result.error().args.size(), 2u);
+            EXPECT_EQ(result.error().args[0], std::to_string(data::RezReadingCount(RezVariant::REZ128A, c.length)));
+            EXPECT_EQ(result.error().args[1], std::to_string(data::kMaxChartReadings));
+        }
     }
 }
 

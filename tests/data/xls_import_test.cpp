@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../fuzz/MemoryFile.h"
 #include "biff8_writer_support.h"
 #include "data/XlsImport.h"
 #include "data/XlsSheetReader.h"
@@ -19,6 +20,15 @@ namespace {
 
 using namespace testxls;
 using data::ImportedSeries;
+
+template <class T>
+std::vector<T> Values(const data::ChunkedVector<T>& values)
+{
+    std::vector<T> out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out.push_back(values[i]);
+    return out;
+}
 using testsupport::TempDir;
 
 vb::OleDate At(int y, int mo, int d, int h, int mi, int s)
@@ -86,8 +96,8 @@ TEST_F(XlsImportTest, TakesNumericAndDateCellsAsTheirValues)
     // A cell formatted as a date only shows no time: the row keeps the
     // previous date and time, as the shown text "2023-02-02" would.
     EXPECT_DOUBLE_EQ(s.ImpDate[2], At(2023, 2, 1, 0, 0, 0));
-    EXPECT_EQ(s.ImpTemp, (std::vector<float>{21.5F, -3.0F, 1.5F}));
-    EXPECT_EQ(s.ImpHumi, (std::vector<float>{45.25F, 50.0F, 0.0F}));
+    EXPECT_EQ(Values(s.ImpTemp), (std::vector<float>{21.5F, -3.0F, 1.5F}));
+    EXPECT_EQ(Values(s.ImpHumi), (std::vector<float>{45.25F, 50.0F, 0.0F}));
 }
 
 TEST_F(XlsImportTest, ReadsTheFirstSheetOnly)
@@ -102,11 +112,11 @@ TEST_F(XlsImportTest, ReadsTheFirstSheetOnly)
     EXPECT_FLOAT_EQ(result->ImpTemp[0], 20.0F);
 }
 
-TEST_F(XlsImportTest, AnEmptyA2GivesNoReadingAndNoError)
+TEST_F(XlsImportTest, AnEmptyA2SaysThatNoReadingsWereFound)
 {
     const auto result = Read({ReadingsSheet({})});
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->ImpCount(), 0U);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().item, data::msg::NoReadingsFound);
 }
 
 TEST_F(XlsImportTest, ManyRowsWithContinuedStringTableAndProgress)
@@ -340,8 +350,21 @@ TEST(XlsFixture, ReadsAWorkbookWrittenByASpreadsheetProgram)
     ASSERT_EQ(s.ImpCount(), 4U);
     EXPECT_DOUBLE_EQ(s.ImpDate[0], At(2023, 2, 1, 14, 30, 0));
     EXPECT_DOUBLE_EQ(s.ImpDate[3], At(2023, 2, 1, 14, 45, 0));
-    EXPECT_EQ(s.ImpTemp, (std::vector<float>{21.5F, 21.0F, -0.5F, 22.0F}));
-    EXPECT_EQ(s.ImpHumi, (std::vector<float>{45.0F, 45.5F, 46.0F, 47.0F}));
+    EXPECT_EQ(Values(s.ImpTemp), (std::vector<float>{21.5F, 21.0F, -0.5F, 22.0F}));
+    EXPECT_EQ(Values(s.ImpHumi), (std::vector<float>{45.0F, 45.5F, 46.0F, 47.0F}));
+}
+
+// The workbook fuzzer hands its bytes over as a memory file: the reader's
+// child, which closes every descriptor it inherits, must still reach them.
+TEST(XlsFixture, AMemoryFileReachesTheReaderChild)
+{
+    const std::string bytes = testsupport::ReadFileBytes(testsupport::FixturePath("data/readings-gnumeric.xls"));
+    const int fd = MemoryFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_GE(fd, 0);
+    const auto result = data::ReadXLS(MemoryFileName(fd), vb::RegionalFormat::German());
+    ::close(fd);
+    ASSERT_TRUE(result.ok()) << result.error().detail;
+    EXPECT_EQ(result.value().ImpCount(), 4U);
 }
 
 } // namespace

@@ -297,6 +297,42 @@ TEST_F(Registry, CorruptFileReadsEmptyAndIsReplacedOnlyByAWrite)
     }
 }
 
+// A person moving from Windows may put a registry export in the file's
+// place: regedit's "5.00" export is UTF-16LE with a byte order mark, its
+// "REGEDIT4" export is in the Windows code page.
+TEST_F(Registry, ReadsWindowsExportsInTheirOwnEncodingAndWritesItsOwnForm)
+{
+    const std::string folder = "/home/anna/D\xC3\xA4rten \xC3\x9F/";  // UTF-8
+    const auto utf16 = [](std::string_view ascii, std::u16string_view tail) {
+        std::string out = "\xFF\xFE";
+        for (const char c : ascii)
+            out += {c, '\0'};
+        for (const char16_t c : tail)
+            out += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return out;
+    };
+    const std::string head = "[HKEY_CURRENT_USER\\Software\\X]\r\n\"DataPath\"=\"/home/anna/D";
+    const std::string exports[] = {
+        "REGEDIT4\r\n\r\n" + head + "\xE4rten \xDF/\"\r\n",
+        utf16("Windows Registry Editor Version 5.00\r\n\r\n" + head, u"\u00E4rten \u00DF/\"\r\n"),
+    };
+    std::filesystem::create_directories(dir.file("config"));
+    for (const std::string& exported : exports) {
+        SCOPED_TRACE(exported.substr(0, 8));
+        std::filesystem::remove(file + ".corrupt");
+        testsupport::WriteFileBytes(file, exported);
+        EXPECT_EQ(RegRead2("HKCU\\Software\\X\\DataPath"), Text(folder.c_str()));
+        EXPECT_EQ(store.TakeResetNotice(), "");
+        EXPECT_FALSE(std::filesystem::exists(file + ".corrupt"));
+
+        RegWrite2("HKCU\\Software\\X\\Other", "x");
+        const std::string written = FileText();
+        EXPECT_EQ(written.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+        EXPECT_NE(written.find("\"DataPath\"=\"" + folder + "\""), std::string::npos) << written;
+        EXPECT_EQ(RegRead2("HKCU\\Software\\X\\DataPath"), Text(folder.c_str()));
+    }
+}
+
 TEST_F(Registry, AFifoInPlaceOfTheFileReadsEmptyWithoutWaiting)
 {
     std::filesystem::create_directories(dir.file("config"));

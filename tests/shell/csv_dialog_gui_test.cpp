@@ -140,6 +140,47 @@ TEST_F(CsvDialogTest, OkStoresWhatTheNextExportWritesAndTheSettingsKeep)
     EXPECT_TRUE(reloaded.PublicVar.CsvDecimalComma);
 }
 
+// "25,1,50" is three fields or two: such options are refused with a
+// word, and the window stays open for another choice.
+TEST_F(CsvDialogTest, OkRefusesASeparatorThatIsAlsoTheDecimalSignWithoutPrefix)
+{
+    const struct Case {
+        const char* prefix;
+        const char* separator;
+        bool comma;
+        const char* refusal;  // nullptr: taken
+    } cases[] = {
+        {"", ",", true, "The separator \",\" is also the decimal sign"},
+        {"", ".", false, "The separator \".\" is also the decimal sign"},
+        {"\"", ",", true, nullptr},
+        {"", ",", false, nullptr},
+        {"", ";", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + c.separator + (c.comma ? " comma" : " point"));
+        frame.ui = platform::ScriptedUi();
+        frmCSV* dialog = Open();
+        Get<QComboBox>(dialog, "coPS")->setEditText(QString::fromUtf8(c.prefix));
+        Get<QComboBox>(dialog, "coSE")->setEditText(QString::fromUtf8(c.separator));
+        Get<QRadioButton>(dialog, c.comma ? "opDecC" : "opDecP")->setChecked(true);
+        Get<QPushButton>(dialog, "cbOk")->click();
+        const PublicVars& pub = frame->Options().PublicVar;
+        if (c.refusal) {
+            ASSERT_EQ(frame.ui.Questions().size(), 1u);
+            EXPECT_TRUE(frame.ui.Questions()[0].text.startsWith(QString::fromUtf8(c.refusal)))
+                << frame.ui.Questions()[0].text.toStdString();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(pub.CsvSeparator, "|");
+            dialog->close();
+        } else {
+            EXPECT_TRUE(frame.ui.Questions().empty());
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(pub.CsvSeparator, c.separator);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(CsvDialogTest, OneWindowAtATimeAndClosingWithoutOkChangesNothing)
 {
     frmCSV* dialog = Open();

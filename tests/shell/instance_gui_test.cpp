@@ -101,21 +101,59 @@ TEST(SecondInstanceTest, ALockHolderThatDoesNotTakeTheFileGetsNothingLeftBehind)
     ASSERT_TRUE(hung.Held());
     EXPECT_EQ(frame.Load({frame.dir.file("a.rez")}), 1);
     EXPECT_FALSE(frametest::StoredText(frame.store, "OpenFile")) << "the next plain start opens nothing";
+    // Started from a file manager, the person has no terminal to read.
+    ASSERT_EQ(frame.ui.Questions().size(), 1u);
+    const std::string shown = frame.ui.Questions()[0].text.toStdString();
+    EXPECT_NE(shown.find("\"" + frame.dir.file("a.rez") + "\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("within 5 seconds"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("taken back"), std::string::npos) << shown;
 }
 
-TEST(SecondInstanceTest, WithoutAFileWithContentItBeepsAndEndsWritingNothing)
+TEST(SecondInstanceTest, WithoutAFileWithContentItSaysSoAsksForTheWindowAndHandsNothingOver)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"missing.rez"}, {"empty.rez"}, {"folder.rez"}}) {
+    const struct Case {
+        std::vector<std::string> arguments;
+        const char* shown;
+    } cases[] = {
+        {{}, "The program is already running; its window is brought to the front."},
+        {{"missing.rez"}, "cannot be opened:"},
+        {{"empty.rez"}, "cannot be opened:  \r\nit is empty."},
+        {{"folder.rez"}, "cannot be opened:  \r\nit is a folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
         frametest::Frame frame;
         frametest::MakeFile(frame.dir.path(), "empty.rez", "");
         std::filesystem::create_directories(frame.dir.path() / "folder.rez");
         RunningInstance running(frame.lockPath);
         InFolder here(frame.dir.path());
-        EXPECT_EQ(frame.Load(arguments), 1);
+        EXPECT_EQ(frame.Load(c.arguments), 1);
         EXPECT_EQ(frame.ui.Beeps(), 1);
         EXPECT_FALSE(frametest::StoredText(frame.store, "OpenFile"));
+        EXPECT_EQ(frametest::StoredText(frame.store, "Raise"), "1");
+        ASSERT_EQ(frame.ui.Questions().size(), 1u);
+        const std::string shown = frame.ui.Questions()[0].text.toStdString();
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        if (!c.arguments.empty())
+            EXPECT_NE(shown.find(frame.dir.file(c.arguments[0])), std::string::npos) << shown;
     }
+}
+
+TEST(SecondInstanceTest, ItsMessageComesOnlyOnceTheRunningWindowIsInFront)
+{
+    frametest::Frame frame;
+    RunningInstance running(frame.lockPath);
+    platform::SettingsStore runningStore(frame.store.path());
+    std::optional<std::size_t> boxesWhenRaised;
+    frame.time.SetSleepHook([&] {
+        if (!boxesWhenRaised && TakeRaise(runningStore, SettingsKeyPath()))
+            boxesWhenRaised = frame.ui.Questions().size();
+    });
+    EXPECT_EQ(frame.Load(), 1);
+    frame.time.SetSleepHook({});
+    EXPECT_EQ(boxesWhenRaised, 0u);
+    EXPECT_EQ(frame.ui.Questions().size(), 1u);
+    EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
 }
 
 TEST(SecondInstanceTest, AfterARestartOfOurOwnTheTestIsSkippedOnce)
@@ -140,6 +178,18 @@ TEST(RunningInstanceTest, OpensAFileHandedOverWithinASecond)
     EXPECT_EQ(frame.charts.requested, QStringList{QString::fromStdString(file)});
     EXPECT_FALSE(frametest::StoredText(frame.store, "OpenFile"));
     EXPECT_EQ(frame->ChartCount(), 1);
+}
+
+TEST(RunningInstanceTest, ComesToTheFrontWhenASecondStartAsks)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    frame->showMinimized();
+    platform::SettingsStore secondStart(frame.dir.file("registry"));
+    ASSERT_TRUE(secondStart.Write(SettingsKeyPath(), "Raise", platform::RegValue(1)));
+    frame.time.Advance(1100ms);
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
 }
 
 TEST(RunningInstanceTest, AHandedOverFileThatIsGoneIsDroppedSilently)

@@ -220,3 +220,30 @@ TEST(HandOverTest, OnlyRegularFilesWithContentOpen)
 }
 
 } // namespace
+
+// Every way a second start ends without handing a file over has its own
+// words, with the file's name and the detail filled in; a name that holds
+// a placeholder itself stays as it is.
+TEST(HandOverTest, EachEndOfASecondStartIsSaidInItsOwnWords)
+{
+    using Kind = HandOverResult::Kind;
+    const StringLists& texts = Strings();
+    const QString path = QStringLiteral("/home/anna/#2 and #1.rez");
+    const struct Case {
+        HandOverResult result;
+        const char* expected;
+    } cases[] = {
+        {{Kind::HandedOver, {}}, ""},
+        {{Kind::NoFile, {}}, "The program is already running; its window is brought to the front.  "},
+        {{Kind::NotOpenable, "it is empty"},
+         "The program is already running; \"/home/anna/#2 and #1.rez\" cannot be opened:  \r\nit is empty.  "},
+        {{Kind::GaveUp, {}}, "The running program has not yet taken the file handed to it before;  \r\n"
+                             "\"/home/anna/#2 and #1.rez\" was not handed over. Please try again in a moment.  "},
+        {{Kind::NotTaken, {}}, "The running program did not take \"/home/anna/#2 and #1.rez\" within 5 seconds;  \r\n"
+                               "the hand-over was taken back. The program may not be responding.  "},
+        {{Kind::WriteFailed, "disk full"},
+         "\"/home/anna/#2 and #1.rez\" cannot be handed to the running program:  \r\ndisk full  "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HandOverNotice(texts, c.result, path, 5s), c.expected);
+}

@@ -178,7 +178,8 @@ protected:
         context.settings = &settings;
         context.clock = &time;
         context.texts = [] {
-            return mUpdates::UpdateTexts{"New: {PN} {CV} -> {NV} [{PD}]~Install?", "Checksum wrong!", "Done."};
+            return mUpdates::UpdateTexts{"New: {PN} {CV} -> {NV} [{PD}]~Install?", "Checksum wrong!", "Done.",
+                                         "A web page came."};
         };
         context.currentVersion = "2.20";
         update = std::make_unique<shell::OnlineUpdate>(std::move(context));
@@ -337,11 +338,13 @@ TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
         const char* what;
         UpdateServer::Route download;
         QByteArray crc;
-        const char* message;  // nullptr: nothing shown after the question
+        const char* message;  // shown after the question
     };
     const Case cases[] = {
         {"no such file", {404, "gone"}, {}, "Http-Error 404"},
-        {"error page", {200, "<html><body>Error</body></html>"}, {}, nullptr},
+        {"error page", {200, "<html><body>Error</body></html>"}, {}, "A web page came."},
+        {"sign-in page", {200, "\xEF\xBB\xBF\r\n  <!DOCTYPE html><title>Sign in</title>"}, {}, "A web page came."},
+        {"empty answer", {200, ""}, {}, "A web page came."},
         {"wrong checksum", {200, kNewProgram}, "DEADBEEF", "Checksum wrong!"},
         {"not a program", {200, "#!/bin/sh\nrm -rf ~\n"}, {}, "not a program for this computer"},
         {"cut off", {200, kNewProgram.left(5000), UpdateServer::Answer::CutOff}, {}, "could not be downloaded"},
@@ -362,12 +365,10 @@ TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
         EXPECT_EQ(Check(), UpdateOutcome::Failed);
         EXPECT_EQ(Program(), kOldProgram.toStdString());
         EXPECT_FALSE(DownloadLeft());
-        ASSERT_EQ(ui.Questions().size(), c.message ? 2u : 1u);
-        if (c.message) {
-            const QString& shown = ui.Questions()[1].text;
-            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.message))) << shown.toStdString();
-            EXPECT_EQ(ui.Questions()[1].style, Critical);
-        }
+        ASSERT_EQ(ui.Questions().size(), 2u);
+        const QString& shown = ui.Questions()[1].text;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.message))) << shown.toStdString();
+        EXPECT_EQ(ui.Questions()[1].style, Critical);
     }
 }
 

@@ -2,6 +2,7 @@
 // logger poll, the scheduler's blinking clock, their holds, and the Timer
 // menu's ticks.
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,24 @@ TEST(TimersTest, TheLoggerPollRunsOnceASecondAndOnlyWithoutHolds)
     EXPECT_EQ(frame->HoldCountNow(), 0);
     frame.time.Advance(2s);
     EXPECT_GT(seconds.size(), polls);
+}
+
+// Holds keep the logger poll and the scheduler from starting work under an
+// operation (or a question waiting for its answer); the clocks only show
+// the time and go on.
+TEST(TimersTest, TheMenuBarClockRunsOnUnderAHold)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    const QAction* clock = frame->findChild<QAction*>(QStringLiteral("mnuDateTime"));
+    ASSERT_NE(clock, nullptr);
+    TimerHold question = frame->HoldTimers();
+    frame.time.SetNow(45474.5);  // 1 Jul 2024, 12:00
+    frame.time.Advance(1s);
+    const QString shown = clock->text();
+    EXPECT_TRUE(shown.contains("12:00:01")) << shown.toStdString();
+    frame.time.Advance(2s);
+    EXPECT_TRUE(clock->text().contains("12:00:03")) << clock->text().toStdString();
 }
 
 TEST(TimersTest, ThePcClockShowsTheSideBarFormats)
