@@ -81,8 +81,9 @@ TEST(FtdiChipRead, UsbTimeOutsAreNothingYetAndOnlyALostDeviceIsUnplugged)
         const comm::FtStatusValue status =
             comm::ReadFromChip(chip, time, time, pending, 100, out, 256, m_FTD128IO::CompleteFrameLength);
         EXPECT_EQ(status, c.status) << c.what;
-        if (status == comm::kFtOk)
+        if (status == comm::kFtOk) {
             EXPECT_EQ(out, c.bytes) << c.what;
+        }
         EXPECT_LE(time.Elapsed(), 100ms + 2 * 16ms) << c.what << ": the read time-out bounds the read";
         for (const int usbTimeout : chip.usbTimeouts)
             EXPECT_GE(usbTimeout, 32) << c.what << ": never below two latency periods";

@@ -60,8 +60,9 @@ TEST(SupportMailTest, DriverLinesShowOnlyWhatIsKnown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(DriverLine(*c.driver, vb::RegionalFormat::English()), c.line);
+        }
         const std::string link =
             SupportMailLink("a@b.example", {"S", "2.20", "Linux", c.driver}, vb::RegionalFormat::English());
         const std::string expected = "%0ADRV%3A%20%20" + PercentEncode(c.mail) + "%0ASYS";

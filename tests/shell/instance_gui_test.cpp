@@ -134,8 +134,9 @@ TEST(SecondInstanceTest, WithoutAFileWithContentItSaysSoAsksForTheWindowAndHands
         ASSERT_EQ(frame.ui.Questions().size(), 1u);
         const std::string shown = frame.ui.Questions()[0].text.toStdString();
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
-        if (!c.arguments.empty())
+        if (!c.arguments.empty()) {
             EXPECT_NE(shown.find(frame.dir.file(c.arguments[0])), std::string::npos) << shown;
+        }
     }
 }
 

@@ -255,7 +255,7 @@ DesktopIntegration SystemDesktopIntegration()
     };
     desktop.inWorldWritableFolder = WorldWritableFolderOn;
     desktop.systemTool = [](const QString& name) {
-        for (const QString folder : {QStringLiteral("/usr/bin/"), QStringLiteral("/bin/")}) {
+        for (const QString& folder : {QStringLiteral("/usr/bin/"), QStringLiteral("/bin/")}) {
             const QFileInfo tool(folder + name);
             if (tool.isFile() && tool.isExecutable())
                 return tool.filePath();
