@@ -419,6 +419,23 @@ TEST(Rez128SideBar, DownloadWritesTheLoggersMemoryIntoAMeasurementFile)
     ExpectWindowUsable(rig);
 }
 
+// Without a stop time the end is only estimated from the seconds per
+// reading: such a download measures nothing for the device-ID list.
+TEST(Rez128SideBar, ADownloadWithAnEstimatedEndMeasuresNoSecondsPerReading)
+{
+    Rez128Rig rig;
+    StoppedRecording full;
+    full.stopStored = false;
+    rig.Load(full);
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);  // "not stopped correctly"
+    rig.Connect();
+    rig.panel().cbDownload->click();
+    rig.WaitIdle();
+    EXPECT_EQ(RezFiles(rig).size(), 1U);
+    EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->SecPerReading1, 0.0F);
+    ExpectWindowUsable(rig);
+}
+
 TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsHasNoReadingsToDownload)
 {
     Rez128Rig rig;
