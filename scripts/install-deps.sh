@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils
+  xvfb  # the chart window benchmark runs the program on an X server of its own
 )
 
 missing=()

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "chart/render/PainterTargets.h"
+
 namespace chart {
 
 namespace {
@@ -21,6 +23,21 @@ QImage BlankChartImage(QSize size)
     image.setDotsPerMeterX(kDotsPerMetre);
     image.setDotsPerMeterY(kDotsPerMetre);
     image.fill(Qt::white);
+    return image;
+}
+
+QImage DrawChartImage(ChartRenderer& renderer, const ChartInputs& inputs, QSize size, ReadOutTables* readOut)
+{
+    QImage image = BlankChartImage(size);
+    if (image.isNull() || image.size() != size)
+        return {};
+    DrawResult result = DrawResult::Skipped;
+    {
+        ImageTarget target(image);
+        result = renderer.Draw(target, inputs, readOut);
+    }
+    if (result != DrawResult::Drawn && result != DrawResult::Empty)
+        return {};
     return image;
 }
 
@@ -55,17 +72,11 @@ void ChartWindowPicture::SetImage(QImage image)
     update();
 }
 
-void ChartWindowPicture::ShowDrawing(const QImage* drawing)
-{
-    drawing_ = drawing;
-    update();
-}
-
 void ChartWindowPicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.drawImage(0, 0, drawing_ ? *drawing_ : image_);
+    painter.drawImage(0, 0, image_);
     if (PaintOverlay)
         PaintOverlay(painter);
 }

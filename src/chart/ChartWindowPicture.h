@@ -3,13 +3,14 @@
 // it in an image of its own, so it repaints without drawing the chart
 // again, and carries the busy sign (`lbWait` with its shadow `sWait`).
 //
-// A drawing draws into an image of its own and shows it here while it grows
-// (ShowDrawing); only the finished image becomes the picture (SetImage). So
-// a resize in the middle of a drawing never pulls the image from under it.
+// A drawing draws into an image of its own (DrawChartImage) that becomes the
+// picture when it is finished (SetImage).
 
 #include <QImage>
 #include <QWidget>
 #include <functional>
+
+#include "chart/render/ChartRenderer.h"
 
 class QFrame;
 class QLabel;
@@ -22,12 +23,9 @@ public:
     explicit ChartWindowPicture(QWidget* parent = nullptr);
 
     // The kept image (white where nothing was drawn); for painting into it
-    // directly, as the file reader's progress does. Call update() after.
+    // directly, as the load's progress does. Call update() after.
     QImage& Image() { return image_; }
     void SetImage(QImage image);
-    // While set, the picture shows *drawing (a drawing in progress) instead
-    // of the kept image; nullptr ends it.
-    void ShowDrawing(const QImage* drawing);
 
     QLabel* lbWait() const { return lbWait_; }
     QFrame* sWait() const { return sWait_; }
@@ -52,12 +50,17 @@ protected:
 
 private:
     QImage image_;
-    const QImage* drawing_ = nullptr;
     QLabel* lbWait_;
     QFrame* sWait_;
 };
 
 // An image of size, white, at the chart's fixed 96 dpi.
 QImage BlankChartImage(QSize size);
+
+// The chart of inputs drawn into a new image of size (the screen picture,
+// an export): null when nothing could be drawn (no usable axis, no view).
+// readOut, when given, takes the reading of every pixel column.
+QImage DrawChartImage(ChartRenderer& renderer, const ChartInputs& inputs, QSize size,
+                      ReadOutTables* readOut = nullptr);
 
 } // namespace chart

@@ -58,27 +58,6 @@ ChartKey ChartKeyOf(const QKeyEvent& event)
 
 } // namespace
 
-// --------------------------------------------------------------- busy scope
-
-frmPlot::BusyScope::BusyScope(frmPlot& chart) : chart_(&chart)
-{
-    ++chart.busyDepth_;
-}
-
-frmPlot::BusyScope::~BusyScope()
-{
-    if (chart_)
-        chart_->EndBusy();
-}
-
-void frmPlot::EndBusy()
-{
-    if (--busyDepth_ > 0 || !closePending_)
-        return;
-    closePending_ = false;
-    RequestClose();
-}
-
 // ------------------------------------------------------------- construction
 
 frmPlot::frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environment, QWidget* parent)
@@ -99,32 +78,25 @@ frmPlot::frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environmen
         if (!control->isWindow())
             control->installEventFilter(this);
 
-    renderer_.hooks.Busy = [this](bool starts) {
-        if (starts) {
-            SetWait();
-            ShowWait(true);
-        } else if (Pic_->lbWait()->isVisible()) {
-            ShowWait(false);
-        }
-    };
-    renderer_.hooks.FrameDone = [this] { ShowWait(false); };
-    renderer_.hooks.LetEventsRun = [this] { YieldEvents(); };
-    renderer_.hooks.Progress = [this](int) {
-        Pic_->update();
-        YieldEvents();
-    };
     renderer_.hooks.Beep = [] { platform::ui().Beep(); };
 }
 
 frmPlot::~frmPlot() = default;
+
+void frmPlot::SetSubWindow(QMdiSubWindow* window)
+{
+    subWindow_ = window;
+    // The chart's keys also when the focus is on its frame (after a switch
+    // through the Window menu): Ctrl+F4 closes it there too.
+    if (window)
+        window->installEventFilter(this);
+}
 
 // --------------------------------------------------------------------- load
 
 bool frmPlot::Form_Load(const QString& handedOver)
 {
     chartReady_ = false;
-    if (subWindow_)
-        mDisableCloseBtn::DisableCloseBtn(*subWindow_, false);
 
     if (!handedOver.trimmed().isEmpty()) {
         chartFile_ = handedOver;
@@ -153,9 +125,6 @@ bool frmPlot::Form_Load(const QString& handedOver)
     if (kind == ChartFileKind::Other)
         return false;
     SaveLastOpenPath();
-    if ((kind == ChartFileKind::Csv || kind == ChartFileKind::Xls) && !ConvertImport(kind == ChartFileKind::Xls))
-        return false;
-
     if (mExists::Exists(platform::FileNameBytes(chartFile_).toStdString()) < 0) {
         platform::ui().MsgBox(MissingFileText(host_.Texts(), chartFile_), platform::MsgStyle::Critical,
                               LoadMessageTitle(MainCaption()));
@@ -173,49 +142,9 @@ bool frmPlot::Form_Load(const QString& handedOver)
         Timer2_->Start(kTimer2Interval, [this] { Timer2_Timer(); });
     }
     mCommonControls::SetVisualStyles(host_.Options().menus.Checked(menu::mnOptions, 5), false);
-    // The file is read once the window is on the screen, so that the
-    // reading's progress can be seen in the picture.
-    loadQueued_ = true;
+    ShowFileName();
+    StartLoading(kind);
     return true;
-}
-
-void frmPlot::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!loadQueued_)
-        return;
-    loadQueued_ = false;
-    if (subWindow_ && subWindow_->mdiArea())
-        connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated);
-    QTimer::singleShot(0, this, &frmPlot::LoadFile);
-}
-
-void frmPlot::LoadFile()
-{
-    if (unloaded_)
-        return;
-    BusyScope busy(*this);
-    FinishLoad(!closePending_ && ReadREZ());
-}
-
-void frmPlot::FinishLoad(bool loaded)
-{
-    if (!loaded) {
-        // The chart closes from here, once, never from inside the reader.
-        if (Timer2_)
-            Timer2_->Stop();
-        closePending_ = true;
-        return;  // the busy scope of the load closes it
-    }
-    if (closePending_)
-        return;
-    ChkInterval();
-    chartReady_ = true;
-    SetSE();
-    if (Pic_->isVisible())
-        Pic_->setFocus();
-    if (subWindow_)
-        mDisableCloseBtn::DisableCloseBtn(*subWindow_, true);
 }
 
 // -------------------------------------------------------------------- close
@@ -230,14 +159,6 @@ void frmPlot::RequestClose()
 
 void frmPlot::closeEvent(QCloseEvent* event)
 {
-    if (busyDepth_ > 0) {
-        // Its own code still runs (a load or a drawing that lets events
-        // run): stop the drawing and close when that code has returned.
-        closePending_ = true;
-        renderer_.RequestAbort();
-        event->ignore();
-        return;
-    }
     Form_QueryUnload();
     event->accept();
 }
@@ -247,11 +168,16 @@ void frmPlot::Form_QueryUnload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    // A load that still runs stops; what it wrote into the temporary
+    // folder goes with it.
+    if (loadJob_) {
+        loadJob_.reset();
+        EndLoadDisplay();
+    }
     if (Timer2_)
         Timer2_->Stop();
     Pic_->hide();
     chartInactive_ = true;
-    renderer_.ChartInactive = true;
     update();
     if (!tempRezFile_.isEmpty())
         DeleteTempImport(platform::FileNameBytes(tempRezFile_).toStdString());
@@ -281,14 +207,14 @@ void frmPlot::AreaActivated(QMdiSubWindow* window)
 void frmPlot::Form_Activate()
 {
     chartInactive_ = false;
-    renderer_.ChartInactive = false;
     FrmResize();
 }
 
 void frmPlot::Form_Deactivate()
 {
+    // A chart behind another still draws what it is asked to (a new
+    // language); it only gives up the main window's chart menus.
     chartInactive_ = true;
-    renderer_.ChartInactive = true;
     EnableMenus(false);
 }
 
@@ -341,6 +267,11 @@ bool frmPlot::ChartKeyEvent(QKeyEvent& event)
 
 bool frmPlot::eventFilter(QObject* watched, QEvent* event)
 {
+    // (The type first: the frame's own last events come while it is being
+    // destroyed, when it is no longer a sub-window to look at.)
+    if (event->type() == QEvent::Show && watched == subWindow_ && subWindow_->mdiArea())
+        connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated,
+                Qt::UniqueConnection);
     switch (event->type()) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
@@ -396,16 +327,9 @@ void frmPlot::ShowWait(bool state)
     host_.SetMousePointer(state ? kPointerArrowHourglass : kPointerDefault);
     setCursor(shape);
     Pic_->setCursor(shape);
-    YieldEvents();
 }
 
 // ------------------------------------------------------------------ helpers
-
-void frmPlot::YieldEvents()
-{
-    if (platform::EventPump* pump = host_.Time().pump)
-        pump->DoEvents();
-}
 
 QString frmPlot::MainCaption() const
 {
@@ -418,6 +342,10 @@ void frmPlot::Relabel()
 {
     shell::Language::LangSetPlot(*this);
     SetLabels();
+    // A chart behind the active one shows the new language at once; the
+    // active one is drawn again by whoever changed the language.
+    if (chartInactive_ && chartReady_)
+        SetSE();
 }
 
 } // namespace chart

@@ -1,16 +1,16 @@
 #pragma once
-// The chart window: one measurement file in a sub-window of the main
-// window's multiple-document area. It chooses and, for CSV files and Excel
-// workbooks, converts its file before it appears (frmPlotLoad.cpp), reads
-// it once it is on the screen, lays its controls out and redraws about a
-// second after the last size change (frmPlotLayout.cpp), and turns its date
-// lists, paging boxes and scroll bar into the view it draws
-// (frmPlotView.cpp). The drawing itself is the renderer's
-// (ChartRenderer.h).
-//
-// Closing never pulls the window from under its own code: a close asked for
-// while the chart loads or draws (Ctrl+F4, the main window) happens as soon
-// as that code has returned.
+// The chart window: a view of one chart document (ChartDocument: the
+// file's readings, the days in view and the chart's unit) in a sub-window
+// of the main window's multiple-document area. It chooses its file and
+// starts loading it (frmPlotLoad.cpp); the load runs off the window thread
+// and its progress and outcome come back as events, so the window exists,
+// shows the progress and can be closed meanwhile (closing cancels the
+// load). It lays its controls out and redraws about a second after the
+// last size change (frmPlotLayout.cpp), and turns what the person does with
+// the date lists, paging boxes and scroll bar into the document's view,
+// which it draws (frmPlotView.cpp). A drawing is a call that returns an
+// image (the renderer's, ChartRenderer.h); the window thread never lets
+// other events run in the middle of anything, so nothing re-enters.
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "chart/ChartDocument.h"
+#include "chart/ChartLoadJob.h"
 #include "chart/ChartPaging.h"
 #include "chart/render/ChartRenderer.h"
 #include "chart/render/ChartTypes.h"
@@ -62,10 +64,10 @@ public:
     // (empty: the open dialog asks for one), its conversion when it is a CSV
     // file or a workbook, and the test that it exists. False: the chart does
     // not open; the user has been told why where there is something to tell.
-    // The file is read once the window is shown (its first show event).
+    // True: the load has started (off the window thread).
     bool Form_Load(const QString& handedOver);
     // The window this chart lives in (set by whoever wraps it).
-    void SetSubWindow(QMdiSubWindow* window) { subWindow_ = window; }
+    void SetSubWindow(QMdiSubWindow* window);
     QMdiSubWindow* SubWindow() const { return subWindow_; }
 
     // Switches the main window's chart menus and the Download button.
@@ -75,20 +77,8 @@ public:
     void SetWait();
     void ShowWait(bool state);
 
-    // Keeps the chart open while its own long code runs (load, drawing,
-    // export, print): a close asked for meanwhile happens when the last
-    // such scope ends.
-    class BusyScope {
-    public:
-        explicit BusyScope(frmPlot& chart);
-        ~BusyScope();
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-    private:
-        QPointer<frmPlot> chart_;
-    };
-    bool ClosePending() const { return closePending_; }
+    // The file is being loaded (its window shows the progress).
+    bool Loading() const { return loadJob_ != nullptr; }
 
     // --- layout -----------------------------------------------------------------
     void Form_Resize();
@@ -136,14 +126,15 @@ public:
     bool ChartReady() const { return chartReady_; }
     bool ChartInactive() const { return chartInactive_; }
     int ResizeCount() const { return resizeCount_; }
-    const data::ChartData* Data() const { return data_ ? &*data_ : nullptr; }
+    const data::ChartData* Data() const { return doc_.Data(); }
+    const ChartDocument& Document() const { return doc_; }
     const ChartView& View() const { return view_; }
     const PlotRect& Plot() const { return plot_; }
     const ChartPalette& Palette() const { return palette_; }
     const ChartTexts& Texts() const { return texts_; }
     const ChartCaptions& Captions() const { return captions_; }
-    TempUnit Unit() const { return unit_; }
-    const std::string& UnitText() const { return unitText_; }
+    TempUnit Unit() const { return doc_.Unit(); }
+    const std::string& UnitText() const { return doc_.UnitText(); }
     ChartRenderer& Renderer() { return renderer_; }
     const ReadOutTables& ReadOut() const { return readOut_; }
     ChartWindowPicture* Pic() const { return Pic_; }
@@ -162,7 +153,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // The main window's mouse pointers (MainHost::SetMousePointer).
@@ -171,27 +161,27 @@ private:
 
     // frmPlot.cpp: life cycle
     friend class frmPlotFactory;
-    void LoadFile();
-    void FinishLoad(bool loaded);
+    void StartLoading(ChartFileKind kind);
+    void LoadProgressed(const LoadProgress& progress);
+    void LoadEnded(LoadOutcome outcome);
+    bool TakeLoadedFile(LoadOutcome& outcome);
+    void EndLoadDisplay();
     void Form_QueryUnload();
     void Form_Activate();
     void Form_Deactivate();
     void AreaActivated(QMdiSubWindow* window);
     void RequestClose();
-    void EndBusy();
     bool ChartKeyEvent(QKeyEvent& event);
-    void YieldEvents();
     QString MainCaption() const;
     // frmPlotLoad.cpp: choosing, converting and reading the file
     QString AskForFile();
-    bool ConvertImport(bool workbook);
-    std::optional<data::ImportedSeries> ReadImport(bool workbook);
-    QString ConvCSV(const QString& FileName);
-    QString ConvXLS(const QString& FileName);
-    QString WriteImport(const QString& FileName, const data::ImportedSeries& series);
+    ChartLoadRequest LoadRequest(ChartFileKind kind) const;
+    bool ImportFailed(const LoadOutcome& outcome, bool workbook);
     void SaveLastOpenPath();
-    bool ReadREZ();
-    void PaintReadProgress(int phase, std::size_t done, std::size_t total);
+    // The file's name as the window's title.
+    void ShowFileName();
+    void PaintLoadProgress(const LoadProgress& progress);
+    QString LoadPhaseText(const LoadProgress& progress) const;
     void FillDayLists();
     void ShowStateText(const QString& text);
     // frmPlotLayout.cpp: the controls and their places
@@ -200,10 +190,7 @@ private:
     void PlaceControlBar();
     void ControlBarChanged();
     // frmPlotView.cpp
-    PagingBox TickedBox() const;
-    vb::OleDate DayOf(int entry) const;
-    void SelectDays(DaySelection days);
-    void ApplyInterval(const IntervalCheck& check);
+    void ShowDays();
     void DrawView();
     void DrawPicture();
     void ConnectViewControls();
@@ -214,7 +201,6 @@ private:
     void HideReadOut();
     void ShowOverlay(const ReadOutOverlayState& next);
     // frmPlotExport.cpp: image export, clipboard and printing
-    class ExportScope;
     bool MayExport();
     QImage DrawExportImage(QSize size);
     bool PrintChart();
@@ -244,20 +230,22 @@ private:
     bool fileHandedOver_ = false;
     QString tempRezFile_;
     std::size_t impCount_ = 0;
-    std::optional<data::ChartData> data_;
+    ChartDocument doc_;
+
+    // Loading: the job, and the side bar as it was before an import showed
+    // it.
+    std::unique_ptr<ChartLoadJob> loadJob_;
+    bool importing_ = false;
+    bool sideBarWasShown_ = false;
+    QString stateTextBefore_;
+    std::array<int, 3> progressWidth_{};  // of each load phase's bar; -1: not shown yet
 
     // State.
     bool chartReady_ = false;
     bool chartInactive_ = false;
     int resizeCount_ = 0;
-    bool loadQueued_ = false;
     bool unloaded_ = false;
-    int busyDepth_ = 0;
-    bool closePending_ = false;
-    bool drawing_ = false;
-    bool redrawPending_ = false;
     int redraws_ = 0;
-    int progressWidth_[2] = {0, 0};
 
     // Drawing.
     ChartRenderer renderer_;
@@ -267,9 +255,6 @@ private:
     ChartCaptions captions_;
     ChartView view_;
     PlotRect plot_;
-    TempUnit unit_ = TempUnit::Celsius;
-    std::string unitText_ = "°C";
-    ViewMemory viewMemory_;
 
     // The read-out and the range being dragged.
     RangeSelection selection_;

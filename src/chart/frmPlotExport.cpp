@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 
 #include "chart/ChartExport.h"
@@ -36,55 +37,18 @@ using platform::Q;
 
 } // namespace
 
-// An export or a print from start to end: the chart counts as drawing (a
-// redraw asked for meanwhile waits and runs afterwards; a close waits too),
-// and the screen's read-out is off.
-class frmPlot::ExportScope {
-public:
-    explicit ExportScope(frmPlot& chart) : chart_(chart), busy_(chart)
-    {
-        chart_.drawing_ = true;
-        chart_.HideReadOut();
-    }
-    ~ExportScope()
-    {
-        chart_.drawing_ = false;
-        chart_.ShowWait(false);
-        if (chart_.redrawPending_)
-            chart_.SetSE();
-    }
-    ExportScope(const ExportScope&) = delete;
-    ExportScope& operator=(const ExportScope&) = delete;
-
-private:
-    frmPlot& chart_;
-    BusyScope busy_;
-};
-
 bool frmPlot::MayExport()
 {
-    if (!chartReady_ || !data_ || closePending_)
-        return false;
-    if (drawing_ || renderer_.Drawing()) {
-        platform::ui().Beep();
-        return false;
-    }
-    return true;
+    if (chartReady_ && doc_.Loaded())
+        return true;
+    platform::ui().Beep();
+    return false;
 }
 
 QImage frmPlot::DrawExportImage(QSize size)
 {
-    QImage image = BlankChartImage(size);
-    if (image.isNull() || image.size() != size)
-        return {};
-    DrawResult result = DrawResult::Skipped;
-    {
-        ImageTarget target(image);
-        result = renderer_.Draw(target, Inputs(PictureSetup(size.width(), size.height())));
-    }
-    if (result != DrawResult::Drawn && result != DrawResult::Empty)
-        return {};
-    return image;
+    HideReadOut();
+    return DrawChartImage(renderer_, Inputs(PictureSetup(size.width(), size.height())), size);
 }
 
 void frmPlot::ShowNote(const std::string& text)
@@ -103,11 +67,7 @@ void frmPlot::CopyImage()
 {
     if (!MayExport())
         return;
-    QImage image;
-    {
-        const ExportScope scope(*this);
-        image = DrawExportImage(ExportImageSize(host_.Options().menus));
-    }
+    const QImage image = DrawExportImage(ExportImageSize(host_.Options().menus));
     if (image.isNull()) {
         ShowError(QStringLiteral("The chart could not be drawn as an image of this size; the clipboard is unchanged."));
         return;
@@ -122,16 +82,17 @@ void frmPlot::SaveImage()
         return;
     const QSize size = ExportImageSize(host_.Options().menus);
     const QString folder = env_.settings ? Q(env_.settings->Get(shell::setting::LastSavePath)) : QString();
-    const QString path = mFileDialog::FileDialog(this, 1, folder + Q(DefaultImageName(*data_)),
+    const QPointer<frmPlot> self(this);
+    const QString path = mFileDialog::FileDialog(this, 1, folder + Q(DefaultImageName(*doc_.Data())),
                                                  Q(captions_.MsgSaveTitle), kImageFilter)
                              .trimmed();
-    if (path.isEmpty())
+    // The dialog ran its own event loop: the chart may have gone meanwhile.
+    if (!self || path.isEmpty() || !doc_.Loaded())
         return;
 
     const QFileInfo file(path);
     std::optional<QString> failure;
     if (const std::optional<ImageFormat> format = ImageFormatOf(path)) {
-        const ExportScope scope(*this);
         failure = WriteChartImage(DrawExportImage(size), path, *format);
     } else {
         failure = QStringLiteral("Charts are saved as .png or .bmp files.");
@@ -156,16 +117,12 @@ void frmPlot::ChartPrint()
     prtDlg_->PD_NoSelection = true;
     prtDlg_->PD_NoPageNums = true;
     prtDlg_->PD_UseDevModeCopies = true;
-    prtDlg_->ShowPrinter(this, Q(PrintFileName(*data_)));
-    if (prtDlg_->Cancelled())
+    const QPointer<frmPlot> self(this);
+    prtDlg_->ShowPrinter(this, Q(PrintFileName(*doc_.Data())));
+    if (!self || prtDlg_->Cancelled() || !doc_.Loaded())
         return;
-    bool printed = false;
-    {
-        const ExportScope scope(*this);
-        EnableButtons(false);
-        printed = PrintChart();
-        EnableButtons(true);
-    }
+    HideReadOut();
+    const bool printed = PrintChart();
     const shell::StringLists& texts = host_.Texts();
     if (printed)
         ShowNote(texts[shell::strMsg::Printed]);
@@ -176,7 +133,7 @@ void frmPlot::ChartPrint()
 bool frmPlot::PrintChart()
 {
     QPrinter& printer = prtDlg_->Printer();
-    printer.setDocName(Q(PrintDocumentName(*data_)));
+    printer.setDocName(Q(PrintDocumentName(*doc_.Data())));
     // Whatever the dialog chose: a chart is wider than high.
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setFullPage(false);

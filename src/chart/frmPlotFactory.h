@@ -22,11 +22,12 @@ public:
     // chart is made.
     ChartWindowEnvironment& Environment() { return environment_; }
 
-    // The sub-window of a chart whose file has been chosen, converted and
-    // found; its reading starts once the main window shows it. Null when no
-    // chart opens (the dialog was cancelled, the file is missing, has
-    // another extension or its import found nothing); the chart has told the
-    // user where there was something to tell.
+    // The sub-window of a chart whose file has been chosen and found; its
+    // load (an import first for a CSV file or a workbook) has started beside
+    // the window thread, and the window shows its progress. Null when no
+    // chart opens (the dialog was cancelled, the file is missing or has
+    // another extension); a load that fails later closes its chart, which
+    // tells the user where there is something to tell.
     QMdiSubWindow* CreateChart(shell::MainHost& host, const QString& file) override;
 
 private:

@@ -141,17 +141,16 @@ void frmPlot::resizeEvent(QResizeEvent* event)
 
 void frmPlot::Form_Resize()
 {
-    // The controls always follow the size (placing them never lets events
-    // run); the redraw waits for a running download, and a minimized chart
-    // draws nothing.
+    // The controls always follow the size; the redraw waits for a running
+    // download, and a minimized chart draws nothing. A size change while
+    // the window is hidden for a moment (maximising and restoring hide it
+    // while its frame changes) is a size change all the same.
     PlaceControls();
     if (host_.PlotBusy()) {
         if (chartReady_)
             resizeCount_ = kRedrawTicks;
         return;
     }
-    if (!isVisible())
-        return;
     if (host_.MainMinimized() || (subWindow_ && subWindow_->isMinimized()))
         return;
     FrmResize();
@@ -214,6 +213,7 @@ void frmPlot::PlaceControls()
 
 void frmPlot::Resize()
 {
+
     SetSE();
 }
 

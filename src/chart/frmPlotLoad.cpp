@@ -1,13 +1,10 @@
-// The chart window's side of loading a file: the open dialog, the
-// conversion of a CSV file or an Excel workbook into a measurement file,
-// and reading the measurement file with its progress painted into the
-// picture. The data layer reads and writes; this part shows progress,
-// messages and the results in the window.
+// The chart window's side of loading a file: the open dialog, the start of
+// the load (a job off the window thread that imports a CSV file or a
+// workbook into a measurement file and reads it), the progress it reports
+// (the side bar's bar for an import, two bars painted into the picture for
+// the reading) and what the window does with the outcome.
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QFile>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,9 +14,6 @@
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "data/CsvImport.h"
-#include "data/ImportWriter.h"
-#include "data/ReadRez.h"
-#include "data/XlsImport.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/FileDialog.h"
 #include "platform/qt/FileNames.h"
@@ -46,41 +40,14 @@ QString FromBytes(const std::string& path)
 
 using platform::Q;
 
-// The reader's progress: where each phase writes its text and its bar.
-struct ProgressRow {
-    int textTop;
-    int barTop;
-};
-constexpr ProgressRow kProgressRows[2] = {{8, 40}, {88, 120}};
+// The load's progress in the picture: a text and a bar for each phase, one
+// below the other (an import's first, then the reading's two).
+constexpr int kProgressRowPitch = 80;
+constexpr int kProgressTextTop = 8;
+constexpr int kProgressBarTop = 40;
 constexpr int kProgressLeft = 10;
 constexpr int kProgressBarHeight = 30;
 const QColor kProgressColour(0, 0, 95);
-
-// Esc pressed anywhere in the program while a workbook is read stops the
-// read: the chart is not on the screen yet, so its own keys cannot.
-class EscapeWatch final : public QObject {
-public:
-    EscapeWatch()
-    {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->installEventFilter(this);
-    }
-    bool Pressed() const { return pressed_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            pressed_ = true;
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool pressed_ = false;
-};
 
 } // namespace
 
@@ -105,88 +72,154 @@ void frmPlot::SaveLastOpenPath()
     env_.settings->Save(shell::setting::LastOpenPath, LastOpenPathOf(chartFile_).toStdString());
 }
 
-// ------------------------------------------------------------------ imports
+// ---------------------------------------------------------------- the load
 
-bool frmPlot::ConvertImport(bool workbook)
+ChartLoadRequest frmPlot::LoadRequest(ChartFileKind kind) const
 {
-    // A source that is not there gets the missing-file message of the load.
-    if (mExists::Exists(Bytes(chartFile_)) < 0)
-        return true;
-    const QString rez = workbook ? ConvXLS(chartFile_) : ConvCSV(chartFile_);
-    if (impCount_ == 0 || rez.isEmpty())
+    ChartLoadRequest request;
+    request.file = Bytes(chartFile_);
+    request.kind = kind;
+    const shell::PublicVars& vars = host_.Options().PublicVar;
+    request.csv = {vars.CsvPreSuffix, vars.CsvSeparator};
+    request.region = env_.region;
+    if (env_.hooks.LoggerOffsets)
+        std::tie(request.tempOffset, request.humiOffset) = env_.hooks.LoggerOffsets();
+    return request;
+}
+
+void frmPlot::StartLoading(ChartFileKind kind)
+{
+    // Until the file is in, the chart's controls and the main window's chart
+    // menus are off. The main window's timers run on (its clock, the logger
+    // poll): the load keeps nothing of the window thread.
+    EnableButtons(false);
+    EnableMenus(false);
+    host_.SetMousePointer(kPointerArrowHourglass);
+    setCursor(Qt::BusyCursor);
+    Pic_->setCursor(Qt::BusyCursor);
+    progressWidth_.fill(-1);
+    importing_ = kind == ChartFileKind::Csv || kind == ChartFileKind::Xls;
+    if (importing_) {
+        // The side bar shows while a file is imported, so its progress bar
+        // can be seen, with what is being read in its status line.
+        sideBarWasShown_ = host_.QBshown();
+        host_.SetQBshown(true);
+        host_.QBset();
+        const QString reading = LoadPhaseText({LoadPhase::Importing, 0, 0});
+        stateTextBefore_ = env_.hooks.SetStateText ? env_.hooks.SetStateText(reading) : QString();
+    }
+    loadJob_ = std::make_unique<ChartLoadJob>(
+        LoadRequest(kind), [this](const LoadProgress& progress) { LoadProgressed(progress); },
+        [this](LoadOutcome outcome) { LoadEnded(std::move(outcome)); });
+}
+
+void frmPlot::LoadProgressed(const LoadProgress& progress)
+{
+    // An import shows in the side bar's bar too, as it always has.
+    if (progress.phase == LoadPhase::Importing && env_.hooks.PicBarPos)
+        env_.hooks.PicBarPos(static_cast<std::int64_t>(progress.total), static_cast<std::int64_t>(progress.done));
+    PaintLoadProgress(progress);
+}
+
+QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
+{
+    const shell::StringLists& texts = host_.Texts();
+    switch (progress.phase) {
+    case LoadPhase::Importing:
+        return Q(texts[KindOfChartFile(chartFile_) == ChartFileKind::Xls ? shell::strLabels::ReadingExcel
+                                                                         : shell::strLabels::ReadingCsv]);
+    case LoadPhase::Reading:
+        return Q(texts[shell::strLabels::LoadingRecords]).replace(QLatin1Char('#'), QString::number(progress.total));
+    case LoadPhase::Calculating:
+        break;
+    }
+    return Q(texts[shell::strLabels::CalculatingData]);
+}
+
+void frmPlot::EndLoadDisplay()
+{
+    if (importing_) {
+        importing_ = false;
+        if (env_.hooks.PicBarPos)
+            env_.hooks.PicBarPos(0, 0);
+        ShowStateText(stateTextBefore_);
+        host_.SetQBshown(sideBarWasShown_);
+        host_.QBset();
+    }
+    setCursor(Qt::ArrowCursor);
+    Pic_->setCursor(Qt::ArrowCursor);
+    host_.SetMousePointer(kPointerDefault);
+}
+
+void frmPlot::LoadEnded(LoadOutcome outcome)
+{
+    loadJob_.reset();
+    const bool workbook = KindOfChartFile(chartFile_) == ChartFileKind::Xls;
+    EndLoadDisplay();
+    EnableButtons(true);
+    EnableMenus(true);
+    if (ImportFailed(outcome, workbook) || !TakeLoadedFile(outcome)) {
+        // The chart closes, once, from here.
+        if (Timer2_)
+            Timer2_->Stop();
+        RequestClose();
+        return;
+    }
+    ChkInterval();
+    chartReady_ = true;
+    SetSE();
+    if (Pic_->isVisible())
+        Pic_->setFocus();
+}
+
+bool frmPlot::TakeLoadedFile(LoadOutcome& outcome)
+{
+    impCount_ = outcome.impCount;
+    tempRezFile_ = FromBytes(outcome.tempRezFile);
+    if (!outcome.rezFile.empty())
+        chartFile_ = FromBytes(outcome.rezFile);
+    if (!outcome.read)
         return false;
-    chartFile_ = rez;
+    data::Result<data::ChartData>& read = *outcome.read;
+    if (!read) {
+        platform::ui().MsgBox(ReadErrorText(host_.Texts(), read.error()), platform::MsgStyle::Critical,
+                              LoadMessageTitle(MainCaption()));
+        return false;
+    }
+    doc_.SetData(std::move(read.value()));
+    ShowFileName();
+    FillDayLists();
+    if (const QString skipped = SkippedReadingsText(host_.Texts(), *doc_.Data()); !skipped.isEmpty())
+        platform::ui().MsgBox(chartFile_ + QStringLiteral("\n\n") + skipped, platform::MsgStyle::Information,
+                              LoadMessageTitle(MainCaption()));
     return true;
 }
 
-QString frmPlot::ConvCSV(const QString& FileName)
+bool frmPlot::ImportFailed(const LoadOutcome& outcome, bool workbook)
 {
-    const shell::TimerHold hold = host_.HoldTimers();
-    // The side bar shows while a CSV file is read, so its progress bar can
-    // be seen.
-    const bool shown = host_.QBshown();
-    host_.SetQBshown(true);
-    host_.QBset();
-    const std::optional<data::ImportedSeries> series = ReadImport(false);
-    const QString rez = series && series->ImpCount() > 0 ? WriteImport(FileName, *series) : QString();
-    host_.SetQBshown(shown);
-    host_.QBset();
-    return rez;
-}
-
-QString frmPlot::ConvXLS(const QString& FileName)
-{
-    const shell::TimerHold hold = host_.HoldTimers();
-    // The side bar keeps its state while a workbook is read.
-    const bool shown = host_.QBshown();
-    host_.SetQBshown(true);
-    const std::optional<data::ImportedSeries> series = ReadImport(true);
-    const QString rez = series && series->ImpCount() > 0 ? WriteImport(FileName, *series) : QString();
-    host_.SetQBshown(shown);
-    host_.QBset();
-    return rez;
-}
-
-std::optional<data::ImportedSeries> frmPlot::ReadImport(bool workbook)
-{
-    using namespace shell::strLabels;
     const shell::StringLists& texts = host_.Texts();
-    const QString previousState = env_.hooks.SetStateText
-                                      ? env_.hooks.SetStateText(Q(texts[workbook ? ReadingExcel : ReadingCsv]))
-                                      : QString();
-    const data::ProgressSink progress = [this](std::size_t step, std::size_t total) {
-        if (env_.hooks.PicBarPos)
-            env_.hooks.PicBarPos(static_cast<std::int64_t>(total), static_cast<std::int64_t>(step));
-        else
-            YieldEvents();
-    };
-    const shell::PublicVars& vars = host_.Options().PublicVar;
-    const data::CsvSettings csv{vars.CsvPreSuffix, vars.CsvSeparator};
-    // The workbook is read by a child process: the window keeps answering
-    // while it works, and Esc or a close of the chart ends it.
-    const EscapeWatch escape;
-    const auto keepReading = [this, &escape] {
-        YieldEvents();
-        return !escape.Pressed() && !closePending_ && !unloaded_;
-    };
-    data::Result<data::ImportedSeries> series =
-        workbook ? data::ReadXLS(Bytes(chartFile_), env_.region, progress, keepReading)
-                 : data::ReadCSV(Bytes(chartFile_), csv, env_.region, progress);
-    if (env_.hooks.PicBarPos)
-        env_.hooks.PicBarPos(0, 0);
-    impCount_ = series ? series->ImpCount() : 0;
-    if (!series) {
+    if (outcome.importError) {
         // A CSV file that fails leaves the status line empty.
-        ShowStateText(workbook ? previousState : QString());
-        if (series.error().cancelled)
-            return std::nullopt;
-        platform::ui().MsgBox(ImportErrorText(texts, series.error()), platform::MsgStyle::Critical,
+        if (!workbook)
+            ShowStateText(QString());
+        if (outcome.importError->cancelled)
+            return true;
+        platform::ui().MsgBox(ImportErrorText(texts, *outcome.importError), platform::MsgStyle::Critical,
                               ImportErrorTitle(texts));
-        return std::nullopt;
+        return true;
     }
-    ShowStateText(previousState);
-    YieldEvents();
-    return std::move(series.value());
+    if (outcome.writeError) {
+        platform::ui().MsgBox(ImportErrorText(texts, *outcome.writeError), platform::MsgStyle::Critical,
+                              ImportErrorTitle(texts));
+        return true;
+    }
+    return false;
+}
+
+void frmPlot::ShowFileName()
+{
+    if (subWindow_)
+        subWindow_->setWindowTitle(FromBytes(mExtractFile::ExtractFile(Bytes(chartFile_))));
 }
 
 void frmPlot::ShowStateText(const QString& text)
@@ -195,111 +228,42 @@ void frmPlot::ShowStateText(const QString& text)
         env_.hooks.SetStateText(text);
 }
 
-QString frmPlot::WriteImport(const QString& FileName, const data::ImportedSeries& series)
-{
-    const auto [tempOffset, humiOffset] =
-        env_.hooks.LoggerOffsets ? env_.hooks.LoggerOffsets() : std::pair<std::int16_t, std::int16_t>{0, 0};
-    data::ImportTarget target = data::ChooseImportTarget(Bytes(FileName), MakeImportFolder);
-    auto save = [&](const std::string& path) -> data::Result<std::string> {
-        if (path.empty())
-            return data::DataError{data::MessageList::strMsg, shell::strMsg::Error, Bytes(FileName),
-                                   "No private temporary folder could be made."};
-        return data::SaveREZ(path, series, tempOffset, humiOffset);
-    };
-    data::Result<std::string> saved = save(target.path);
-    if (!saved && !target.temporary) {
-        // The source's folder cannot be written (a read-only medium, another
-        // user's folder): the chart's own temporary folder takes the file.
-        target = {MakeImportFolder(), true};
-        if (!target.path.empty())
-            target.path += mExtractFile::ExtractFile(data::ImportRezName(Bytes(FileName)));
-        saved = save(target.path);
-    }
-    if (!saved) {
-        if (target.temporary)
-            DeleteTempImport(target.path);
-        const shell::StringLists& texts = host_.Texts();
-        platform::ui().MsgBox(ImportErrorText(texts, saved.error()), platform::MsgStyle::Critical,
-                              ImportErrorTitle(texts));
-        return {};
-    }
-    if (target.temporary)
-        tempRezFile_ = FromBytes(target.path);
-    return FromBytes(target.path);
-}
-
 // ------------------------------------------------------- reading the file
 
-bool frmPlot::ReadREZ()
-{
-    EnableButtons(false);
-    EnableMenus(false);
-    const shell::TimerHold hold = host_.HoldTimers();
-    host_.SetMousePointer(kPointerArrowHourglass);
-    setCursor(Qt::BusyCursor);
-    Pic_->setCursor(Qt::BusyCursor);
-    progressWidth_[0] = progressWidth_[1] = -1;
-    if (subWindow_) {
-        const QString name = FromBytes(mExtractFile::ExtractFile(Bytes(chartFile_)));
-        if (!name.isEmpty())
-            subWindow_->setWindowTitle(name);
-    }
-
-    const data::ReadRezProgress progress{
-        [this](std::size_t done, std::size_t total) { PaintReadProgress(0, done, total); },
-        [this](std::size_t done, std::size_t total) { PaintReadProgress(1, done, total); }};
-    data::Result<data::ChartData> read = data::ReadREZ(Bytes(chartFile_), env_.region, progress);
-    const bool loaded = read.ok();
-    if (loaded) {
-        data_ = std::move(read.value());
-        FillDayLists();
-        if (const QString skipped = SkippedReadingsText(host_.Texts(), *data_); !skipped.isEmpty())
-            platform::ui().MsgBox(chartFile_ + QStringLiteral("\n\n") + skipped,
-                                  platform::MsgStyle::Information, LoadMessageTitle(MainCaption()));
-    } else {
-        platform::ui().MsgBox(ReadErrorText(host_.Texts(), read.error()), platform::MsgStyle::Critical,
-                              LoadMessageTitle(MainCaption()));
-    }
-
-    setCursor(Qt::ArrowCursor);
-    Pic_->setCursor(Qt::ArrowCursor);
-    EnableButtons(true);
-    EnableMenus(true);
-    host_.SetMousePointer(kPointerDefault);
-    return loaded;
-}
-
-void frmPlot::PaintReadProgress(int phase, std::size_t done, std::size_t total)
+void frmPlot::PaintLoadProgress(const LoadProgress& progress)
 {
     QImage& image = Pic_->Image();
-    const ProgressRow row = kProgressRows[phase];
+    const auto phase = static_cast<std::size_t>(progress.phase);
+    const int row = static_cast<int>(phase) - (importing_ ? 0 : 1);
+    const int textTop = kProgressTextTop + row * kProgressRowPitch;
+    const int barTop = kProgressBarTop + row * kProgressRowPitch;
     const int room = std::max(image.width() - 2 * kProgressLeft, 0);
-    const int width = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) * room / static_cast<double>(total));
-    const bool first = progressWidth_[phase] < 0;
-    if (!first && width == progressWidth_[phase])
+    const int width = progress.total == 0 ? 0
+                                          : static_cast<int>(static_cast<double>(std::min(progress.done, progress.total)) *
+                                                             room / static_cast<double>(progress.total));
+    const int before = progressWidth_[phase];
+    if (width == before)
         return;
     progressWidth_[phase] = width;
     {
         QPainter painter(&image);
-        if (first) {
+        if (before < 0) {
             QFont font(QStringLiteral("Verdana"));
             font.setPointSize(14);
             font.setBold(true);
             painter.setFont(font);
-            const shell::StringLists& texts = host_.Texts();
-            QString text = phase == 0 ? Q(texts[shell::strLabels::LoadingRecords])
-                                            .replace(QLatin1Char('#'), QString::number(total))
-                                      : Q(texts[shell::strLabels::CalculatingData]);
-            painter.drawText(QRect(kProgressLeft, row.textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
-                             text);
+            painter.drawText(QRect(kProgressLeft, textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
+                             LoadPhaseText(progress));
         }
-        painter.fillRect(QRect(QPoint(kProgressLeft, row.barTop), QPoint(kProgressLeft + width, row.barTop + kProgressBarHeight)),
+        // An import's count starts again now and then: its bar with it.
+        if (width < before)
+            painter.fillRect(QRect(kProgressLeft, barTop, room + 1, kProgressBarHeight + 1), Qt::white);
+        painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
                          kProgressColour);
     }
-    if (phase == 0 && env_.hooks.EnableDownload)
+    if (progress.phase == LoadPhase::Reading && before < 0 && env_.hooks.EnableDownload)
         env_.hooks.EnableDownload(false);
     Pic_->update();
-    YieldEvents();
 }
 
 void frmPlot::FillDayLists()
@@ -307,7 +271,7 @@ void frmPlot::FillDayLists()
     const QSignalBlocker blockStart(coStart_), blockEnd(coEnd_), blockBar(hs_);
     coStart_->clear();
     coEnd_->clear();
-    for (const data::ChartDay& day : data_->DayList) {
+    for (const data::ChartDay& day : doc_.Data()->DayList) {
         coStart_->addItem(Q(day.Text), day.Day);
         coEnd_->addItem(Q(day.Text), day.Day);
     }

@@ -69,7 +69,7 @@ bool frmPlot::InsidePlot(QPoint position) const
 {
     const double x = Twips(position.x());
     const double y = Twips(position.y());
-    return chartReady_ && data_ && plot_.Left <= x && x <= plot_.Right && plot_.Top <= y && y <= plot_.Bottom;
+    return chartReady_ && doc_.Loaded() && plot_.Left <= x && x <= plot_.Right && plot_.Top <= y && y <= plot_.Bottom;
 }
 
 void frmPlot::ShowOverlay(const ReadOutOverlayState& next)
@@ -104,6 +104,7 @@ void frmPlot::Pic_MouseDown(MouseButton button, QPoint position)
         ShowOverlay(next);
     }
     // Any button ends day, week or month paging: both ends are free again.
+    doc_.TickBox(doc_.Box(), false);
     for (QCheckBox* box : ckDWM_) {
         const QSignalBlocker block(box);
         box->setChecked(false);
@@ -148,12 +149,11 @@ void frmPlot::Pic_MouseUp(MouseButton button, bool shiftOnly, QPoint position)
             selection_.Cancel();
         return;
     }
-    const DaySelection current{coStart_->currentIndex(), coEnd_->currentIndex()};
     const std::optional<DaySelection> days =
-        selection_.Release(button, shiftOnly, Twips(position.x()), readOut_, data_->DayList, current);
+        selection_.Release(button, shiftOnly, Twips(position.x()), readOut_, doc_.Data()->DayList, doc_.Days());
     if (!days)
         return;
-    SelectDays(*days);
+    doc_.Select(*days);
     ChkInterval();
 }
 

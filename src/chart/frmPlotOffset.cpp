@@ -13,15 +13,17 @@ namespace chart {
 
 std::optional<shell::ChartFileOffsets> frmPlot::FileOffsets() const
 {
-    if (!data_)
+    const data::ChartData* data = doc_.Data();
+    if (!data)
         return std::nullopt;
-    return shell::ChartFileOffsets{QString::fromStdString(data_->ChartID), data_->ChartTempOffset,
-                                   data_->ChartHumiOffset};
+    return shell::ChartFileOffsets{QString::fromStdString(data->ChartID), data->ChartTempOffset,
+                                   data->ChartHumiOffset};
 }
 
 bool frmPlot::UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset)
 {
-    if (!data_ || mExists::Exists(data_->ChartFile) < 1) {
+    data::ChartData* data = doc_.MutableData();
+    if (!data || mExists::Exists(data->ChartFile) < 1) {
         platform::ui().Beep();
         return false;
     }
@@ -29,7 +31,7 @@ bool frmPlot::UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset)
     const auto& setState = env_.hooks.SetStateText;
     const QString before = setState ? setState(QString::fromStdString(texts[shell::strLabels::WritingRez])) : QString();
     // The chart's copy takes the offsets only once the file holds them.
-    const data::OffsetRewriteResult written = data::UpdateOffset(*data_, TempOffset, HumiOffset);
+    const data::OffsetRewriteResult written = data::UpdateOffset(*data, TempOffset, HumiOffset);
     if (setState)
         setState(before);
     if (!written) {

@@ -1,9 +1,10 @@
 // The chart's view: the days chosen in the two date lists, paged by the
 // Day, Week and Month boxes and the scroll bar, and the redraw of that view.
 //
-// Code that sets a list, a box or the bar does so under a signal blocker
-// and then runs the logic it wants itself; the handlers below only ever
-// see the user's changes.
+// The days, the box and the bar are the chart document's: the handlers
+// below hand it what the person did, and ShowDays puts its state back into
+// the controls under signal blockers, so they only ever report the
+// person's changes.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,100 +37,61 @@ void frmPlot::ConnectViewControls()
 
 // ---------------------------------------------------------------- the view
 
-PagingBox frmPlot::TickedBox() const
+void frmPlot::ShowDays()
 {
-    for (int i = 0; i < 3; ++i)
-        if (ckDWM_[static_cast<std::size_t>(i)]->isChecked())
-            return static_cast<PagingBox>(i);
-    return PagingBox::None;
-}
-
-vb::OleDate frmPlot::DayOf(int entry) const
-{
-    return coStart_->itemData(entry).toDouble();
-}
-
-void frmPlot::SelectDays(DaySelection days)
-{
-    const QSignalBlocker blockStart(coStart_), blockEnd(coEnd_);
+    const DaySelection days = doc_.Days();
+    const QSignalBlocker blockStart(coStart_), blockEnd(coEnd_), blockBar(hs_);
     coStart_->setCurrentIndex(days.Start);
     coEnd_->setCurrentIndex(days.End);
-}
-
-void frmPlot::ApplyInterval(const IntervalCheck& check)
-{
-    SelectDays(check.Days);
-    const QSignalBlocker blockBar(hs_);
-    hs_->setRange(check.Scroll.Min, check.Scroll.Max);
-    hs_->setPageStep(check.Scroll.LargeChange);
-    hs_->setSingleStep(check.Scroll.SmallChange);
-    hs_->setValue(check.Scroll.Value);
+    for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker block(ckDWM_[static_cast<std::size_t>(i)]);
+        ckDWM_[static_cast<std::size_t>(i)]->setChecked(static_cast<int>(doc_.Box()) == i);
+    }
+    const ScrollSettings& bar = doc_.Scroll();
+    hs_->setRange(bar.Min, bar.Max);
+    hs_->setPageStep(bar.LargeChange);
+    hs_->setSingleStep(bar.SmallChange);
+    hs_->setValue(bar.Value);
 }
 
 void frmPlot::ChkInterval()
 {
-    const int count = coStart_->count();
-    if (count == 0)
+    if (doc_.DayCount() == 0)
         return;
-    const DaySelection days{coStart_->currentIndex(), coEnd_->currentIndex()};
-    const IntervalCheck check = CheckInterval(days, count, TickedBox(), DayOf(std::max(days.Start, 0)));
-    ApplyInterval(check);
+    const bool changed = doc_.CheckInterval();
+    ShowDays();
     // Only a change of days redraws; the callers that redraw the same days
     // call SetSE themselves.
-    if (viewMemory_.Changed(check.Days))
+    if (changed)
         SetSE();
     update();
 }
 
 void frmPlot::SetSE()
 {
-    if (!chartReady_ || unloaded_ || closePending_ || !data_)
+    if (!chartReady_ || unloaded_ || !doc_.Loaded())
         return;
-    if (drawing_) {
-        // Asked for while a drawing lets events run: drawn once it ends.
-        redrawPending_ = true;
-        return;
-    }
-    const BusyScope busy(*this);
-    do {
-        redrawPending_ = false;
-        DrawView();
-    } while (redrawPending_ && !closePending_);
-    if (!closePending_)
-        ChkInterval();
+    DrawView();
+    ChkInterval();
 }
 
 void frmPlot::DrawView()
 {
-    drawing_ = true;
     if (Pic_->HideOverlay)
         Pic_->HideOverlay();
     shell::Language::LangSetPlot(*this);
     SetLabels();
-    EnableButtons(false);
-    if (subWindow_)
-        mDisableCloseBtn::DisableCloseBtn(*subWindow_, false);
-    EnableMenus(false);
-    shell::TimerHold hold = host_.HoldTimers();
-
-    const int start = coStart_->currentIndex();
-    const int end = coEnd_->currentIndex();
-    if (end >= start) {
-        view_ = ViewOfDays(*data_, DayOf(start), DayOf(end));
+    if (const std::optional<ChartView> view = doc_.ViewToDraw()) {
+        view_ = *view;
         DrawPicture();
     } else {
-        // The end lies before the start: one day from the start, drawn by
-        // the interval check that follows.
-        const QSignalBlocker blockEnd(coEnd_);
-        coEnd_->setCurrentIndex(start);
+        // The end lay before the start: one day from the start, drawn by the
+        // interval check that follows.
+        ShowDays();
     }
-
-    EnableButtons(true);
-    if (subWindow_)
-        mDisableCloseBtn::DisableCloseBtn(*subWindow_, true);
-    EnableMenus(true);
-    hold.Release();
-    drawing_ = false;
+    // The chart menus come on once the active chart has drawn.
+    if (!chartInactive_)
+        EnableMenus(true);
 }
 
 void frmPlot::DrawPicture()
@@ -137,20 +99,12 @@ void frmPlot::DrawPicture()
     ++redraws_;
     if (Pic_->width() < 1 || Pic_->height() < 1)
         return;
-    QImage canvas = BlankChartImage(Pic_->size());
-    const ChartInputs inputs = Inputs(PictureSetup(canvas.width(), canvas.height()));
-    Pic_->ShowDrawing(&canvas);
-    DrawResult result = DrawResult::Skipped;
-    {
-        ImageTarget target(canvas);
-        target.OnPixelsShown = [this] { Pic_->update(); };
-        result = renderer_.Draw(target, inputs, &readOut_);
-    }
-    Pic_->ShowDrawing(nullptr);
-    // A skipped drawing (an inactive chart, no usable axis) leaves the
-    // picture as it was.
-    if (result != DrawResult::Skipped && result != DrawResult::Busy)
-        Pic_->SetImage(std::move(canvas));
+    QImage picture = DrawChartImage(renderer_, Inputs(PictureSetup(Pic_->width(), Pic_->height())), Pic_->size(),
+                                    &readOut_);
+    // A drawing that could not be made (no usable axis) leaves the picture
+    // as it was.
+    if (!picture.isNull())
+        Pic_->SetImage(std::move(picture));
 }
 
 ChartInputs frmPlot::Inputs(const DrawSetup& setup) const
@@ -170,25 +124,16 @@ ChartInputs frmPlot::Inputs(const DrawSetup& setup) const
 void frmPlot::ckDWM_Click(int index)
 {
     coEnd_->setEnabled(true);
-    if (!ckDWM_[static_cast<std::size_t>(index)]->isChecked())
+    const bool ticked = ckDWM_[static_cast<std::size_t>(index)]->isChecked();
+    if (!doc_.TickBox(static_cast<PagingBox>(index), ticked))
         return;  // the view stays; both ends are free again
-    for (int i = 0; i < 3; ++i) {
-        if (i == index)
-            continue;
-        const QSignalBlocker block(ckDWM_[static_cast<std::size_t>(i)]);
-        ckDWM_[static_cast<std::size_t>(i)]->setChecked(false);
-    }
     coEnd_->setEnabled(false);
     ChkInterval();
 }
 
 void frmPlot::cbAll_Click()
 {
-    for (QCheckBox* box : ckDWM_) {
-        const QSignalBlocker block(box);
-        box->setChecked(false);
-    }
-    SelectDays(AllDays(coStart_->count()));
+    doc_.ShowAll();
     ChkInterval();
     coStart_->setEnabled(cbAll_->isEnabled());
     coEnd_->setEnabled(cbAll_->isEnabled());
@@ -199,6 +144,7 @@ void frmPlot::coStart_Change()
     coStart_->update();
     if (!coStart_->isEnabled())
         return;
+    doc_.SelectStart(coStart_->currentIndex());
     ChkInterval();
     coStart_->setFocus();
 }
@@ -208,18 +154,14 @@ void frmPlot::coEnd_Change()
     coEnd_->update();
     if (!coEnd_->isEnabled())
         return;
+    doc_.SelectEnd(coEnd_->currentIndex());
     ChkInterval();
     coEnd_->setFocus();
 }
 
 void frmPlot::hs_Change()
 {
-    const int value = hs_->value();
-    const DaySelection days{coStart_->currentIndex(), coEnd_->currentIndex()};
-    if (TickedBox() != PagingBox::None)
-        SelectDays({value, days.End});  // the interval check moves the end
-    else
-        SelectDays(ScrollFreeRange(value, days, coStart_->count()));
+    doc_.ScrollTo(hs_->value());
     ChkInterval();
 }
 
@@ -237,8 +179,7 @@ void frmPlot::SetTempF(bool MnuSet)
 
 void frmPlot::SetTemp(TempUnit unit, bool MnuSet)
 {
-    unit_ = unit;
-    unitText_ = chart::UnitText(unit);
+    doc_.SetUnit(unit);
     shell::MainOptions& options = host_.Options();
     const AxisLimits limits =
         LimitsForUnit(unit, MnuSet, {options.PublicVar.YMin, options.PublicVar.YMax});

@@ -126,7 +126,9 @@ void ProgressStrip::Show(int fill, const QString& text)
     fill_ = fill;
     label_->setText(text);
     CenterLabel();
-    repaint();
+    // Painted with the next frame: a repaint here would paint and flush a
+    // frame to the display for every step of a download or an import.
+    update();
 }
 
 void ProgressStrip::CenterLabel()

@@ -1,9 +1,13 @@
 // Opening a chart: the file handed over or chosen in the dialog, the
 // conversion of CSV files and workbooks, the messages of a failed load, the
-// start folder the dialog remembers, closing with a temporary import, and a
-// close asked for while the load or a drawing lets events run.
+// start folder the dialog remembers, closing with a temporary import, the
+// load beside the window thread with its progress, and closing a chart
+// while its file loads.
 
 #include <QCoreApplication>
+#include <QThreadPool>
+#include <chrono>
+#include <set>
 #include <QFile>
 #include <QImage>
 #include <filesystem>
@@ -250,26 +254,39 @@ TEST(ChartLoad, LoadCases)
 }
 
 // A workbook whose reader works for a long time (FreeXL counts the days of
-// a date far in the future one by one) keeps the window answering: Esc
-// ends the read at once, and nothing is reported.
-TEST(ChartLoad, EscEndsASlowWorkbookReadWhileTheWindowKeepsAnswering)
+// a date far in the future one by one): its chart window is there at once
+// and the window thread stays free; closing the chart ends the read, and
+// nothing is reported.
+TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
 {
     ChartBench bench;
     testxls::XlsSheet sheet = testxls::ReadingsSheet({});
     for (unsigned r = 1; r <= 40; ++r)
         sheet.cells.push_back(testxls::Date(r, 1, 2.0e9));
     testsupport::WriteFileBytes(bench.dir.file("Slow.xls"), testxls::Biff8Workbook({sheet}));
-    int yields = 0;
-    bench.host.time.SetDoEventsHook([&] {
-        if (++yields == 5)
-            charttest::PressKey(bench.host.Window(), Qt::Key_Escape);
-    });
-    bench.Open(Q(bench.dir.file("Slow.xls")));
-    bench.host.time.SetDoEventsHook({});
-    EXPECT_GE(yields, 5) << "the window let events run during the read";
+    ASSERT_TRUE(bench.host.OpenChart(Q(bench.dir.file("Slow.xls")), shell::ChartOpenPolicy::Ask));
+    ASSERT_EQ(bench.host.ChartCount(), 1);
+    chart::frmPlot* chart = bench.host.Charts().front();
+    EXPECT_TRUE(chart->Loading());
+    // The window thread answers within a few milliseconds while the
+    // workbook is read.
+    for (int round = 0; round < 20; ++round) {
+        const auto before = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(chart->Loading()) << "the workbook is still being read";
+    EXPECT_FALSE(bench.host.options.menus.Item(shell::menu::mnFile, 12).enabled) << "menus greyed while loading";
+    EXPECT_EQ(bench.host.holds.Count(), 0) << "the main window's timers (its clock) run on";
+
+    EXPECT_TRUE(charttest::PressKey(chart->Pic(), Qt::Key_F4, Qt::ControlModifier));
+    ChartBench::Settle();
     EXPECT_EQ(bench.host.ChartCount(), 0);
+    QThreadPool::globalInstance()->waitForDone(10000);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Messages(bench), QStringList());
     EXPECT_EQ(bench.host.holds.Count(), 0);
+    EXPECT_FALSE(bench.host.qbShown) << "the side bar as it was";
 }
 
 TEST(ChartLoad, TheDialogStartsWhereTheLastChosenFileWas)
@@ -309,21 +326,47 @@ TEST(ChartLoad, TheImportShowsTheSideBarAndItsProgress)
 TEST(ChartLoad, TheReadingPaintsItsProgressIntoThePicture)
 {
     ChartBench bench;
-    const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 3000);
+    const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 400000);
     ASSERT_TRUE(bench.host.OpenChart(Q(file), shell::ChartOpenPolicy::Ask));
     chart::frmPlot* chart = bench.host.Charts().front();
-    int barsSeen = 0;
-    bench.host.time.SetDoEventsHook([&] {
+    std::set<QRgb> barEnds;
+    while (chart->Loading()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const QImage& picture = chart->Pic()->Image();
-        if (!chart->ChartReady() && picture.pixel(12, 45) == qRgb(0, 0, 95))
-            ++barsSeen;
-    });
+        if (picture.pixel(12, 45) == qRgb(0, 0, 95)) {
+            int end = 12;
+            while (end + 1 < picture.width() && picture.pixel(end + 1, 45) == qRgb(0, 0, 95))
+                ++end;
+            barEnds.insert(static_cast<QRgb>(end));
+        }
+    }
+    EXPECT_FALSE(barEnds.empty()) << "the bar shows while the readings are read";
     ChartBench::Settle();
-    bench.host.time.SetDoEventsHook({});
-    EXPECT_GT(barsSeen, 2) << "the bar grows while the readings are read";
     EXPECT_FALSE(bench.downloadEnabled.empty());
     EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
     EXPECT_TRUE(chart->ChartReady());
+}
+
+TEST(ChartLoad, ProgressComesWhenTheShownPercentChangesAndAtMostThirtyTimesASecond)
+{
+    chart::ProgressPace pace;
+    struct Step {
+        std::size_t done;
+        std::int64_t ms;
+        bool due;
+    };
+    const Step steps[] = {
+        {0, 0, true},       // the first
+        {5, 1, false},      // the same percent
+        {20, 2, false},     // another percent, too soon
+        {20, 40, true},     // another percent, in time
+        {21, 41, false},    // the same percent again
+        {500, 60, false},   // too soon
+        {1000, 61, true},   // the last always
+        {1000, 200, false}, // nothing new
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(pace.Due(step.done, 1000, step.ms), step.due) << step.done << " at " << step.ms << " ms";
 }
 
 TEST(ChartLoad, ClosingDeletesOnlyTheTemporaryImport)
@@ -377,65 +420,83 @@ TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
     EXPECT_TRUE(Messages(bench).isEmpty());
 }
 
-// ----------------------------------------------- closing while code runs
+// ------------------------------------------------- closing during a load
 
-struct CloseWhileBusy {
-    const char* name;
-    std::function<void(ChartBench&, chart::frmPlot*)> close;
-};
-
-TEST(ChartLoad, ACloseDuringTheLoadWaitsForTheLoad)
+// Closing a chart while its CSV file is imported or read (its import going
+// to the private temporary folder, since a file of that name lies beside
+// it) closes it at once, leaves no temporary file and gives everything
+// back to the main window.
+TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
 {
-    const CloseWhileBusy ways[] = {
-        {"Ctrl+F4", [](ChartBench&, chart::frmPlot* chart) { charttest::PressKey(chart, Qt::Key_F4, Qt::ControlModifier); }},
-        {"the main window closes", [](ChartBench& bench, chart::frmPlot*) { bench.host.CloseAllCharts(); }},
+    struct Way {
+        const char* name;
+        bool atReading;  // else as soon as the import reports
+        bool mainWindow; // else Ctrl+F4
     };
-    for (const CloseWhileBusy& way : ways) {
+    const Way ways[] = {{"Ctrl+F4 during the import", false, false},
+                        {"Ctrl+F4 during the reading", true, false},
+                        {"the main window closes during the reading", true, true}};
+    for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
+        const auto imports = [] {
+            std::set<std::string> found;
+            for (const auto& entry : fs::directory_iterator(mSysTempDir::SysTempDir()))
+                if (entry.path().filename().string().rfind("import-", 0) == 0)
+                    found.insert(entry.path().string());
+            return found;
+        };
+        const std::set<std::string> before = imports();
         ChartBench bench;
-        const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 5000);
-        ASSERT_TRUE(bench.host.OpenChart(Q(file), shell::ChartOpenPolicy::Ask));
-        QPointer<chart::frmPlot> chart = bench.host.Charts().front();
-        int yields = 0;
-        bool askedWhileBusy = false;
-        bench.host.time.SetDoEventsHook([&] {
-            if (++yields == 2) {
-                way.close(bench, chart);
-                askedWhileBusy = chart && chart->ClosePending();
-            }
-        });
+        charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
+        const std::string csv = charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 150000);
+        bool closed = false;
+        auto close = [&] {
+            if (closed)
+                return;
+            closed = true;
+            if (way.mainWindow)
+                bench.host.CloseAllCharts();
+            else
+                charttest::PressKey(bench.host.Charts().front(), Qt::Key_F4, Qt::ControlModifier);
+        };
+        chart::ChartWindowHooks& hooks = bench.factory.Environment().hooks;
+        const auto picBar = hooks.PicBarPos;
+        hooks.PicBarPos = [&](std::int64_t total, std::int64_t current) {
+            picBar(total, current);
+            if (!way.atReading && total > 0)
+                close();
+        };
+        hooks.EnableDownload = [&](bool state) {
+            if (way.atReading && !state && bench.host.ChartCount() == 1 && bench.host.Charts().front()->Loading())
+                close();
+        };
+        ASSERT_TRUE(bench.host.OpenChart(Q(csv), shell::ChartOpenPolicy::Ask));
         ChartBench::Settle();
-        bench.host.time.SetDoEventsHook({});
-        EXPECT_TRUE(askedWhileBusy) << "the close waited for the load";
-        EXPECT_EQ(bench.host.ChartCount(), 0) << "and happened after it";
-        EXPECT_TRUE(chart.isNull());
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(bench.host.ChartCount(), 0) << "closed at once";
+        QThreadPool::globalInstance()->waitForDone(10000);
+        ChartBench::Settle();
+        EXPECT_EQ(imports(), before) << "no temporary import stays";
         EXPECT_EQ(bench.host.holds.Count(), 0);
+        EXPECT_FALSE(bench.host.qbShown);
+        ASSERT_FALSE(bench.picBar.empty());
+        EXPECT_EQ(bench.picBar.back(), (std::pair<std::int64_t, std::int64_t>{0, 0})) << "the side bar's bar empty";
+        EXPECT_EQ(Messages(bench), QStringList());
     }
 }
 
-TEST(ChartLoad, ACloseDuringADrawingWaitsForTheDrawing)
+// Nothing in a chart lets other events run in the middle of its work: not
+// the load, not a drawing, not an export.
+TEST(ChartLoad, NoWorkOfTheChartLetsOtherEventsRun)
 {
     ChartBench bench;
-    bench.Open(Q(charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 20000)));
-    QPointer<chart::frmPlot> chart = bench.Chart();
-    ASSERT_TRUE(chart);
-    bool closed = false;
-    bool waited = false;
-    bench.host.time.SetDoEventsHook([&] {
-        if (!closed && chart && chart->Renderer().Drawing()) {
-            closed = true;
-            bench.host.CloseAllCharts();
-            waited = chart->ClosePending() && bench.host.ChartCount() == 1;
-        }
-    });
+    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 3000)));
+    chart::frmPlot* chart = bench.Chart();
+    ASSERT_NE(chart, nullptr);
     chart->SetSE();
-    bench.host.time.SetDoEventsHook({});
-    ChartBench::Settle();
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(waited) << "the window stayed while its drawing ran";
-    EXPECT_EQ(bench.host.ChartCount(), 0);
-    EXPECT_TRUE(chart.isNull());
-    EXPECT_EQ(bench.host.holds.Count(), 0);
+    bench.ui.AnswerMsg(platform::MsgResult::Ok);
+    chart->CopyImage();
+    EXPECT_EQ(bench.host.time.DoEventsCalls(), 0);
 }
 
 } // namespace

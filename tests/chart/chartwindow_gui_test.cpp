@@ -226,15 +226,6 @@ TEST(ChartWindow, KeysOfTheChart)
     chart->SetSE();
     EXPECT_EQ(chart->Renderer().LastSummary().DrawnCount, 5U * 1440U);
 
-    // Esc while the curves are being drawn stops them.
-    bench.host.time.SetDoEventsHook([&] {
-        if (chart->Renderer().Drawing() && !chart->Pic()->lbWait()->isVisible())
-            charttest::PressKey(chart->Pic(), Qt::Key_Escape);
-    });
-    chart->SetSE();
-    bench.host.time.SetDoEventsHook({});
-    EXPECT_LT(chart->Renderer().LastSummary().DrawnCount, 5U * 1440U);
-
     // Ctrl+A shows the whole file, unticking the paging boxes: one redraw.
     week->click();
     coStart->setCurrentIndex(1);
@@ -259,27 +250,6 @@ TEST(ChartWindow, KeysOfTheChart)
     EXPECT_EQ(bench.host.ChartCount(), 0);
     EXPECT_FALSE(bench.host.options.menus.Item(menu::mnFile, 12).enabled);
     EXPECT_TRUE(bench.downloadEnabled.back());
-    EXPECT_EQ(bench.host.holds.Count(), 0);
-}
-
-TEST(ChartWindow, ARedrawAskedForDuringADrawingFollowsIt)
-{
-    ChartBench bench;
-    chart::frmPlot* chart = OpenDays(bench, 3);
-    ASSERT_NE(chart, nullptr);
-    const int drawn = chart->Redraws();
-    int asked = 0;
-    bench.host.time.SetDoEventsHook([&] {
-        if (chart->Renderer().Drawing() && asked == 0) {
-            ++asked;
-            chart->SetSE();  // the main window's "Redraw chart" meanwhile
-        }
-    });
-    chart->SetSE();
-    bench.host.time.SetDoEventsHook({});
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(chart->Redraws(), drawn + 2) << "drawn once more, after the running drawing";
-    EXPECT_EQ(bench.ui.Beeps(), 0);
     EXPECT_EQ(bench.host.holds.Count(), 0);
 }
 

@@ -420,28 +420,6 @@ TEST(CurveGuards, EscStopsARunningDrawing)
     EXPECT_EQ(renderer.LastSummary().DrawnCount, 8640u);
 }
 
-TEST(CurveGuards, ADrawingDuringADrawingIsRefusedAndRemembered)
-{
-    const auto data = DenseDay();
-    chart::RecordingTarget target(kPictureWidth, kPictureHeight), other(kPictureWidth, kPictureHeight);
-    chart::ChartRenderer renderer;
-    int beeps = 0;
-    std::vector<chart::DrawResult> nested;
-    renderer.hooks.Beep = [&] { ++beeps; };
-    renderer.hooks.Progress = [&](int tenth) {
-        if (tenth == 5)
-            nested.push_back(renderer.Draw(other, OneDay(data)));
-    };
-    EXPECT_EQ(renderer.Draw(target, OneDay(data)), chart::DrawResult::Drawn);
-    EXPECT_EQ(nested, (std::vector<chart::DrawResult>{chart::DrawResult::Busy}));
-    EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(other.ops.empty());
-    EXPECT_EQ(renderer.LastSummary().DrawnCount, 8640u);
-    // The window runs the refused drawing afterwards, once.
-    EXPECT_TRUE(renderer.TakeRedrawRequest());
-    EXPECT_FALSE(renderer.TakeRedrawRequest());
-}
-
 TEST(CurveGuards, AnInactiveChartDrawsNothing)
 {
     const auto data = Minutes(At(2026, 3, 2, 8), {{10, 50}, {30, 50}});

@@ -1,6 +1,8 @@
 #include "fake_host_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <chrono>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -104,8 +106,20 @@ ChartBench::~ChartBench()
     platform::SetUi(nullptr);
 }
 
+bool AnyChartLoading()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* chart = qobject_cast<chart::frmPlot*>(widget); chart && chart->Loading())
+            return true;
+    return false;
+}
+
 void ChartBench::Settle()
 {
+    // Loads run off the window thread; their outcome comes as an event.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (AnyChartLoading() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

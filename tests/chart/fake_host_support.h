@@ -107,8 +107,8 @@ public:
     ChartBench(const ChartBench&) = delete;
     ChartBench& operator=(const ChartBench&) = delete;
 
-    // Lets queued events run (a chart's reading starts that way) and
-    // deleted windows go.
+    // Lets queued events run until no chart loads any more (a load's
+    // progress and outcome come as events) and deleted windows go.
     static void Settle();
     // Opens file (empty: the chart asks) and lets it load.
     bool Open(const QString& file);
@@ -127,6 +127,9 @@ public:
     QStringList stateTexts;
     std::vector<bool> downloadEnabled;
 };
+
+// Some chart window is loading its file.
+bool AnyChartLoading();
 
 // A key pressed while widget has the focus, as the application delivers
 // it: first offered to the shortcuts (true when a widget claimed it over

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/ChartDocument.h"
 #include "chart/ChartPaging.h"
+#include "chart_fixture_support.h"
+
+#include <functional>
 
 namespace {
 
@@ -114,6 +118,50 @@ TEST(Paging, ShowAllAndTheRedrawMemory)
     EXPECT_TRUE(memory.Changed({0, 4}));
     EXPECT_FALSE(memory.Changed({0, 4})) << "checking twice redraws at most once";
     EXPECT_TRUE(memory.Changed({1, 4}));
+}
+
+// The chart document, without any window: the person's steps on a file of
+// ten days and what each does to the view and whether it asks for a drawing.
+TEST(Paging, TheChartDocumentFollowsThePersonsSteps)
+{
+    chart::ChartDocument doc;
+    EXPECT_FALSE(doc.CheckInterval()) << "no file, nothing to draw";
+    doc.SetData(charttest::MakeChart(charttest::Series(vb::DateSerial(2026, 1, 26), 3600, 10 * 24,
+                                                       [](std::size_t) { return std::pair{20.0F, 50.0F}; })));
+    ASSERT_EQ(doc.DayCount(), 10);
+    EXPECT_EQ(doc.Days(), (DaySelection{0, 9})) << "the whole file in view";
+    EXPECT_TRUE(doc.CheckInterval()) << "the first check draws";
+    EXPECT_FALSE(doc.CheckInterval()) << "a second one does not";
+
+    struct Step {
+        const char* name;
+        std::function<void(chart::ChartDocument&)> act;
+        DaySelection days;
+        bool draws;
+    };
+    const Step steps[] = {
+        {"Week ticked", [](auto& d) { d.TickBox(PagingBox::Week, true); }, {0, 6}, true},
+        {"scrolled by one", [](auto& d) { d.ScrollTo(1); }, {1, 7}, true},
+        {"scrolled near the end", [](auto& d) { d.ScrollTo(6); }, {6, 9}, true},
+        {"Week unticked: the view stays", [](auto& d) { d.TickBox(PagingBox::Week, false); }, {6, 9}, false},
+        {"a free scroll keeps the length", [](auto& d) { d.ScrollTo(2); }, {2, 5}, true},
+        {"the end before the start", [](auto& d) { d.SelectEnd(1); }, {2, 2}, true},
+        {"Show all", [](auto& d) { d.ShowAll(); }, {0, 9}, true},
+    };
+    for (const Step& step : steps) {
+        step.act(doc);
+        // The window draws what ViewToDraw gives and checks again.
+        if (!doc.ViewToDraw()) {
+            EXPECT_EQ(doc.Days().End, doc.Days().Start) << step.name << ": corrected to one day";
+        }
+        EXPECT_EQ(doc.CheckInterval(), step.draws) << step.name;
+        EXPECT_EQ(doc.Days(), step.days) << step.name;
+        EXPECT_EQ(doc.Scroll().Value, step.days.Start) << step.name;
+    }
+    EXPECT_EQ(doc.Box(), PagingBox::None);
+    const std::optional<chart::ChartView> view = doc.ViewToDraw();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->ViewStart, vb::DateSerial(2026, 1, 26));
 }
 
 } // namespace

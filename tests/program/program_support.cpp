@@ -50,7 +50,8 @@ std::optional<std::filesystem::path> DownloadIntoChart(program::Program& program
     if (!RunUntil([&] { return window.ChartCount() == 1 && !program.Session().Busy(); }))
         return std::nullopt;
     auto* chart = qobject_cast<chart::frmPlot*>(window.ActiveChart()->widget());
-    if (!chart)
+    // The chart window is there at once; its file loads beside it.
+    if (!chart || !RunUntil([&] { return !chart->Loading(); }))
         return std::nullopt;
     return std::filesystem::path(chart->ChartFile().toStdString());
 }

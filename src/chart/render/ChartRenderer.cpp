@@ -36,8 +36,6 @@ public:
             renderer_.hooks.Busy(false);
         renderer_.drawing_ = false;
         renderer_.abortDraw_ = false;
-        if (renderer_.hooks.LetEventsRun)
-            renderer_.hooks.LetEventsRun();
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -50,21 +48,6 @@ void ChartRenderer::RequestAbort()
 {
     if (drawing_)
         abortDraw_ = true;
-}
-
-bool ChartRenderer::TakeRedrawRequest()
-{
-    const bool requested = redrawRequested_;
-    redrawRequested_ = false;
-    return requested;
-}
-
-DrawResult ChartRenderer::Refuse()
-{
-    redrawRequested_ = true;
-    if (hooks.Beep)
-        hooks.Beep();
-    return DrawResult::Busy;
 }
 
 namespace {
@@ -103,23 +86,14 @@ DrawResult ChartRenderer::DrawDiag(DrawTarget& target, const ChartInputs& in)
 {
     if (ChartInactive || !CanDraw(in))
         return DrawResult::Skipped;
-    if (drawing_)
-        return Refuse();
     Session session(*this);
-    if (hooks.LetEventsRun)
-        hooks.LetEventsRun();
     return FrameOf(target, in);
 }
 
 DrawResult ChartRenderer::ReDraw(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut)
 {
-    if (ChartInactive || !CanDraw(in)) {
-        if (hooks.LetEventsRun)
-            hooks.LetEventsRun();
+    if (ChartInactive || !CanDraw(in))
         return DrawResult::Skipped;
-    }
-    if (drawing_)
-        return Refuse();
     Session session(*this);
     return CurvesOf(target, in, readOut);
 }
@@ -128,11 +102,7 @@ DrawResult ChartRenderer::Draw(DrawTarget& target, const ChartInputs& in, ReadOu
 {
     if (ChartInactive || !CanDraw(in))
         return DrawResult::Skipped;
-    if (drawing_)
-        return Refuse();
     Session session(*this);
-    if (hooks.LetEventsRun)
-        hooks.LetEventsRun();
     const DrawResult frame = FrameOf(target, in);
     if (frame != DrawResult::Drawn)
         return frame;

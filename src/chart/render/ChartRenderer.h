@@ -5,11 +5,10 @@
 // It holds no widget; the chart window owns one renderer and feeds it the
 // chart's data, view, options, texts and the target's geometry.
 //
-// One drawing at a time per chart: a drawing lets pending events run at its
-// progress points (through the hooks), and a drawing requested meanwhile is
-// refused (a beep) and remembered, so the window can run it once the current
-// one has finished. Esc (RequestAbort) stops only a running drawing, at its
-// next progress point.
+// A drawing is one call that runs to its end; it never lets other events
+// run, so nothing can start another drawing in the middle of it. A drawing
+// can still be stopped at its progress points (RequestAbort, from the
+// progress hook or another thread).
 
 #include <atomic>
 #include <cstddef>
@@ -39,8 +38,7 @@ struct ChartInputs {
 enum class DrawResult {
     Drawn,    // done
     Empty,    // the frame is drawn, but the view holds no reading (a beep)
-    Aborted,  // stopped by Esc; what was drawn so far stays
-    Busy,     // refused: another drawing of this chart runs (a beep)
+    Aborted,  // stopped (RequestAbort); what was drawn so far stays
     Skipped,  // nothing drawn: the chart is inactive, or the view or the axis is empty
 };
 
@@ -70,11 +68,8 @@ public:
         // The frame is drawn and the curves follow (the window hides its
         // busy label so the curves can be seen growing).
         std::function<void()> FrameDone;
-        // Let pending events run once (at the start and the end of a
-        // drawing).
-        std::function<void()> LetEventsRun;
         // A tenth of the view is drawn (tenth = 1 .. 10); the pixels drawn so
-        // far have been committed. May let events run: Esc is seen here.
+        // far have been committed.
         std::function<void(int tenth)> Progress;
         std::function<void()> Beep;
     };
@@ -85,12 +80,9 @@ public:
     bool ChartInactive = false;
 
     bool Drawing() const { return drawing_; }
-    // Esc: asks a running drawing to stop at its next progress point. No
-    // effect while no drawing runs.
+    // Asks a running drawing to stop at its next progress point. No effect
+    // while no drawing runs.
     void RequestAbort();
-    // True once when a drawing was refused because another one ran; the
-    // window then draws again.
-    bool TakeRedrawRequest();
 
     // Frame and axes: clears the target, titles, caption, serial line, time
     // axis, temperature scale and grid, frame, legend and, on paper, the
@@ -108,13 +100,11 @@ public:
 
 private:
     class Session;
-    DrawResult Refuse();
     DrawResult FrameOf(DrawTarget& target, const ChartInputs& in);
     DrawResult CurvesOf(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut);
 
-    bool drawing_ = false;
+    std::atomic<bool> drawing_{false};
     std::atomic<bool> abortDraw_{false};
-    bool redrawRequested_ = false;
     CurveSummary summary_;
 };
 

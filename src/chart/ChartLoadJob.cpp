@@ -1,0 +1,183 @@
+#include "chart/ChartLoadJob.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <atomic>
+#include <chrono>
+
+#include "data/ImportWriter.h"
+#include "data/ReadRez.h"
+#include "data/XlsImport.h"
+#include "platform/ProgramPaths.h"
+#include "shell/StringTables.h"
+
+namespace chart {
+
+namespace {
+
+constexpr std::int64_t kProgressEveryMs = 33;
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+bool ProgressPace::Due(std::size_t done, std::size_t total, std::int64_t nowMs)
+{
+    const int percent = total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(done, total) * 100 / total);
+    if (percent == shown_)
+        return false;
+    const bool edge = shown_ < 0 || percent == 100;
+    if (!edge && nowMs - lastMs_ < kProgressEveryMs)
+        return false;
+    shown_ = percent;
+    lastMs_ = nowMs;
+    return true;
+}
+
+// What the worker and the window share. `alive` and the events are only
+// touched on the window thread; `cancelled` is the worker's signal to stop.
+struct ChartLoadJob::Shared {
+    ChartLoadRequest request;
+    ProgressEvent progress;
+    DoneEvent done;
+    bool alive = true;
+    std::atomic<bool> cancelled{false};
+
+    void Post(std::function<void(Shared&)> event, std::shared_ptr<Shared> self)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), event = std::move(event)] { event(*self); }, Qt::QueuedConnection);
+    }
+};
+
+class LoadWork {
+public:
+    explicit LoadWork(std::shared_ptr<ChartLoadJob::Shared> shared) : shared_(std::move(shared)) {}
+
+    void Run()
+    {
+        LoadOutcome outcome;
+        outcome.rezFile = shared_->request.file;
+        if (shared_->request.kind == ChartFileKind::Csv || shared_->request.kind == ChartFileKind::Xls)
+            Import(outcome);
+        if (!outcome.importError && !outcome.writeError && !outcome.rezFile.empty() && !Cancelled())
+            Read(outcome);
+        Deliver(std::move(outcome));
+    }
+
+private:
+    bool Cancelled() const { return shared_->cancelled.load(); }
+
+    data::ProgressSink Sink(LoadPhase phase)
+    {
+        return [this, phase, pace = std::make_shared<ProgressPace>()](std::size_t done, std::size_t total) {
+            if (!pace->Due(done, total, NowMs()))
+                return;
+            const LoadProgress progress{phase, done, total};
+            shared_->Post(
+                [progress](ChartLoadJob::Shared& s) {
+                    // A copy: the window may drop the job from inside it.
+                    if (const ChartLoadJob::ProgressEvent event = s.alive ? s.progress : nullptr)
+                        event(progress);
+                },
+                shared_);
+        };
+    }
+
+    void Import(LoadOutcome& outcome)
+    {
+        const ChartLoadRequest& request = shared_->request;
+        const bool workbook = request.kind == ChartFileKind::Xls;
+        data::Result<data::ImportedSeries> series =
+            workbook ? data::ReadXLS(request.file, request.region, Sink(LoadPhase::Importing),
+                                     [this] { return !Cancelled(); })
+                     : data::ReadCSV(request.file, request.csv, request.region, Sink(LoadPhase::Importing));
+        outcome.rezFile.clear();
+        if (!series) {
+            outcome.importError = series.error();
+            return;
+        }
+        outcome.impCount = series->ImpCount();
+        if (outcome.impCount == 0 || Cancelled())
+            return;
+        Write(outcome, series.value());
+    }
+
+    void Write(LoadOutcome& outcome, const data::ImportedSeries& series)
+    {
+        const ChartLoadRequest& request = shared_->request;
+        data::ImportTarget target = data::ChooseImportTarget(request.file, MakeImportFolder);
+        auto save = [&](const std::string& path) -> data::Result<std::string> {
+            if (path.empty())
+                return data::DataError{data::MessageList::strMsg, shell::strMsg::Error, request.file,
+                                       "No private temporary folder could be made."};
+            return data::SaveREZ(path, series, request.tempOffset, request.humiOffset);
+        };
+        data::Result<std::string> saved = save(target.path);
+        if (!saved && !target.temporary) {
+            // The source's folder cannot be written (a read-only medium,
+            // another user's folder): a private temporary folder takes it.
+            target = {MakeImportFolder(), true};
+            if (!target.path.empty())
+                target.path += mExtractFile::ExtractFile(data::ImportRezName(request.file));
+            saved = save(target.path);
+        }
+        if (!saved) {
+            if (target.temporary)
+                DeleteTempImport(target.path);
+            outcome.writeError = saved.error();
+            return;
+        }
+        outcome.rezFile = target.path;
+        if (target.temporary)
+            outcome.tempRezFile = target.path;
+    }
+
+    void Read(LoadOutcome& outcome)
+    {
+        const data::ReadRezProgress progress{Sink(LoadPhase::Reading), Sink(LoadPhase::Calculating)};
+        outcome.read = data::ReadREZ(outcome.rezFile, shared_->request.region, progress);
+    }
+
+    void Deliver(LoadOutcome outcome)
+    {
+        auto box = std::make_shared<LoadOutcome>(std::move(outcome));
+        shared_->Post(
+            [box](ChartLoadJob::Shared& s) {
+                if (const ChartLoadJob::DoneEvent event = s.alive ? s.done : nullptr) {
+                    event(std::move(*box));
+                    return;
+                }
+                // Nobody waits for it any more: no temporary file stays.
+                DeleteTempImport(box->tempRezFile);
+            },
+            shared_);
+    }
+
+    std::shared_ptr<ChartLoadJob::Shared> shared_;
+};
+
+ChartLoadJob::ChartLoadJob(ChartLoadRequest request, ProgressEvent progress, DoneEvent done)
+    : shared_(std::make_shared<Shared>())
+{
+    shared_->request = std::move(request);
+    shared_->progress = std::move(progress);
+    shared_->done = std::move(done);
+    QThreadPool::globalInstance()->start([shared = shared_] { LoadWork(shared).Run(); });
+}
+
+ChartLoadJob::~ChartLoadJob()
+{
+    shared_->alive = false;
+    shared_->cancelled = true;
+    shared_->progress = nullptr;
+    shared_->done = nullptr;
+}
+
+} // namespace chart
