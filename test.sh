@@ -2,13 +2,17 @@
 # Installs what is missing, builds and runs the whole test suite.
 #   ./test.sh          Release build in build/release
 #   ./test.sh --asan   AddressSanitizer + UndefinedBehaviorSanitizer build in build/asan
+#   ./test.sh --tsan   ThreadSanitizer build in build/tsan; runs the tests of the
+#                      logger and the program (labels logger, program), where the
+#                      window thread and the logger session's device thread meet
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=release
 case "${1:-}" in
   "") ;;
   --asan) preset=asan ;;
-  *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
+  --tsan) preset=tsan ;;
+  *) echo "usage: $0 [--asan|--tsan]" >&2; exit 2 ;;
 esac
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen

@@ -5,9 +5,13 @@
 // events arriving on this (the window's) thread. The wire alone needs
 // about 46.6 s (2049 exchanges of a 5-byte request and a 257-byte block, 10
 // bits a byte); the report gives the transfer's time and its ratio to that,
-// the whole command with the save of the ".rez" and CSV files, and the
+// the whole command with the save of the ".rez" and CSV files, the
 // longest time this thread's event loop went without running (a 1 ms timer
-// measures it).
+// measures it), and the processor time the program (this process: the
+// window thread and the session's device thread) used during the command,
+// also split by thread.
+// The simulated logger runs in a child process so that its own pacing does
+// not count as the program's.
 //
 // Runs once; it takes about a minute.
 
@@ -17,6 +21,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "comm/PortDirectory.h"
 #include "comm/SerialTermios.h"
@@ -45,7 +53,7 @@ public:
     void StatusLine(const std::string&) override {}
     void CommandEnded() override { ended = true; }
     void DownloadSaved(const logger::SavedDownloadEvent& event) override { readings = event.readings; }
-    void DownloadFailed(bool) override {}
+    void DownloadFailed(logger::DownloadFailure) override {}
     std::string AskDeviceId(const std::string&) override { return "Bench"; }
     logger::SaveRetry AskSaveRetry(const data::DataError&) override { return {}; }
 
@@ -53,6 +61,68 @@ public:
     std::optional<Clock::time_point> transferEnded;
     std::size_t readings = 0;
     int progressEvents = 0;
+};
+
+// The processor time (user and system) this process (or this thread) has
+// used, in seconds.
+double CpuSeconds(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The simulated logger in a child process: it serves until it is killed.
+// The parent learns where to find it (the port table entry and the fake
+// sysfs root) through a pipe.
+struct ChildLogger {
+    pid_t pid = -1;
+    std::string comPorts;
+    std::filesystem::path sysfsRoot;
+    std::string error;
+
+    explicit ChildLogger(const rez500sim::Rez500SimOptions& simulator)
+    {
+        int facts[2];
+        if (::pipe(facts) != 0) {
+            error = "pipe";
+            return;
+        }
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(facts[0]);
+            static platform::SystemClock clock;
+            std::string failure;
+            auto logger = rez500sim::Rez500Session::Start(simulator, clock, &failure);
+            const std::string message = logger ? logger->ComPortsEntry() + "\n" + logger->SysfsRoot().string() + "\n"
+                                               : "!" + failure + "\n";
+            (void)!::write(facts[1], message.data(), message.size());
+            ::close(facts[1]);
+            for (;;)
+                ::pause();
+        }
+        ::close(facts[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(facts[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<std::size_t>(n));
+        ::close(facts[0]);
+        const std::size_t first = message.find('\n');
+        if (message.empty() || message[0] == '!' || first == std::string::npos) {
+            error = message.empty() ? "the simulator did not start" : message.substr(1);
+            return;
+        }
+        comPorts = message.substr(0, first);
+        sysfsRoot = message.substr(first + 1, message.find('\n', first + 1) - first - 1);
+    }
+    ~ChildLogger()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
 };
 
 // Runs this thread's events until the command ends; the longest gap
@@ -87,16 +157,15 @@ void BM_Rez500FullDownloadThroughTheSession(benchmark::State& state)
         simulator.sysfsDir = dir.path() / "sys";
         platform::SystemClock clock;
         platform::ThreadSleeper sleeper;
-        std::string error;
-        auto logger = rez500sim::Rez500Session::Start(simulator, clock, &error);
-        if (!logger) {
-            state.SkipWithError(error.c_str());
+        const ChildLogger logger(simulator);
+        if (!logger.error.empty()) {
+            state.SkipWithError(logger.error.c_str());
             return;
         }
-        const comm::PortDirectory ports = comm::PortDirectory::Parse(logger->ComPortsEntry());
+        const comm::PortDirectory ports = comm::PortDirectory::Parse(logger.comPorts);
         comm::TermiosOpener opener(ports);
         logger::LoggerSession session(clock, sleeper,
-                                      {&opener, comm::Cp210xSysfs(logger->SysfsRoot(), std::nullopt, ports), ports},
+                                      {&opener, comm::Cp210xSysfs(logger.sysfsRoot, std::nullopt, ports), ports},
                                       vb::RegionalFormat::English());
         BenchEvents events;
         session.SetEvents(&events);
@@ -111,9 +180,13 @@ void BM_Rez500FullDownloadThroughTheSession(benchmark::State& state)
         }
 
         events.ended = false;
+        const double cpuBefore = CpuSeconds();
+        const double windowCpuBefore = CpuSeconds(RUSAGE_THREAD);
         const auto start = Clock::now();
         session.DownloadREZ500(options);
         const double stallMs = RunUntilEnded(events);
+        const double cpu = CpuSeconds() - cpuBefore;
+        const double windowCpu = CpuSeconds(RUSAGE_THREAD) - windowCpuBefore;
         const double total = std::chrono::duration<double>(Clock::now() - start).count();
         if (!events.transferEnded || events.readings != static_cast<std::size_t>(simulator.device.records)) {
             state.SkipWithError("the download failed");
@@ -127,6 +200,12 @@ void BM_Rez500FullDownloadThroughTheSession(benchmark::State& state)
         state.counters["with_save_s"] = total;
         state.counters["longest_stall_ms"] = stallMs;
         state.counters["progress_events"] = events.progressEvents;
+        state.counters["program_cpu_s"] = cpu;
+        state.counters["program_cpu_percent"] = 100.0 * cpu / total;
+        // This (the window's) thread runs the 1 ms timer that measures the
+        // stalls; the rest is the session's device thread.
+        state.counters["window_thread_cpu_s"] = windowCpu;
+        state.counters["device_thread_cpu_s"] = cpu - windowCpu;
     }
 }
 

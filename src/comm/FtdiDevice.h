@@ -30,6 +30,9 @@ inline constexpr FtStatusValue kFtInvalidParameter = 6;
 inline constexpr FtStatusValue kFtInvalidBaudRate = 7;
 inline constexpr FtStatusValue kFtEepromReadFailed = 11;
 inline constexpr FtStatusValue kFtOtherError = 18;
+// Not a D2XX number: the device is there, but this user may not open it
+// (no udev rule gives the user the USB device).
+inline constexpr FtStatusValue kFtNoAccess = 0x100;
 
 // A handle of an open device; 0 is never a valid handle.
 using FtHandleValue = std::uint32_t;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
 
 namespace comm {
@@ -36,6 +37,33 @@ Context NewContext()
     return Context(ftdi_new());
 }
 
+// Whether this user may open the device (libusb's access error says not).
+bool MayOpen(libusb_device* device)
+{
+    libusb_device_handle* handle = nullptr;
+    const int opened = libusb_open(device, &handle);
+    if (opened == 0)
+        libusb_close(handle);
+    return opened != LIBUSB_ERROR_ACCESS;
+}
+
+// The device's product text as the kernel shows it to everyone
+// (/sys/bus/usb/devices/<bus>-<port>.<port>.../product); empty when unknown.
+std::string SysfsProduct(libusb_device* device)
+{
+    std::array<std::uint8_t, 8> ports{};
+    const int depth = libusb_get_port_numbers(device, ports.data(), static_cast<int>(ports.size()));
+    if (depth <= 0)
+        return {};
+    std::string name = std::to_string(libusb_get_bus_number(device)) + "-";
+    for (int i = 0; i < depth; ++i)
+        name += (i ? "." : "") + std::to_string(ports[static_cast<std::size_t>(i)]);
+    std::ifstream file("/sys/bus/usb/devices/" + name + "/product");
+    std::string product;
+    std::getline(file, product);
+    return product;
+}
+
 // Calls visit for every device of the searched products, E0EC first, until
 // it returns true. False when the search itself failed.
 bool ForEachCandidate(ftdi_context* context,
@@ -58,6 +86,9 @@ bool ForEachCandidate(ftdi_context* context,
                 candidate.manufacturer = manufacturer.data();
                 candidate.description = description.data();
                 candidate.serialNumber = serial.data();
+            } else if (!MayOpen(entry->dev)) {
+                candidate.noAccess = true;
+                candidate.sysfsProduct = SysfsProduct(entry->dev);
             }
             if (visit(entry->dev, candidate))
                 return true;
@@ -139,7 +170,14 @@ FtStatusValue FtdiLibftdiBackend::Open(std::string_view description, FtHandleVal
     context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
 
     FtStatusValue status = kFtDeviceNotFound;
+    bool denied = false;
     const bool searched = ForEachCandidate(context.get(), [&](libusb_device* device, const Candidate& candidate) {
+        if (candidate.noAccess) {
+            const bool sameProduct = candidate.sysfsProduct.empty() ? candidate.product == kProducts[0]
+                                                                    : candidate.sysfsProduct == description;
+            denied = denied || description.empty() || sameProduct;
+            return false;
+        }
         if (!description.empty() && candidate.description != description)
             return false;
         if (ftdi_usb_open_dev(context.get(), device) < 0) {
@@ -151,6 +189,8 @@ FtStatusValue FtdiLibftdiBackend::Open(std::string_view description, FtHandleVal
     });
     if (!searched)
         return kFtOtherError;
+    if (status == kFtDeviceNotFound && denied)
+        return kFtNoAccess;
     if (status != kFtOk)
         return status;
 

@@ -41,12 +41,19 @@ public:
         std::string manufacturer;
         std::string description;
         std::string serialNumber;
+        // This user may not open the device; its product text then comes
+        // from sysfs, which everyone may read (empty when that fails too).
+        bool noAccess = false;
+        std::string sysfsProduct;
     };
     // Every device of the searched products; opens none of them for use.
     // Also false/empty when the library cannot initialise.
     bool FindCandidates(std::vector<Candidate>& found);
 
     bool IsUsable() override;
+    // kFtNoAccess when the only device of that description (or, when its
+    // text cannot be read at all, a device of the REZ 128's own product
+    // number) may not be opened by this user.
     FtStatusValue Open(std::string_view description, FtHandleValue& handle) override;
     FtStatusValue Close(FtHandleValue handle) override;
     FtStatusValue SetBaudRate(FtHandleValue handle, std::uint32_t baud) override;

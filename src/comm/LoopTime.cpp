@@ -59,6 +59,13 @@ void LoopTime::Sleep(platform::Millis duration)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(duration.count() / speed_));
 }
 
+bool LoopTime::SleepUntilReadable(int fd, platform::Millis duration)
+{
+    return platform::WaitReadable(
+        fd, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(
+                std::max<double>(static_cast<double>(duration.count()), 0.0) / speed_)));
+}
+
 void LoopTime::DoEvents()
 {
     // A tick may start, stop or delete timers: collect the due ones first

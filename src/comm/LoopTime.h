@@ -29,6 +29,7 @@ public:
     vb::OleDate Now() const override;
     platform::MonoTime Monotonic() const override;
     void Sleep(platform::Millis duration) override;
+    bool SleepUntilReadable(int fd, platform::Millis duration) override;
     void DoEvents() override;
     std::unique_ptr<platform::PeriodicTimer> CreateTimer() override;
 

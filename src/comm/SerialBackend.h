@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Seams.h"
+
 namespace comm {
 
 // The line settings a port can be given. Codes follow the program's port
@@ -31,10 +33,19 @@ struct LineSettings {
     std::uint8_t rtsControl = 0;
 };
 
-// One open port. Every call returns at once; nothing blocks for data.
+// One open port. Every call returns at once, except AwaitInput.
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;
+    // Blocks until `wakeAt` bytes are waiting (or the device hangs up) or
+    // `timeout` of the sleeper's time has passed; true when it woke for the
+    // device. It may come back early (with fewer bytes), and the caller
+    // looks again. A port with a descriptor blocks in poll() on it, and the
+    // line discipline wakes it only once the bytes are there (at most 255
+    // at a time), so a block of data costs a wake-up or two instead of one
+    // per byte that arrives; one without a descriptor sleeps a moment (a
+    // millisecond), so input is seen that soon after it arrives.
+    virtual bool AwaitInput(platform::Sleeper& sleeper, platform::Millis timeout, std::size_t wakeAt);
     // Applies the settings; false when the port refuses them (an unknown
     // speed, a character size the line cannot carry).
     virtual bool ApplySettings(const LineSettings& settings) = 0;
@@ -58,13 +69,22 @@ public:
     virtual std::optional<bool> Dsr() = 0;
 };
 
+// Why a port did not open.
+enum class OpenFailure {
+    None,
+    Missing,   // no such device
+    Busy,      // another program holds it
+    NoAccess,  // this user may not open it (on Linux: not in the group "dialout")
+};
+
 // Opens port numbers. The device is opened for this process alone: a second
 // open of the same port fails until the first is closed.
 class SerialOpener {
 public:
     virtual ~SerialOpener() = default;
-    // nullptr when the port does not exist or cannot be opened.
-    virtual std::unique_ptr<SerialDevice> Open(int port) = 0;
+    // nullptr when the port does not exist or cannot be opened; then
+    // `failure` (when given) says why.
+    virtual std::unique_ptr<SerialDevice> Open(int port, OpenFailure* failure = nullptr) = 0;
 };
 
 // Real devices: termios on the path that the port directory of the moment

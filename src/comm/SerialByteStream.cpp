@@ -6,19 +6,27 @@ namespace comm {
 
 namespace {
 
-// How often a waiting read looks at the device's input queue.
+// How often a waiting read looks at a device it cannot block on.
 constexpr platform::Millis kLookInterval{1};
 
 } // namespace
 
-SerialByteStream::SerialByteStream(SerialDevice& device, const platform::Clock& clock, platform::Sleeper& sleeper)
-    : device_(device), clock_(clock), sleeper_(sleeper)
+bool SerialDevice::AwaitInput(platform::Sleeper& sleeper, platform::Millis timeout, std::size_t /*wakeAt*/)
+{
+    sleeper.Sleep(std::min(kLookInterval, timeout));
+    return false;
+}
+
+SerialByteStream::SerialByteStream(SerialDevice& device, const platform::Clock& clock, platform::Sleeper& sleeper,
+                                   std::size_t wakeAt)
+    : device_(device), clock_(clock), sleeper_(sleeper), wakeAt_(std::max<std::size_t>(wakeAt, 1))
 {
 }
 
 IoStatus SerialByteStream::Read(std::string& out, std::size_t max, platform::Millis timeout)
 {
     const platform::MonoTime deadline = clock_.Monotonic() + timeout;
+    bool woke = false;
     for (;;) {
         const auto queued = device_.InputQueue();
         if (!queued)
@@ -31,10 +39,13 @@ IoStatus SerialByteStream::Read(std::string& out, std::size_t max, platform::Mil
             if (!bytes->empty())
                 return IoStatus::Ok;
         }
+        // Woken with nothing to read: the line hung up (a logger pulled out).
+        if (woke && !device_.IsAlive())
+            return IoStatus::Gone;
         const auto left = deadline - clock_.Monotonic();
         if (left <= platform::MonoTime::duration::zero())
             return IoStatus::Timeout;
-        sleeper_.Sleep(std::min(kLookInterval, std::chrono::ceil<platform::Millis>(left)));
+        woke = device_.AwaitInput(sleeper_, std::chrono::ceil<platform::Millis>(left), wakeAt_);
     }
 }
 

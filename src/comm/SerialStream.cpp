@@ -67,15 +67,20 @@ void StreamOpener::Attach(int port, std::shared_ptr<SerialStreamPeer> peer)
     ports_[port].peer = std::move(peer);
 }
 
-std::unique_ptr<SerialDevice> StreamOpener::Open(int port)
+std::unique_ptr<SerialDevice> StreamOpener::Open(int port, OpenFailure* failure)
 {
     std::lock_guard lock(mutex_);
     auto it = ports_.find(port);
-    if (it == ports_.end() || !it->second.peer || !it->second.peer->Connected())
+    const auto fail = [failure](OpenFailure why) {
+        if (failure)
+            *failure = why;
         return nullptr;
+    };
+    if (it == ports_.end() || !it->second.peer || !it->second.peer->Connected())
+        return fail(OpenFailure::Missing);
     bool expectedFree = false;
     if (!it->second.inUse->compare_exchange_strong(expectedFree, true))
-        return nullptr;
+        return fail(OpenFailure::Busy);
     return std::make_unique<StreamDevice>(it->second.peer, it->second.inUse);
 }
 

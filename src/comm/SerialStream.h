@@ -32,7 +32,7 @@ public:
 class StreamOpener final : public SerialOpener {
 public:
     void Attach(int port, std::shared_ptr<SerialStreamPeer> peer);
-    std::unique_ptr<SerialDevice> Open(int port) override;
+    std::unique_ptr<SerialDevice> Open(int port, OpenFailure* failure = nullptr) override;
 
 private:
     struct Entry {

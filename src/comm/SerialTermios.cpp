@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -110,6 +111,7 @@ public:
         t.c_cc[VTIME] = 0;
         if (::tcsetattr(fd_, TCSANOW, &t) != 0)
             return false;
+        wakeCount_ = 0;
         // The modem lines follow the settings as far as the device has them;
         // a pseudo-terminal has none, which is no reason to refuse.
         SetDtr(s.dtrControl != 0);
@@ -166,6 +168,12 @@ public:
         if (::poll(&p, 1, 0) < 0)
             return false;
         return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    }
+
+    bool AwaitInput(platform::Sleeper& sleeper, platform::Millis timeout, std::size_t wakeAt) override
+    {
+        SetWakeCount(wakeAt);
+        return sleeper.SleepUntilReadable(fd_, timeout);
     }
 
     std::optional<std::size_t> InputQueue() override
@@ -225,6 +233,24 @@ public:
 
 private:
     static constexpr int kWriteStallMs = 500;
+    static constexpr std::size_t kMaxWakeCount = 255;  // VMIN is one byte
+
+    // With VTIME 0, poll() reports input only once VMIN bytes are waiting;
+    // reads do not wait (the descriptor is non-blocking) and take what is
+    // there.
+    void SetWakeCount(std::size_t bytes)
+    {
+        const auto count = static_cast<cc_t>(std::clamp<std::size_t>(bytes, 1, kMaxWakeCount));
+        if (count == wakeCount_)
+            return;
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0)
+            return;
+        t.c_cc[VMIN] = count;
+        t.c_cc[VTIME] = 0;
+        if (::tcsetattr(fd_, TCSANOW, &t) == 0)
+            wakeCount_ = count;
+    }
 
     bool SetModemLine(int line, bool on)
     {
@@ -232,35 +258,57 @@ private:
     }
 
     int fd_;
+    cc_t wakeCount_ = 0;  // VMIN as the port was opened
 };
 
 class EnvironmentTermiosOpener final : public SerialOpener {
 public:
-    std::unique_ptr<SerialDevice> Open(int port) override
+    std::unique_ptr<SerialDevice> Open(int port, OpenFailure* failure = nullptr) override
     {
-        return TermiosOpener(PortDirectory::FromEnvironment()).Open(port);
+        return TermiosOpener(PortDirectory::FromEnvironment()).Open(port, failure);
     }
 };
 
-} // namespace
-
-std::unique_ptr<SerialDevice> TermiosOpener::Open(int port)
+OpenFailure FailureOf(int error)
 {
-    const std::string path = directory_.PathFor(port);
-    if (path.empty())
-        return nullptr;
-    return OpenPath(path);
+    switch (error) {
+    case EACCES:
+    case EPERM: return OpenFailure::NoAccess;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return OpenFailure::Missing;
+    default: return OpenFailure::Busy;
+    }
 }
 
-std::unique_ptr<SerialDevice> TermiosOpener::OpenPath(const std::string& path)
+} // namespace
+
+std::unique_ptr<SerialDevice> TermiosOpener::Open(int port, OpenFailure* failure)
+{
+    const std::string path = directory_.PathFor(port);
+    if (path.empty()) {
+        if (failure)
+            *failure = OpenFailure::Missing;
+        return nullptr;
+    }
+    return OpenPath(path, failure);
+}
+
+std::unique_ptr<SerialDevice> TermiosOpener::OpenPath(const std::string& path, OpenFailure* failure)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (failure)
+            *failure = FailureOf(errno);
         return nullptr;
+    }
     termios t{};
     if (::tcgetattr(fd, &t) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0
         || ::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
         ::close(fd);
+        if (failure)
+            *failure = error == EWOULDBLOCK || error == EBUSY ? OpenFailure::Busy : FailureOf(error);
         return nullptr;
     }
     // Raw at once, so nothing that arrives before the settings is echoed

@@ -76,7 +76,8 @@ bool clsCommPort::cOpen(bool InternalTimer)
         if (port_ == 0)
             port_ = 1;
         if (!device_) {
-            device_ = opener_.Open(port_);
+            openFailure_ = OpenFailure::None;
+            device_ = opener_.Open(port_, &openFailure_);
             if (device_) {
                 pSetComSettings();
                 // Refused settings close the port quietly under xNoError;
@@ -394,7 +395,8 @@ void clsCommPort::WaitPasses(double timeoutSeconds, const std::function<bool(con
 void clsCommPort::AwaitInput(platform::Millis timeout)
 {
     std::string bytes;
-    const IoStatus status = SerialByteStream(*device_, *time_.clock, *time_.sleeper).Read(bytes, kMaxRead, timeout);
+    const IoStatus status =
+        SerialByteStream(*device_, *time_.clock, *time_.sleeper, wakeAt_).Read(bytes, kMaxRead, timeout);
     if (bytes.empty())
         return;
     receivedCount_ += static_cast<std::int64_t>(bytes.size());
@@ -418,10 +420,14 @@ std::string clsCommPort::cWaitForBytes(std::int32_t NumOfBytes, float TimeOut)
 {
     const std::size_t wanted = NumOfBytes > 0 ? static_cast<std::size_t>(NumOfBytes) : 1;
     std::string result;
+    // The port need not wake before the rest of what is awaited is there.
+    wakeAt_ = wanted;
     WaitPasses(TimeOut > 0 ? TimeOut : kBytesWaitDefault, [&](const std::string& chunk) {
         result += chunk;
+        wakeAt_ = wanted - std::min(wanted, result.size());
         return result.size() >= wanted;
     });
+    wakeAt_ = 1;
     return result;
 }
 

@@ -67,6 +67,8 @@ public:
     // ticks start. False when already open, when a handle is still held, or
     // when the port cannot be opened or refuses the settings. Never throws.
     bool cOpen(bool InternalTimer = false);
+    // Why the last cOpen found no device to open (None when it found one).
+    OpenFailure LastOpenFailure() const { return openFailure_; }
     // True when a port was held and is now closed.
     bool cClose();
     // The port is held and the device is still there.
@@ -154,6 +156,8 @@ private:
     // Blocks until bytes arrive or the time is up; what came goes to the
     // receive buffer.
     void AwaitInput(platform::Millis timeout);
+    std::size_t wakeAt_ = 1;  // bytes a wait for input needs before it wakes
+    OpenFailure openFailure_ = OpenFailure::None;
     static void Raise(const std::function<void()>& event);
 
     platform::TimeServices time_;

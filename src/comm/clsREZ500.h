@@ -51,6 +51,11 @@ public:
     bool OpenPort(std::int16_t ComPort);  // ports 1 to 255
     bool ClosePort();                     // always false
     bool IsOpen() const { return open_; }
+    // The port's device is still there (false once the logger was pulled
+    // out, whatever IsOpen says).
+    bool DevicePresent() { return Com && Com->IsOpen(); }
+    // Why the last OpenPort did not open the port.
+    OpenFailure LastOpenFailure() const { return Com ? Com->LastOpenFailure() : OpenFailure::None; }
     bool IsTimeOut() const { return timeOut_; }
 
     // One request and its reply; "" on a time-out or when not open.

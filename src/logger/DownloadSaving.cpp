@@ -1,8 +1,9 @@
 // The window side of saving a download: where the files went when the data
 // folder could not take them, a CSV file that could not be written, the
-// note for a single reading, the chart opened on the new file, and the
-// question when nothing could be saved: try again, choose another folder,
-// or leave the readings in the logger.
+// note for a single reading, the chart opened on the new file, a download
+// that saved nothing (and why), and the question when nothing could be
+// saved: try again, choose another folder, or leave the readings in the
+// logger.
 
 #include <QLineEdit>
 
@@ -23,10 +24,6 @@ using namespace shell;
 // This note has never had a translation: every language shows it in German.
 constexpr char kSingleReadingNote[] =
     "Diagramm kann nicht automatisch angezeigt werden.|Es m\u00fcssen mehr als 1 Messwerte vorhanden sein!";
-
-constexpr char kDownloadFailed[] =
-    "The download did not complete: the logger stopped sending its readings.\n\n"
-    "Nothing was saved. The readings are still in the logger; try the download again.";
 
 QString Title(MainHost& host, strMsg::Item item)
 {
@@ -53,6 +50,9 @@ void TellCsvFailed(MainHost& host, const data::SavedDownload& saved)
 
 void LoggerControl::DownloadSaved(const SavedDownloadEvent& event)
 {
+    // An earlier failure is over: its message goes.
+    if (downloadFailure_)
+        downloadFailure_->close();
     const data::SavedDownload& saved = event.saved;
     if (saved.InFallbackFolder)
         TellFallback(host_, saved);
@@ -70,15 +70,32 @@ void LoggerControl::DownloadSaved(const SavedDownloadEvent& event)
     }
 }
 
-// Nothing is saved: a logger without readings only beeps (the session did);
-// one that stopped answering (or was pulled out) is reported.
-void LoggerControl::DownloadFailed(bool hadReadings)
+// Nothing is saved. A logger that went away or fell silent may be plugged
+// in again and read out while nobody is at the machine: its message does
+// not hold the window and goes when a later download is saved.
+void LoggerControl::DownloadFailed(DownloadFailure failure)
 {
     host_.SetMousePointer(0);
-    if (hadReadings)
-        platform::ui().MsgBox(QString::fromLatin1(kDownloadFailed),
+    const StringLists& texts = host_.Texts();
+    if (failure == DownloadFailure::NoReadings) {
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::NoReadingsToDownload])),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                              Title(host_, strMsg::Error));
+                              Title(host_, strMsg::Attention));
+        return;
+    }
+    const strMsg::Item item =
+        failure == DownloadFailure::PulledOut ? strMsg::DownloadPulledOut : strMsg::DownloadSilent;
+    if (downloadFailure_)
+        downloadFailure_->close();
+    auto* parentWidget = qobject_cast<QWidget*>(parent());
+    auto* box = new QMessageBox(QMessageBox::Warning, Title(host_, strMsg::Error), Q(MsgCL(texts[item])),
+                                QMessageBox::Ok, parentWidget ? parentWidget->window() : nullptr);
+    box->setObjectName(QStringLiteral("DownloadFailure"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    downloadFailure_ = box;
 }
 
 SaveRetry LoggerControl::AskSaveRetry(const data::DataError& error)

@@ -63,7 +63,6 @@ LoggerControl::LoggerControl(shell::MainHost& host, QWidget* sideBar, LoggerSess
     rez128_ = new Rez128Control(*this, host_);
     rez500_ = new Rez500Control(*this, host_);
     session_.SetEvents(this);
-    session_.SetDeviceIds(deviceIds_->Access());
     ConnectDataFolder();
     ShowOptions();
 }
@@ -107,6 +106,7 @@ SessionOptions LoggerControl::CommandOptions() const
     command.logPath = options.Ini.LogPath;
     command.issuanceFolder = options.Ini.IssuanceList;
     command.user = host_.CurrentUser().toStdString();
+    command.deviceIds = {host_.Files().DatFile.toStdString(), host_.Files().IdFile.toStdString()};
     return command;
 }
 
@@ -238,10 +238,12 @@ void LoggerControl::PicBarInit()
 void LoggerControl::PicBarPos(std::int64_t total, std::int64_t current)
 {
     const PicBarStep step = PicBarCompute(frameBar->PicBar->ScaleWidth(), total, current, PicBarLastPos);
-    if (!step.redraw)
+    // An emptied bar also loses its text ("0%" of a download that failed).
+    if (!step.redraw && step.text == PicBarLastText)
         return;
     frameBar->PicBar->Show(step.width, step.text);
     PicBarLastPos = step.width;
+    PicBarLastText = step.text;
 }
 
 void LoggerControl::T5_OnComm(bool received, bool pending)

@@ -10,7 +10,9 @@
 // runs is not taken (an option goes back, a menu command beeps).
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -156,6 +158,7 @@ public:
     // held until the session says the command ended.
     void CommandStarted();
     int PicBarLastPos = 0;
+    QString PicBarLastText;
 
     // --- SessionEvents ---------------------------------------------------------------
     void StateChanged(const LoggerState& state) override;
@@ -165,7 +168,7 @@ public:
     void StatusLine(const std::string& text) override;
     void CommandEnded() override;
     void DownloadSaved(const SavedDownloadEvent& saved) override;
-    void DownloadFailed(bool hadReadings) override;
+    void DownloadFailed(DownloadFailure failure) override;
     std::string AskDeviceId(const std::string& serial) override;
     SaveRetry AskSaveRetry(const data::DataError& error) override;
     std::optional<IssuanceData> AskIssuance(const IssuanceData& preset) override;
@@ -184,6 +187,9 @@ private:
     vb::RegionalFormat region_;
     LoggerState shown_;
     shell::TimerHold commandHold_;
+    // The message of a download that failed: shown without blocking the
+    // window, and closed by the next download that is saved.
+    QPointer<QMessageBox> downloadFailure_;
     DeviceIdControl* deviceIds_;  // children of this object
     Rez128Control* rez128_;
     Rez500Control* rez500_;

@@ -104,9 +104,11 @@ void Rez128Control::cbDownload_Click()
 
 // The panel goes busy as soon as a command is posted: a second click, or
 // the Timer menu looking at the Start button, sees it taken.
-bool Rez128Control::PostStart()
+bool Rez128Control::PostStart(bool byScheduler)
 {
-    if (!Session().StartREZ128(control_.CommandOptions(), StartRequest()))
+    Rez128StartRequest request = StartRequest();
+    request.byScheduler = byScheduler;
+    if (!Session().StartREZ128(control_.CommandOptions(), request))
         return false;
     control_.CommandStarted();
     DisableREZ();
@@ -178,6 +180,10 @@ void Rez128Control::Tell(Rez128Notice notice)
         break;
     case Rez128Notice::NotStarted:
         platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartFailed]) + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
+        break;
+    case Rez128Notice::StartRefused:
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartRefused]) + "  "),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
         break;
     case Rez128Notice::TimerEnabled:

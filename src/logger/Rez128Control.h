@@ -50,7 +50,7 @@ public:
     void cbDownload_Click();
     // The commands without questions (the scheduler's); false when not
     // posted. done(saved) follows a posted download.
-    bool PostStart();
+    bool PostStart(bool byScheduler = false);
     bool PostStop();
     bool PostDownload(std::function<void(bool saved)> done = {});
     // What the automatic read-out of a new logger may do, as the menus say

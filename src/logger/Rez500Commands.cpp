@@ -99,7 +99,12 @@ void Rez500Control::RestoreOptions()
 
 void Rez500Control::mnLogger41_Click()
 {
-    if (!Session().DateTime5()) {
+    const auto confirm = [this](bool sent) {
+        if (sent)
+            platform::ui().MsgBox(Q(host_.Texts()[strMsg::DateTimeSent]), platform::MsgStyle::Information,
+                                  Q(" " + host_.Texts()[strMsg::Note] + ":"));
+    };
+    if (!Session().DateTime5(confirm)) {
         platform::ui().Beep();
         return;
     }

@@ -33,7 +33,7 @@ bool SessionSchedulerLogger::PostDownload(std::function<void(bool saved)> done)
 
 bool SessionSchedulerLogger::PostStart()
 {
-    return Rez128Connected() && control_.Rez128().PostStart();
+    return Rez128Connected() && control_.Rez128().PostStart(/*byScheduler=*/true);
 }
 
 } // namespace logger

@@ -66,6 +66,14 @@ void FakeTime::SetSleepHook(std::function<void()> hook)
     sleepHook_ = std::move(hook);
 }
 
+bool FakeTime::SleepUntilReadable(int fd, Millis duration)
+{
+    if (WaitReadable(fd, std::chrono::nanoseconds(0)))
+        return true;
+    Sleep(duration);
+    return false;
+}
+
 void FakeTime::Sleep(Millis duration)
 {
     std::function<void()> hook;

@@ -21,6 +21,8 @@ public:
     vb::OleDate Now() const override;
     MonoTime Monotonic() const override;
     void Sleep(Millis duration) override;
+    // Input that is there already wakes it; otherwise the fake time passes.
+    bool SleepUntilReadable(int fd, Millis duration) override;
     void DoEvents() override;
     std::unique_ptr<PeriodicTimer> CreateTimer() override;
 

@@ -27,7 +27,16 @@ class Sleeper {
 public:
     virtual ~Sleeper() = default;
     virtual void Sleep(Millis duration) = 0;
+    // Sleeps until the descriptor has input (or hangs up, or fails) or
+    // `duration` has passed, whichever comes first; true when it woke for
+    // the descriptor. The system's way (poll) unless a sleeper's time runs
+    // differently from the system's.
+    virtual bool SleepUntilReadable(int fd, Millis duration);
 };
+
+// Blocks in poll() until the descriptor has input (or hangs up, or fails) or
+// the time-out (real time) has passed; true when it woke for the descriptor.
+bool WaitReadable(int fd, std::chrono::nanoseconds timeout);
 
 class EventPump {
 public:

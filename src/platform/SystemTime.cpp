@@ -1,6 +1,9 @@
 #include "platform/Seams.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <poll.h>
 #include <thread>
 
 namespace platform {
@@ -18,6 +21,23 @@ vb::OleDate SystemClock::Now() const
 MonoTime SystemClock::Monotonic() const
 {
     return std::chrono::steady_clock::now();
+}
+
+bool WaitReadable(int fd, std::chrono::nanoseconds timeout)
+{
+    const std::int64_t ns = std::max<std::int64_t>(timeout.count(), 0);
+    const timespec wait{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    pollfd p{fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::ppoll(&p, 1, &wait, nullptr);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+bool Sleeper::SleepUntilReadable(int fd, Millis duration)
+{
+    return WaitReadable(fd, duration);
 }
 
 void ThreadSleeper::Sleep(Millis duration)

@@ -175,8 +175,12 @@ Program::Program(const ProgramOptions& options) : simulated_(std::make_unique<Si
 
 Program::~Program()
 {
-    // The window (and its charts) before the session it shows, the session
-    // (and its device thread) before the simulated loggers it talks to.
+    // The session's device thread ends first: a detection pass that waits
+    // for the window (a device-ID question) is cancelled and stores
+    // nothing, and no command outlives the window it reports to. Then the
+    // window (and its charts), the session object, and the simulated
+    // loggers it talked to.
+    session_->Stop();
     window_.reset();
     session_.reset();
     simulated_.reset();

@@ -97,9 +97,9 @@ constexpr bool IndexesArePositions(const int (&indexes)[N])
 }
 static_assert(std::size(kInfoLanguage) == 6 && IndexesArePositions(kInfoLanguageIndexes));
 static_assert(std::size(kLabels) == 68 && IndexesArePositions(kLabelIndexes));
-static_assert(std::size(kMsg) == 50 && IndexesArePositions(kMsgIndexes));
+static_assert(std::size(kMsg) == 55 && IndexesArePositions(kMsgIndexes));
 static_assert(std::size(kFormat) == 2 && IndexesArePositions(kFormatIndexes));
-static_assert(std::size(kStates) == 19 && IndexesArePositions(kStateIndexes));
+static_assert(std::size(kStates) == 21 && IndexesArePositions(kStateIndexes));
 
 std::size_t Slot(ListId list)
 {

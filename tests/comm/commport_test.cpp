@@ -41,7 +41,7 @@ class FaultyOpener final : public comm::SerialOpener {
 public:
     FaultyDevice* last = nullptr;
     bool refuseSettings = false;
-    std::unique_ptr<comm::SerialDevice> Open(int) override
+    std::unique_ptr<comm::SerialDevice> Open(int, comm::OpenFailure* = nullptr) override
     {
         auto device = std::make_unique<FaultyDevice>();
         device->settingsRefused = refuseSettings;

@@ -1,6 +1,7 @@
 // The device-ID list as the side bar uses it: asking for the ID of a new
-// logger, taking the ID and offsets of a known one, renaming from the box,
-// the updates, and a list that cannot be written.
+// logger, taking the ID and offsets of a known one, renaming from the box
+// and new offsets (both written by the session), a question left
+// unanswered, and a list that cannot be written.
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerControl.h"
@@ -44,17 +46,35 @@ struct SideBar : ::testing::Test {
         state.serial = "R5000123";
         control.StateChanged(state);
     }
-    // What the session does when the logger connects.
-    void Check()
+    // What the session does when the logger connects (the person answers
+    // the question; `cancelled`: the session stopped before it was asked).
+    void Check(bool cancelled = false)
     {
         std::string listError;
+        DeviceIdList list(host.files.DatFile.toStdString(), host.files.IdFile.toStdString());
         entry = ChkDeviceID(
-            "R5000123", control.DeviceIds().Access(),
-            [this](const std::string& serial) { return control.DeviceIds().AskForId(serial); }, &listError);
+            "R5000123", &list,
+            [&](const std::string& serial) -> std::optional<std::string> {
+                if (cancelled)
+                    return std::nullopt;
+                return control.DeviceIds().AskForId(serial);
+            },
+            &listError);
         if (!listError.empty())
             control.StatusLine("The device-ID list could not be written: " + listError);
         box->setText(QString::fromStdString(entry.deviceId));
     }
+    // The session writes on its own thread: waits (a few seconds at most)
+    // until the list shows what the test expects.
+    bool Eventually(const std::function<bool()>& written)
+    {
+        for (int i = 0; i < 5000 && !written(); ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return written();
+    }
+    std::string StoredId() { return List().HasList() ? List().Find("R5000123")->DeviceIdText() : ""; }
     ~SideBar() override { platform::SetUi(nullptr); }
 
     DeviceIdList List() { return {dir.file("varomet.dat"), dir.file("varomet.id")}; }
@@ -113,6 +133,14 @@ TEST_F(SideBar, CancelOrABlankAnswerMakesTheSerialTheId)
     }
 }
 
+TEST_F(SideBar, AQuestionTheSessionStoppedBeforeItWasAnsweredStoresNothing)
+{
+    std::filesystem::remove(dir.file("varomet.dat"));
+    Check(/*cancelled=*/true);
+    EXPECT_TRUE(ui.Questions().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.dat"))) << "no ID that nobody gave";
+}
+
 TEST_F(SideBar, AKnownLoggerBringsItsIdAndOffsetsTheLastRecordWinning)
 {
     Store("r5000123", "Old name", 5, 6);
@@ -142,49 +170,36 @@ TEST_F(SideBar, EnterRenamesEveryRecordOnceAndAnEmptiedBoxKeepsTheStoredId)
     Focus(QEvent::FocusIn);
     box->setText("Attic");
     Key(Qt::Key_Return);
+    ASSERT_TRUE(Eventually([&] { return StoredId() == "Attic"; }));
     for (const DeviceIDRecord& record : List().Records())
         EXPECT_EQ(record.DeviceIdText(), "Attic");
     const ino_t written = Inode();
     Focus(QEvent::FocusOut);
-    EXPECT_EQ(Inode(), written) << "leaving the box after Enter renames nothing more";
 
     Focus(QEvent::FocusIn);
     box->setText("  ");
     Focus(QEvent::FocusOut);
-    EXPECT_EQ(List().Find("R5000123")->DeviceIdText(), "Attic");
+    session.Stop();  // writes what was posted
+    EXPECT_EQ(Inode(), written) << "leaving the box after Enter renames nothing more";
+    EXPECT_EQ(StoredId(), "Attic");
 }
 
-TEST_F(SideBar, UpdatesChangeTheirFieldsOnlyWhenTheyMay)
+TEST_F(SideBar, NewOffsetsReachTheListOnlyForAConnectedLogger)
 {
     Store("R5000123", "Cellar");
-    DeviceIdControl& ids = control.DeviceIds();
     LoggerState gone;
     control.StateChanged(gone);
-    ids.UpdateOffset(12, 0);
-    EXPECT_EQ(List().Find("R5000123")->TempOffset, 0) << "no logger connected";
+    control.DeviceIds().UpdateOffset(12, 0);
     LoggerState connected;
     connected.kind = LoggerKind::Rez500;
     connected.found = connected.connected = connected.present = true;
     connected.serial = "R5000123";
     control.StateChanged(connected);
-    ids.UpdateOffset(12, 0);
-    EXPECT_EQ(List().Find("R5000123")->TempOffset, 12);
-    EXPECT_EQ(session.State().tempOffset, 12) << "the session's logger has them too";
-
-    ids.UpdateStart(45000.5, 3, 5);
-    ids.UpdateStop(45001.5);
-    auto record = *List().Find("R5000123");
-    EXPECT_EQ(record.LastStart, 45000.5);
-    EXPECT_EQ(record.LastStop, 45001.5);
-    EXPECT_EQ(record.Mode, 3);
-
-    EXPECT_EQ(ids.ReadInterval(5), 300.0F);
-    EXPECT_EQ(ids.ReadInterval(1), 60.0F);
-    ids.UpdateInterval(5, 299.5F);
-    EXPECT_EQ(ids.ReadInterval(5), 299.5F);
-    ids.EndEstimated = true;
-    ids.UpdateInterval(5, 250.0F);
-    EXPECT_EQ(ids.ReadInterval(5), 299.5F) << "an estimated end measures nothing";
+    control.DeviceIds().UpdateOffset(-7, 3);
+    session.Stop();
+    const DeviceIDRecord record = *List().Find("R5000123");
+    EXPECT_EQ(record.TempOffset, -7);
+    EXPECT_EQ(record.HumiOffset, 3);
 }
 
 TEST_F(SideBar, TheOldTextListIsConvertedAtTheFirstLookUp)

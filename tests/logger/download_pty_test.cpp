@@ -56,6 +56,7 @@ void ExpectWindowRestored(Rez500Rig& rig, const QString& state)
     EXPECT_FALSE(rig.Logger().downloading);
     EXPECT_FALSE(rig.loggerSession->Busy());
     EXPECT_EQ(rig.control->frameBar->PicBar->Fill(), 0);
+    EXPECT_TRUE(rig.control->frameBar->PicBar->PicBarL()->text().isEmpty()) << "no \"0%\" left on the bar";
 }
 
 void ExpectSameReadings(Rez500Rig& rig, const fs::path& rezFile, int mode)
@@ -116,7 +117,6 @@ TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
     Rez500Rig rig({config});
     ASSERT_NO_FATAL_FAILURE(Connect(rig));
     const double started = std::chrono::duration<double>(rig.time.Monotonic().time_since_epoch()).count();
-    rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload5->click();
     rig.WaitIdle();
     const double took = std::chrono::duration<double>(rig.time.Monotonic().time_since_epoch()).count() - started;
@@ -126,9 +126,8 @@ TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
     EXPECT_TRUE(FilesBelow(rig.UnsavedFolder()).empty());
     EXPECT_TRUE(rig.host.chartsOpened.isEmpty());
     EXPECT_EQ(rig.ui.Beeps(), 1);
-    const auto& said = rig.ui.Questions().back();
-    EXPECT_EQ(said.style, platform::MsgStyle::Exclamation);
-    EXPECT_TRUE(said.text.startsWith("The download did not complete")) << said.text.toStdString();
+    EXPECT_TRUE(DownloadFailureShown().startsWith("The download did not complete: the logger was pulled out"))
+        << DownloadFailureShown().toStdString();
     ExpectWindowRestored(rig, QStringLiteral("Recording stopped"));
 
     rig.Unplug();

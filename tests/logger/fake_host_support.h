@@ -3,6 +3,8 @@
 // a test gives it), plain options and string tables, a widget as the side
 // bar, and a record of the charts it was asked to open.
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,6 +18,17 @@
 #include "shell/StringTables.h"
 
 namespace loggertest {
+
+// The message of a download that saved nothing, as the window shows it
+// (without holding the window); empty while none is shown.
+inline QString DownloadFailureShown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("DownloadFailure") && widget->isVisible())
+            return static_cast<QMessageBox*>(widget)->text();
+    }
+    return {};
+}
 
 class FakeHost final : public shell::MainHost {
 public:

@@ -15,7 +15,7 @@ vb::OleDate At(int year, int month, int day, int hour, int minute, int second)
     return vb::DateSerial(year, month, day) + vb::TimeSerial(hour, minute, second);
 }
 
-Rez128Rig::Rez128Rig()
+Rez128Rig::Rez128Rig(comm::FtdiLibrary* library)
     : model(std::make_shared<sim::rez128::Rez128Model>(host.time)), backend(model, host.time, host.time)
 {
     platform::SetUi(&ui);
@@ -29,7 +29,7 @@ Rez128Rig::Rez128Rig()
 
     logger::LoggerDevices devices;
     devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
-    devices.ftdi = &backend;
+    devices.ftdi = library ? library : &backend;
     session = std::make_unique<logger::LoggerSession>(host.time, host.time, std::move(devices),
                                                       vb::RegionalFormat::English());
     control = std::make_unique<logger::LoggerControl>(host, &strip, *session);

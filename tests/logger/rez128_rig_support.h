@@ -36,9 +36,24 @@ struct StoppedRecording {
     bool stopStored = true;
 };
 
+// What a person fills into the issuance dialog.
+inline logger::IssuanceData SampleIssue()
+{
+    logger::IssuanceData data;
+    data.issuer = "Anna";
+    data.issueDate = "2026.12.06  15:20:07";
+    data.recipient = "Ben";
+    data.location = "Cellar 2";
+    data.duration = "2 weeks";
+    data.purpose = "Damp walls";
+    return data;
+}
+
 class Rez128Rig {
 public:
-    Rez128Rig();
+    // library: what the session opens the logger through (the simulated
+    // chip when none is given).
+    explicit Rez128Rig(comm::FtdiLibrary* library = nullptr);
     ~Rez128Rig();
     Rez128Rig(const Rez128Rig&) = delete;
     Rez128Rig& operator=(const Rez128Rig&) = delete;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/LoggerPanels.h"
+#include "logger/core/Issuance.h"
 #include "logger/rez128_rig_support.h"
 #include "platform/SettingsStore.h"
 #include "shell/ControlTexts.h"
@@ -136,6 +137,38 @@ TEST_F(Rez128Scheduler, TheRestartTakesItsSettingsFromTheOptions)
     EXPECT_EQ(rig.Model().Mode(), 2);
     EXPECT_EQ(rig.Model().Interval(), 5);
     EXPECT_TRUE(rig.panel().opInterval1->isChecked()) << "the buttons were not asked";
+}
+
+// With the issuance register on, the restart asks nobody: it issues the
+// logger again with the register's last data, as a start by hand would
+// write it, and the action log says the scheduler started it.
+TEST_F(Rez128Scheduler, TheRestartReissuesWithTheLastDataWithoutADialog)
+{
+    rig.host.options.Ini.IssuanceList = rig.RegisterFolder().string();
+    fs::create_directories(rig.MarkerFile().parent_path());
+    const logger::IssuanceRegister issuance(rig.RegisterFolder().string(), "SIM12801");
+    logger::IssuanceData last = SampleIssue();
+    last.issueDate = "2026.12.07  10:00:00";
+    last.recipient = "Ben Müller";
+    ASSERT_TRUE(issuance.WriteIssue("Device ID:", "Lab 7", last, 1, 3));
+    ASSERT_TRUE(issuance.MarkIssued("Anna", last.issueDate));
+
+    scheduler.SetTimerNext();
+    RunUntil(At(2026, 12, 7, 12, 0, 1));
+    EXPECT_TRUE(rig.Model().IsRecording());
+    EXPECT_TRUE(rig.issuancePresets.empty()) << "no dialog";
+    const std::string text = rig.RegisterText();
+    const std::size_t again = text.rfind("Ausgeber:           Anna\r\n");
+    ASSERT_NE(again, text.find("Ausgeber:           Anna\r\n")) << "a second entry: " << text;
+    const std::string entry = text.substr(again);
+    EXPECT_NE(entry.find("Ausgabe-Datum:      2026.12.07  12:00:0"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Ausgegeben an:      Ben M\xfcller\r\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Einsatz-Zweck:      Damp walls\r\n"), std::string::npos) << entry;
+    EXPECT_NE(text.find("Gestoppt durch:"), std::string::npos) << "the scheduler's stop is recorded too";
+    EXPECT_TRUE(fs::exists(rig.MarkerFile()));
+    const std::string log = rig.LogText();
+    EXPECT_NE(log.find("\r\nTIMER START: "), std::string::npos) << log;
+    EXPECT_EQ(rig.ui.Unanswered(), 0);
 }
 
 // Unticked between the read-out and its target: the scheduler stands still

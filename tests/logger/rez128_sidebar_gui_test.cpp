@@ -10,10 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "comm/FtdiDevice.h"
 #include "data/RezFormat.h"
-#include "logger/DeviceIdList.h"
+#include "logger/DeviceIdControl.h"
+#include "logger/core/DeviceIdList.h"
 #include "logger/LoggerPanels.h"
+#include "logger/SideBarWidgets.h"
 #include "logger/core/Rez128Conversation.h"
 #include "logger/rez128_rig_support.h"
 #include "shell/ControlTexts.h"
@@ -31,14 +35,7 @@ using shell::menu::mnuTimer;
 
 logger::IssuanceData Issue()
 {
-    logger::IssuanceData data;
-    data.issuer = "Anna";
-    data.issueDate = "2026.12.06  15:20:07";
-    data.recipient = "Ben";
-    data.location = "Cellar 2";
-    data.duration = "2 weeks";
-    data.purpose = "Damp walls";
-    return data;
+    return SampleIssue();
 }
 
 // The keywords of the action log, in order.
@@ -119,6 +116,55 @@ TEST(Rez128SideBar, AnUnusableSerialNumberIsShownAndNeverRead)
         EXPECT_TRUE(rig.ui.Questions().empty()) << "no device ID asked";
         EXPECT_EQ(rig.LogText(), "");
     }
+}
+
+// A logger this user may not open (no udev rule for it): the side bar
+// names the fix instead of "No devices found.".
+TEST(Rez128SideBar, ALoggerWithoutAccessRightsNamesTheUdevRules)
+{
+    struct DeniedChip final : comm::FtdiLibrary {
+        bool IsUsable() override { return true; }
+        comm::FtStatusValue Open(std::string_view, comm::FtHandleValue& handle) override
+        {
+            handle = 0;
+            return comm::kFtNoAccess;
+        }
+        comm::FtStatusValue Close(comm::FtHandleValue) override { return comm::kFtInvalidHandle; }
+        comm::FtStatusValue SetBaudRate(comm::FtHandleValue, std::uint32_t) override { return comm::kFtInvalidHandle; }
+        comm::FtStatusValue SetDataCharacteristics(comm::FtHandleValue, std::uint8_t, std::uint8_t,
+                                                   std::uint8_t) override
+        {
+            return comm::kFtInvalidHandle;
+        }
+        comm::FtStatusValue SetFlowControl(comm::FtHandleValue, std::uint16_t, std::uint8_t, std::uint8_t) override
+        {
+            return comm::kFtInvalidHandle;
+        }
+        comm::FtStatusValue SetTimeouts(comm::FtHandleValue, std::uint32_t, std::uint32_t) override
+        {
+            return comm::kFtInvalidHandle;
+        }
+        comm::FtStatusValue Read(comm::FtHandleValue, std::string&, std::size_t, const comm::FtReadComplete&) override
+        {
+            return comm::kFtInvalidHandle;
+        }
+        comm::FtStatusValue Write(comm::FtHandleValue, std::string_view, std::uint32_t&) override
+        {
+            return comm::kFtInvalidHandle;
+        }
+        comm::FtStatusValue Purge(comm::FtHandleValue) override { return comm::kFtInvalidHandle; }
+        comm::FtStatusValue ReadEepromStrings(comm::FtHandleValue, comm::FtEepromStrings&) override
+        {
+            return comm::kFtInvalidHandle;
+        }
+    } denied;
+    Rez128Rig rig(&denied);
+    rig.Pass();
+    EXPECT_EQ(rig.State(), "No access: install udev rules");
+    EXPECT_FALSE(rig.Logger().connected);
+    rig.host.lists.SetItem(shell::ListId::strStates, shell::strStates::NoAccessUsb, "Kein Zugriff");
+    rig.control->RefreshStatus();
+    EXPECT_EQ(rig.State(), "Kein Zugriff") << "a text of the string tables";
 }
 
 TEST(Rez128SideBar, AStoppedLoggerIsReadTwiceAndShown)
@@ -321,18 +367,22 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     rig.Pass();
     EXPECT_EQ(rig.ui.Questions().size(), 2U) << "polled again: silent";
 
-    // The logger refuses the start: the read-out right after it tells.
+    // The logger refuses the start: said at once, and nothing of a start
+    // is recorded in the device-ID list.
     rig.Model().InjectFault(Fault::BareNak, 'S');
     rig.host.options.menus.SetChecked(mnLogger, 12, true);
     rig.issuanceAnswer = Issue();
     rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbStart->click();
     rig.WaitIdle();
-    rig.Pass();
-    EXPECT_EQ(rig.State(), "ERROR:  Not started!");
+    EXPECT_NE(rig.ui.Questions().back().text.indexOf("refused the start"), -1);
     EXPECT_EQ(rig.ui.Questions().back().style, platform::MsgStyle::Critical);
     EXPECT_EQ(rig.ui.Questions().back().title, " ERROR !!!");
+    EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart, 0);
     EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "ERROR:"}));
+    rig.Pass();
+    EXPECT_EQ(rig.State(), "Recording stopped");
+    EXPECT_EQ(rig.ui.Questions().size(), 3U) << "told once";
     ExpectWindowUsable(rig);
 }
 
@@ -371,7 +421,24 @@ TEST(Rez128SideBar, DownloadWritesTheLoggersMemoryIntoAMeasurementFile)
     ExpectWindowUsable(rig);
 }
 
-TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsIsOnlyBeepedAt)
+// Without a stop time the end is only estimated from the seconds per
+// reading: such a download measures nothing for the device-ID list.
+TEST(Rez128SideBar, ADownloadWithAnEstimatedEndMeasuresNoSecondsPerReading)
+{
+    Rez128Rig rig;
+    StoppedRecording full;
+    full.stopStored = false;
+    rig.Load(full);
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);  // "not stopped correctly"
+    rig.Connect();
+    rig.panel().cbDownload->click();
+    rig.WaitIdle();
+    EXPECT_EQ(RezFiles(rig).size(), 1U);
+    EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->SecPerReading1, 0.0F);
+    ExpectWindowUsable(rig);
+}
+
+TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsHasNoReadingsToDownload)
 {
     Rez128Rig rig;
     StoppedRecording one;
@@ -379,10 +446,12 @@ TEST(Rez128SideBar, ALoggerWithFewerThanTwoReadingsIsOnlyBeepedAt)
     rig.Load(one);
     rig.Connect();
     rig.NewLetters();
+    rig.ui.AnswerMsg(platform::MsgResult::Ok);
     rig.panel().cbDownload->click();
     rig.WaitIdle();
     EXPECT_EQ(rig.NewLetters(), "");
     EXPECT_EQ(rig.ui.Beeps(), 1);
+    EXPECT_TRUE(rig.ui.Questions().back().text.startsWith("No readings to download"));
     EXPECT_TRUE(RezFiles(rig).empty());
     ExpectPanel(rig, true, false, true);
     ExpectWindowUsable(rig);
@@ -399,14 +468,14 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
         char letter;
         int times;
         const char* click;  // "start", "stop", "download"
-        bool told;
+        const char* told;   // the message of the download, if any
     };
     const Case cases[] = {
-        {"pulled during the download", Fault::Unplug, 'N', 1, "download", true},
+        {"pulled during the download", Fault::Unplug, 'N', 1, "download", "the logger was pulled out"},
         // Silent from the first "N" on, also when the download starts over.
-        {"silent during the download", Fault::Silence, 0, 10, "download", true},
-        {"pulled at the start", Fault::Unplug, 'S', 1, "start", false},
-        {"pulled at the status read", Fault::Unplug, 'Z', 1, "stop", false},
+        {"silent during the download", Fault::Silence, 0, 10, "download", "the logger stopped answering"},
+        {"pulled at the start", Fault::Unplug, 'S', 1, "start", nullptr},
+        {"pulled at the status read", Fault::Unplug, 'Z', 1, "stop", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,8 +490,6 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
             rig.Pass();
         }
         rig.Model().InjectFault(c.fault, c.letter, c.times);
-        if (c.told)
-            rig.ui.AnswerMsg(platform::MsgResult::Ok);
         QPushButton* button = std::string(c.click) == "download" ? rig.panel().cbDownload
                               : std::string(c.click) == "start"  ? rig.panel().cbStart
                                                                  : rig.panel().cbStop;
@@ -432,9 +499,11 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
         rig.Model().ClearFaults();
         EXPECT_TRUE(RezFiles(rig).empty());
         EXPECT_TRUE(rig.SavedFiles().empty());
-        if (c.told) {
-            EXPECT_NE(rig.ui.Questions().back().text.indexOf("did not complete"), -1);
-        }
+        if (c.told)
+            EXPECT_NE(DownloadFailureShown().indexOf(c.told), -1) << DownloadFailureShown().toStdString();
+        else
+            EXPECT_TRUE(DownloadFailureShown().isEmpty());
+        EXPECT_TRUE(rig.control->frameBar->PicBar->PicBarL()->text().isEmpty()) << "no \"0%\" left on the bar";
         ExpectWindowUsable(rig);
         if (c.fault == Fault::Unplug) {
             rig.Pass();
@@ -444,6 +513,12 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
             rig.Model().Plug();
             rig.Pass();
             EXPECT_TRUE(rig.Logger().connected) << "plugged in again";
+            if (c.told) {
+                rig.panel().cbDownload->click();
+                rig.WaitIdle();
+                EXPECT_EQ(RezFiles(rig).size(), 1U);
+                EXPECT_TRUE(DownloadFailureShown().isEmpty()) << "the download that worked closes the old failure";
+            }
         } else {
             ExpectPanel(rig, true, false, true);
             EXPECT_TRUE(rig.Logger().connected);

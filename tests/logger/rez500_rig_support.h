@@ -50,6 +50,10 @@ public:
     vb::OleDate Now() const override { return loop_.Now() + shiftDays_.load(); }
     platform::MonoTime Monotonic() const override { return loop_.Monotonic(); }
     void Sleep(platform::Millis duration) override { loop_.Sleep(duration); }
+    bool SleepUntilReadable(int fd, platform::Millis duration) override
+    {
+        return loop_.SleepUntilReadable(fd, duration);
+    }
     void DoEvents() override;
     std::unique_ptr<platform::PeriodicTimer> CreateTimer() override { return loop_.CreateTimer(); }
 

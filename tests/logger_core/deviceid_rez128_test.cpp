@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/DeviceIdList.h"
+#include "logger/core/DeviceIdList.h"
 #include "support/TestSupport.h"
 
 using logger::DeviceIDRecord;

@@ -42,7 +42,7 @@ struct Recorder final : SessionEvents {
     void StatusLine(const std::string& text) override { status = text; }
     void CommandEnded() override { ++ended; }
     void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
-    void DownloadFailed(bool hadReadings) override { failed.push_back(hadReadings); }
+    void DownloadFailed(DownloadFailure failure) override { failed.push_back(failure); }
     std::string AskDeviceId(const std::string& serial) override
     {
         askedFor = serial;
@@ -54,7 +54,7 @@ struct Recorder final : SessionEvents {
     std::vector<Item> lines;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     std::vector<SavedDownloadEvent> saved;
-    std::vector<bool> failed;
+    std::vector<DownloadFailure> failed;
     std::string askedFor, status;
     int lampChanges = 0, beeps = 0, ended = 0;
 };
@@ -154,6 +154,36 @@ TEST(LoggerSession, ADownloadRunsAloneReportsItsProgressAndItsSavedFile)
     EXPECT_EQ(rig.events.ended, 1);
 }
 
+// A port this user may not open (not in the group "dialout"): the pass
+// names the fix instead of "Can not open".
+TEST(LoggerSession, APortWithoutAccessRightsNamesTheDialoutGroup)
+{
+    struct DeniedOpener final : comm::SerialOpener {
+        std::unique_ptr<comm::SerialDevice> Open(int, comm::OpenFailure* failure = nullptr) override
+        {
+            if (failure)
+                *failure = comm::OpenFailure::NoAccess;
+            return nullptr;
+        }
+    } denied;
+    SessionRig rig(10);
+    LoggerSession session(rig.clock, rig.sleeper,
+                          LoggerDevices{&denied, comm::Cp210xSysfs(rig.logger->SysfsRoot(), std::nullopt, *rig.ports),
+                                        *rig.ports},
+                          vb::RegionalFormat::English());
+    Recorder events;
+    session.SetEvents(&events);
+    ASSERT_TRUE(session.ChkREZ(rig.options));
+    for (int i = 0; i < 10000 && session.Busy(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const LoggerState state = session.State();
+    EXPECT_EQ(state.line.item, Item::NoAccessPort);
+    EXPECT_FALSE(state.line.arg.empty()) << "names the port";
+    EXPECT_FALSE(state.connected);
+}
+
 TEST(LoggerSession, APulledLoggerEndsTheDownloadAndThePassSaysItIsGone)
 {
     SessionRig rig(20000);
@@ -163,7 +193,7 @@ TEST(LoggerSession, APulledLoggerEndsTheDownloadAndThePassSaysItIsGone)
 
     rig.session->DownloadREZ500(rig.options);
     rig.WaitIdle();
-    EXPECT_EQ(rig.events.failed, std::vector<bool>{true});
+    EXPECT_EQ(rig.events.failed, std::vector<DownloadFailure>{DownloadFailure::PulledOut});
     EXPECT_TRUE(rig.events.saved.empty());
     EXPECT_FALSE(std::filesystem::exists(rig.dir.path() / "Daten"));
 

@@ -22,6 +22,8 @@ namespace logger::ActionLog {
 inline constexpr std::string_view kConnect = "CONNECT:     ";
 inline constexpr std::string_view kDisconnect = "DISCONNECT:  ";
 inline constexpr std::string_view kStart = "START:       ";
+// A start the read-out scheduler (the Timer menu) made, with nobody asked.
+inline constexpr std::string_view kTimerStart = "TIMER START: ";
 inline constexpr std::string_view kStop = "STOP:        ";
 inline constexpr std::string_view kDownload = "DOWNLOAD:    ";
 inline constexpr std::string_view kError = "ERROR:       ";

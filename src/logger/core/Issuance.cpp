@@ -1,10 +1,12 @@
 #include "logger/core/Issuance.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/SafeName.h"
+#include "platform/FileIO.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
 
@@ -116,6 +118,38 @@ platform::IoResult IssuanceRegister::WriteIssue(std::string_view deviceIdLabel, 
     entry += RegisterLine("Mess-Modus:", mode == 2 ? "Temperatur" : "Temperatur + Feuchte");
     entry += kCrLf;
     return platform::AppendToFile(LogFile(), entry);
+}
+
+std::optional<IssuanceData> IssuanceRegister::LastIssue() const
+{
+    if (!enabled_)
+        return std::nullopt;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(LogFile());
+    if (!bytes)
+        return std::nullopt;
+    const std::string issuerLabel = text::PadRight(text::Utf8ToCp1252(IssuanceCaption::Issuer), kLabelWidth);
+    std::size_t at = bytes->rfind(kCrLf + issuerLabel);
+    if (at == std::string::npos)
+        return std::nullopt;
+    IssuanceData data;
+    const std::pair<std::string_view, std::string*> fields[] = {
+        {IssuanceCaption::Issuer, &data.issuer},       {IssuanceCaption::IssueDate, &data.issueDate},
+        {IssuanceCaption::Recipient, &data.recipient}, {IssuanceCaption::Location, &data.location},
+        {IssuanceCaption::Duration, &data.duration},   {IssuanceCaption::Purpose, &data.purpose}};
+    // The entry's lines, up to the empty line that ends it.
+    for (at += 2; at < bytes->size();) {
+        const std::size_t end = std::min(bytes->find(kCrLf, at), bytes->size());
+        const std::string_view line = std::string_view(*bytes).substr(at, end - at);
+        if (line.empty())
+            break;
+        const std::string label = text::TrimBlanks(text::Cp1252ToUtf8(line.substr(0, kLabelWidth)));
+        for (const auto& [caption, field] : fields) {
+            if (label == caption && line.size() > kLabelWidth)
+                *field = text::Cp1252ToUtf8(line.substr(kLabelWidth));
+        }
+        at = end + 2;
+    }
+    return data;
 }
 
 platform::IoResult IssuanceRegister::MarkIssued(std::string_view user, std::string_view issueDate) const

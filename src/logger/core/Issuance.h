@@ -67,6 +67,8 @@ public:
     // of the device ID; interval in minutes, mode 2 or 3.
     platform::IoResult WriteIssue(std::string_view deviceIdLabel, std::string_view deviceId,
                                   const IssuanceData& data, int interval, int mode) const;
+    // The data of the register's last issue entry; nothing when it has none.
+    std::optional<IssuanceData> LastIssue() const;
     // Appends a pair of lines to the marker: who started it, and when.
     platform::IoResult MarkIssued(std::string_view user, std::string_view issueDate) const;
     // When the logger is out: removes the marker and, when the register

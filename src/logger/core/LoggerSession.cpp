@@ -26,21 +26,31 @@ const char* LoggerTypeName(LoggerKind kind)
     return "";
 }
 
-DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
-                          const std::function<std::string(const std::string&)>& ask, std::string* listError)
+DeviceIdEntry ChkDeviceID(const std::string& serial, DeviceIdList* list,
+                          const std::function<std::optional<std::string>(const std::string&)>& ask,
+                          std::string* listError)
 {
-    std::optional<DeviceIdEntry> entry = list.lookUp ? list.lookUp(serial) : std::nullopt;
-    if (entry)
-        return *entry;
+    const auto report = [listError](const platform::IoResult& result) {
+        if (!result && listError)
+            *listError = result.error;
+        return bool(result);
+    };
+    if (list) {
+        report(list->ConvertOldList());
+        if (list->HasList()) {
+            const std::optional<DeviceIDRecord> found = list->Find(serial);
+            list->RemoveOldList();
+            if (found)
+                return {found->DeviceIdText(), found->TempOffset, found->HumiOffset};
+        }
+    }
+    const std::optional<std::string> answer = ask(serial);
     DeviceIdEntry added;
-    added.deviceId = text::TrimBlanks(ask(serial));
+    added.deviceId = text::TrimBlanks(answer.value_or(std::string()));
     if (added.deviceId.empty())
         added.deviceId = text::TrimBlanks(serial);
-    if (list.add) {
-        const std::optional<std::string> failed = list.add(serial, added);
-        if (failed && listError)
-            *listError = *failed;
-    }
+    if (answer && list)
+        report(list->Append(DeviceIDRecord::Make(serial, added.deviceId)));
     return added;
 }
 
@@ -75,11 +85,6 @@ void LoggerSession::Stop()
         thread_.join();
 }
 
-void LoggerSession::SetDeviceIds(DeviceIdAccess access)
-{
-    deviceIds_ = std::move(access);
-}
-
 LoggerState LoggerSession::State() const
 {
     std::lock_guard lock(stateMutex_);
@@ -92,16 +97,33 @@ vb::OleDate LoggerSession::LoggerClock() const
     return vb::DateAdd("s", offset, clock_.Now());
 }
 
-void LoggerSession::SetDeviceId(const std::string& deviceId)
+void LoggerSession::SetDeviceId(const DeviceIdFiles& files, const std::string& serial, const std::string& deviceId)
 {
-    context_->Update([&](LoggerState& state) { state.deviceId = deviceId; });
+    if (State().serial == serial)
+        context_->Update([&](LoggerState& state) {
+            if (state.serial == serial)
+                state.deviceId = deviceId;
+        });
+    PostChange([this, files, serial, deviceId] {
+        context_->ChangeListEntry(files, serial, [&](DeviceIDRecord& record) { record.SetDeviceId(deviceId); });
+    });
 }
 
-void LoggerSession::SetOffsets(std::int16_t temp, std::int16_t humi)
+void LoggerSession::SetOffsets(const DeviceIdFiles& files, const std::string& serial, std::int16_t temp,
+                               std::int16_t humi)
 {
-    context_->Update([&](LoggerState& state) {
-        state.tempOffset = temp;
-        state.humiOffset = humi;
+    if (State().serial == serial)
+        context_->Update([&](LoggerState& state) {
+            if (state.serial != serial)
+                return;
+            state.tempOffset = temp;
+            state.humiOffset = humi;
+        });
+    PostChange([this, files, serial, temp, humi] {
+        context_->ChangeListEntry(files, serial, [&](DeviceIDRecord& record) {
+            record.TempOffset = temp;
+            record.HumiOffset = humi;
+        });
     });
 }
 
@@ -109,15 +131,29 @@ void LoggerSession::SetOffsets(std::int16_t temp, std::int16_t humi)
 
 bool LoggerSession::Post(std::function<void()> job)
 {
+    if (stopping_)
+        return false;
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true))
         return false;
     {
         std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(job));
+        queue_.push_back({std::move(job), true});
     }
     queueChanged_.notify_one();
     return true;
+}
+
+// A change is never refused: it waits behind the command that runs.
+void LoggerSession::PostChange(std::function<void()> change)
+{
+    {
+        std::lock_guard lock(queueMutex_);
+        if (stopping_)
+            return;
+        queue_.push_back({std::move(change), false});
+    }
+    queueChanged_.notify_one();
 }
 
 bool LoggerSession::ChkREZ(const SessionOptions& options)
@@ -138,9 +174,13 @@ bool LoggerSession::SetMode5(std::int16_t code)
     return Post([this, code] { rez500_->SetSetting(false, code); });
 }
 
-bool LoggerSession::DateTime5()
+bool LoggerSession::DateTime5(std::function<void(bool sent)> done)
 {
-    return Post([this] { rez500_->DateTime5(); });
+    return Post([this, done = std::move(done)] {
+        const bool sent = rez500_->DateTime5();
+        if (done)
+            Deliver([done, sent] { done(sent); });
+    });
 }
 
 bool LoggerSession::ClearMemory5(const SessionOptions& options)
@@ -230,16 +270,21 @@ void LoggerSession::Pass()
 void LoggerSession::Run()
 {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock lock(queueMutex_);
             queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
-                break;
+            if (queue_.empty())
+                break;  // stopped, and every change is written
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job();
+        // Once the session stops, only the changes already posted are made.
+        if (stopping_ && job.command)
+            continue;
+        job.run();
+        if (!job.command)
+            continue;
         // The state the command left reaches the window before the command
         // counts as ended.
         DeliverState();

@@ -28,12 +28,20 @@
 
 #include "data/DataError.h"
 #include "data/SaveData.h"
+#include "logger/core/DeviceIdList.h"
 #include "logger/core/Issuance.h"
 #include "logger/core/LoggerState.h"
 #include "platform/Dates.h"
 #include "platform/Seams.h"
 
 namespace logger {
+
+// The device-ID list and the older text list it replaces (no list: empty).
+// The session alone reads and writes them, on its device thread.
+struct DeviceIdFiles {
+    std::string list;
+    std::string oldList;
+};
 
 // What a command needs of the person's options, taken on the window thread
 // when the command is posted (the options may change while it runs).
@@ -49,6 +57,7 @@ struct SessionOptions {
     // (empty: no register), and the person's name it records.
     std::string issuanceFolder;
     std::string user;
+    DeviceIdFiles deviceIds;
 };
 
 // What starting a REZ 128 takes from the window: the interval and mode
@@ -60,6 +69,10 @@ struct Rez128StartRequest {
     int interval = 0;  // minutes: 1 or 5
     std::string deviceIdLabel;
     bool scrollLock = false;
+    // The read-out scheduler restarts the logger: nobody is asked (the
+    // issuance register takes its last entry's data), and the action log
+    // says who started it.
+    bool byScheduler = false;
 };
 
 // The automatic read-out of a newly connected REZ 128: a recording logger
@@ -72,12 +85,20 @@ struct AutoReadRequest {
     Rez128StartRequest start;
 };
 
-// What the person must be told about a REZ 128 after a status read-out or
-// an automatic read-out.
+// What the person must be told about a REZ 128 after a status read-out,
+// a command or an automatic read-out.
 enum class Rez128Notice {
     StoppedByItself,  // no stop time stored: the end shown is only estimated
     NotStarted,       // the start just sent did not take
+    StartRefused,     // the logger answered the start with NAK: nothing started
     TimerEnabled,     // the automatic read-out leaves a recording logger to the scheduler
+};
+
+// Why a download saved nothing.
+enum class DownloadFailure {
+    NoReadings,  // the logger holds fewer readings than a download needs
+    PulledOut,   // the logger went away during the transfer
+    Silent,      // it stopped answering (or answered garbage) during the transfer
 };
 
 // The device ID and offsets the device-ID list holds for a serial.
@@ -115,10 +136,10 @@ public:
     virtual void StatusLine(const std::string& text) = 0;
     // A command has ended: the session takes commands again.
     virtual void CommandEnded() = 0;
-    // A download was saved (the chart may open); one that could not be
-    // completed; the files were written but the CSV file failed.
+    // A download was saved (the chart may open); one that saved nothing,
+    // and why.
     virtual void DownloadSaved(const SavedDownloadEvent& saved) = 0;
-    virtual void DownloadFailed(bool hadReadings) = 0;
+    virtual void DownloadFailed(DownloadFailure failure) = 0;
     // A logger whose serial is not in the device-ID list: its device ID
     // (empty: the serial is used).
     virtual std::string AskDeviceId(const std::string& serial) = 0;
@@ -132,30 +153,15 @@ public:
     virtual void Notice(Rez128Notice /*notice*/) {}
 };
 
-// The device-ID list as the session uses it, called on the device thread.
-struct DeviceIdAccess {
-    // The entry of a serial, nothing when the list has none.
-    std::function<std::optional<DeviceIdEntry>(const std::string& serial)> lookUp;
-    // Adds a new logger to the list; the reason when it could not.
-    std::function<std::optional<std::string>(const std::string& serial, const DeviceIdEntry& entry)> add;
-    // What a REZ 128's start, stop and download leave in the list; the
-    // reason when it could not be written.
-    std::function<std::optional<std::string>(const std::string& serial, vb::OleDate start, int mode, int interval)>
-        updateStart;
-    std::function<std::optional<std::string>(const std::string& serial, vb::OleDate stop)> updateStop;
-    std::function<std::optional<std::string>(const std::string& serial, int interval, float secondsPerReading)>
-        updateInterval;
-    // The seconds per reading to assume for an interval (nothing: the
-    // nominal 60 x interval).
-    std::function<float(const std::string& serial, int interval)> readInterval;
-};
-
 // The device ID and offsets of a logger that connects: its entry in the
 // list; a logger that is not in it gets an ID from `ask` (the serial when
-// the answer is blank) and a new entry. A list that cannot be written keeps
-// the ID for the session and its reason goes to `listError`.
-DeviceIdEntry ChkDeviceID(const std::string& serial, const DeviceIdAccess& list,
-                          const std::function<std::string(const std::string&)>& ask, std::string* listError = nullptr);
+// the answer is blank) and a new entry. A question that was never answered
+// (nothing: the session stopped meanwhile) stores nothing. Without a list
+// (null) nothing is looked up or stored. A list that cannot be written
+// keeps the ID for the session and its reason goes to `listError`.
+DeviceIdEntry ChkDeviceID(const std::string& serial, DeviceIdList* list,
+                          const std::function<std::optional<std::string>(const std::string&)>& ask,
+                          std::string* listError = nullptr);
 
 struct LoggerDevices;
 class Rez128Link;
@@ -174,11 +180,12 @@ public:
 
     // Set before the first command; null: events are dropped.
     void SetEvents(SessionEvents* events) { events_ = events; }
-    // Ends the session: commands not yet begun are dropped; returns once the
-    // device thread has ended (the REZ 500's port closed). The destructor
-    // stops a session that is still running.
+    // Ends the session: a command that runs is told to stop and a question
+    // it waits on is cancelled, commands not yet begun are dropped, changes
+    // already posted are still written; returns once the device thread has
+    // ended (the REZ 500's port closed). Nothing is taken after it. The
+    // destructor stops a session that is still running.
     void Stop();
-    void SetDeviceIds(DeviceIdAccess access);
 
     // --- state (window thread) ----------------------------------------------
     LoggerState State() const;
@@ -186,19 +193,22 @@ public:
     bool Busy() const { return busy_; }
     // The logger's clock as it runs now: the PC's plus the known offset.
     vb::OleDate LoggerClock() const;
-    const DeviceIdAccess& DeviceIds() const { return deviceIds_; }
-    // The person changed the device ID or the offsets of the connected
-    // logger (its device-ID list entry is the caller's).
-    void SetDeviceId(const std::string& deviceId);
-    void SetOffsets(std::int16_t temp, std::int16_t humi);
+    // The person renamed the logger of this serial or gave it new offsets:
+    // the session's state has them at once (while it is the connected
+    // logger), and every record of the serial in the device-ID list follows
+    // on the device thread (after the command that runs, if any). The list
+    // belongs to the session: the window only reads the state's copy.
+    void SetDeviceId(const DeviceIdFiles& files, const std::string& serial, const std::string& deviceId);
+    void SetOffsets(const DeviceIdFiles& files, const std::string& serial, std::int16_t temp, std::int16_t humi);
 
     // --- commands (window thread); false when not taken ------------------------
     // One detection pass (which drivers, which logger, its status).
     bool ChkREZ(const SessionOptions& options);
     bool SetInterval5(std::int16_t code);
     bool SetMode5(std::int16_t code);
-    // Sets the REZ 500's clock to the PC's at the next full second.
-    bool DateTime5();
+    // Sets the REZ 500's clock to the PC's at the next full second;
+    // done(sent) comes on the window thread once it has ended.
+    bool DateTime5(std::function<void(bool sent)> done = {});
     // Clears the REZ 500's memory, keeping its mode and interval.
     bool ClearMemory5(const SessionOptions& options);
     // Downloads, saves and reports the REZ 500's readings.
@@ -216,7 +226,12 @@ public:
     class Context;
 
 private:
+    struct Job {
+        std::function<void()> run;
+        bool command = true;  // false: a change of the device-ID list
+    };
     bool Post(std::function<void()> job);
+    void PostChange(std::function<void()> change);
     void Run();
     void Deliver(std::function<void()> event);
     void DeliverState();
@@ -229,7 +244,6 @@ private:
     std::unique_ptr<const LoggerDevices> devices_;
     vb::RegionalFormat region_;
     SessionEvents* events_ = nullptr;
-    DeviceIdAccess deviceIds_;
 
     mutable std::mutex stateMutex_;
     LoggerState state_;
@@ -239,7 +253,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Job> queue_;
 
     std::unique_ptr<Context> context_;
     std::unique_ptr<Rez128Link> rez128_;

@@ -28,6 +28,11 @@ bool IsAck(const Rez128Reply& reply)
     return reply.raw == m_FTD128IO::ACK() || (reply.IsFrame() && reply.payload == m_FTD128IO::ACK());
 }
 
+bool IsNak(const Rez128Reply& reply)
+{
+    return IsBareNak(reply) || (reply.IsFrame() && reply.payload == m_FTD128IO::NAK());
+}
+
 std::optional<RecordingState> StateOf(std::int16_t version)
 {
     if (version == 0)
@@ -67,6 +72,7 @@ CommandResult SendCommand(const Rez128Port& port, char letter, const std::string
     const Rez128Reply reply = line.Ask(letter, parameter);
     result.sentAt = port.clock.Now();
     result.acknowledged = IsAck(reply);
+    result.refused = IsNak(reply);
     result.status = result.acknowledged ? LinkStatus::Ok : StatusOf(reply);
     return result;
 }
@@ -83,6 +89,7 @@ const char* LinkStatusText(LinkStatus status)
     case LinkStatus::TransferError: return "the logger's answer was not what was asked for";
     case LinkStatus::Cancelled: return "cancelled";
     case LinkStatus::NoReadings: return "the logger holds fewer than 2 readings";
+    case LinkStatus::NoAccess: return "the logger may not be opened by this user";
     }
     return "?";
 }
@@ -91,8 +98,11 @@ ConnectionCheck ChkREZ128(const Rez128Port& port)
 {
     ConnectionCheck check;
     Rez128Line line(port, kCheckRead, kCheckWrite);
-    if (!line.Opened())
+    if (!line.Opened()) {
+        if (line.NoAccess())
+            check.status = LinkStatus::NoAccess;
         return check;
+    }
     m_FTD128IO::Ftd128Io& io = line.Io();
     io.FTReadEE();
     switch (io.FtStatus) {

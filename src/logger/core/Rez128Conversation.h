@@ -25,6 +25,7 @@ enum class LinkStatus {
     TransferError,  // it answered, but not with what was asked for
     Cancelled,      // the caller cancelled (download)
     NoReadings,     // fewer than 2 readings: nothing to download
+    NoAccess,       // it is plugged in, but this user may not open it
 };
 const char* LinkStatusText(LinkStatus status);
 
@@ -67,6 +68,7 @@ std::string DateTimeREZ(vb::OleDate now);
 struct CommandResult {
     LinkStatus status = LinkStatus::NotFound;
     bool acknowledged = false;  // the logger answered with ACK
+    bool refused = false;       // it answered with NAK: the command was not carried out
     vb::OleDate sentAt = 0;     // the PC's time just after the command (0 when not sent)
 };
 // Starts a recording at the PC's present time: clock, mode (2/3), interval

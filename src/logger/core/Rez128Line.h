@@ -19,6 +19,8 @@ public:
     Rez128Line& operator=(const Rez128Line&) = delete;
 
     bool Opened() const { return stream_.has_value(); }
+    // It did not open because this user may not open it.
+    bool NoAccess() const { return io_.FtStatus == comm::kFtNoAccess; }
     m_FTD128IO::Ftd128Io& Io() { return io_; }
     // One command; the reply must come within the read time-out.
     m_FTD128IO::Rez128Reply Ask(char letter, std::string_view parameter = {});

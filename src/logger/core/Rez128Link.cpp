@@ -56,12 +56,16 @@ void Rez128Link::ChkREZ128()
     const LoggerState before = context_.State();
     if (before.kind == LoggerKind::Rez500 && before.connected)
         return;
-    serialFault_.reset();
+    fault_.reset();
     const rez128::ConnectionCheck check = rez128::ChkREZ128(Port());
     // An EEPROM that could not be read still means the logger is there:
     // its serial number then tells it is unusable.
     const bool opened = check.status == LinkStatus::Ok || check.status == LinkStatus::TransferError;
     if (!opened) {
+        // Plugged in but out of this user's reach: said instead of "No
+        // devices found.", with the way to fix it.
+        if (check.status == LinkStatus::NoAccess)
+            fault_ = Item::NoAccessUsb;
         ShowAbsent();
         ReportPresence();
         return;
@@ -81,9 +85,9 @@ void Rez128Link::ShowFound(const rez128::ConnectionCheck& check)
     });
     if (check.serialCheck != rez128::SerialCheck::Valid) {
         // The side bar keeps the logger it showed; no read-out starts.
-        serialFault_ = check.serialCheck == rez128::SerialCheck::ControlCharacter ? Item::InvalidCharacters
-                                                                                    : Item::SerialError;
-        context_.Line(StateLine::Of(*serialFault_));
+        fault_ = check.serialCheck == rez128::SerialCheck::ControlCharacter ? Item::InvalidCharacters
+                                                                              : Item::SerialError;
+        context_.Line(StateLine::Of(*fault_));
         return;
     }
     context_.Update([&](LoggerState& state) {
@@ -101,20 +105,20 @@ void Rez128Link::ShowAbsent()
     present_ = false;
     lastSerial_.clear();
     recordingState_ = RecordingState::Unknown;
-    context_.Update([](LoggerState& state) {
+    context_.Update([this](LoggerState& state) {
         // A REZ 500 adapter whose port did not open is the REZ 500 half's.
         if (state.kind == LoggerKind::Rez500 && state.found)
             return;
         ForgetLogger(state);
-        state.line = StateLine::Of(Item::NoDevices);
+        state.line = StateLine::Of(fault_.value_or(Item::NoDevices));
     });
 }
 
 void Rez128Link::ShowSerialFault()
 {
     const LoggerState state = context_.State();
-    if (serialFault_ && !(state.kind == LoggerKind::Rez500 && state.connected))
-        context_.Line(StateLine::Of(*serialFault_));
+    if (fault_ && !(state.kind == LoggerKind::Rez500 && state.connected))
+        context_.Line(StateLine::Of(*fault_));
 }
 
 // A serial number not seen in the previous pass is a new logger (also one
@@ -221,9 +225,8 @@ void Rez128Link::ShowStopped(const rez128::StatusReadout& readout)
 
 float Rez128Link::ReadInterval(const std::string& serial, int interval) const
 {
-    const DeviceIdAccess& list = context_.DeviceIds();
-    if (list.readInterval)
-        return list.readInterval(serial, interval);
+    if (const std::optional<DeviceIdList> list = context_.List())
+        return list->ReadInterval(serial, interval);
     return static_cast<float>(60 * interval);
 }
 

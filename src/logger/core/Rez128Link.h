@@ -29,7 +29,8 @@ public:
     // connected.
     void ChkREZ128();
     // After the REZ 500 half of the same pass: a REZ 128 with an unusable
-    // serial number says so, rather than "No devices found.".
+    // serial number, or one this user may not open, says so rather than
+    // "No devices found.".
     void ShowSerialFault();
 
     void StartREZ(const Rez128StartRequest& request);
@@ -56,7 +57,6 @@ private:
     bool Transfer(const LoggerState& logger);
     bool WaitForStop();
     void ReportRegister(const platform::IoResult& written);
-    void ReportList(const std::optional<std::string>& failed);
 
     LoggerSession::Context& context_;
 
@@ -67,7 +67,7 @@ private:
     bool refreshStatus_ = false;  // read its status at the next pass
     rez128::RecordingState recordingState_ = rez128::RecordingState::Unknown;
     vb::OleDate lastStartSent_ = 0;  // when this program last sent a start
-    std::optional<shell::strStates::Item> serialFault_;  // of this pass
+    std::optional<shell::strStates::Item> fault_;  // of this pass
     // The logger as its connection (or download) found it: the
     // disconnection's log entry names it after its identity is gone.
     LoggerState connectedLogger_;

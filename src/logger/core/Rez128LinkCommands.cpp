@@ -29,12 +29,6 @@ void Rez128Link::ReportRegister(const platform::IoResult& written)
         context_.ReportUnwritten("The issuance register", written.error);
 }
 
-void Rez128Link::ReportList(const std::optional<std::string>& failed)
-{
-    if (failed)
-        context_.ReportUnwritten("The device-ID list", *failed);
-}
-
 // The side bar busy and its recording data emptied, while a command runs.
 void Rez128Link::ClearData(Item line)
 {
@@ -52,14 +46,15 @@ void Rez128Link::ClearData(Item line)
 
 // Starting overwrites everything the logger holds. The issuance dialog may
 // call the start off (the "START:" entry is written before it all the
-// same); a logger that does not take the start is found out by the next
-// status read-out.
+// same). A logger that refuses the start (NAK) is told at once; one that
+// acknowledges it and still does not start is found out by the next status
+// read-out.
 void Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
         return;
     const LoggerState logger = context_.State();
-    context_.Log(ActionLog::kStart);
+    context_.Log(request.byScheduler ? ActionLog::kTimerStart : ActionLog::kStart);
     const IssuanceRegister issuance(context_.Options().issuanceFolder, logger.serial);
     const IssuanceStartContext facts{request.deviceIdLabel, logger.deviceId,     context_.Options().user,
                                      context_.Clock().Now(), request.interval, request.mode,
@@ -69,20 +64,39 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
             .Ask<std::optional<IssuanceData>>([preset](SessionEvents& events) { return events.AskIssuance(preset); })
             .value_or(std::nullopt);
     };
-    const IssuanceStart issued = StartIssuance(issuance, facts, ask, [this] { context_.Beep(); });
+    // An unattended restart must not wait for a person: the logger is
+    // issued again as it was last, from today.
+    const auto reissue = [&issuance](const IssuanceData& preset) {
+        IssuanceData data = issuance.LastIssue().value_or(preset);
+        data.issueDate = preset.issueDate;
+        return std::optional<IssuanceData>(data);
+    };
+    const IssuanceStart issued =
+        request.byScheduler ? StartIssuance(issuance, facts, reissue, {})
+                            : StartIssuance(issuance, facts, ask, [this] { context_.Beep(); });
     ReportRegister(issued.written);
     if (!issued.proceed)
         return;
 
     ClearData(Item::StartRecording);
     const rez128::CommandResult sent = rez128::StartREZ(Port(), request.mode, request.interval);
-    if (sent.sentAt != 0) {
-        lastStartSent_ = sent.sentAt;
-        const DeviceIdAccess& list = context_.DeviceIds();
-        if (list.updateStart)
-            ReportList(list.updateStart(logger.serial, sent.sentAt, request.mode, request.interval));
+    if (sent.refused) {
+        // Nothing started: no start is recorded in the device-ID list, and
+        // the side bar shows the logger as it still is (what it holds was
+        // told when it connected).
+        context_.Log(ActionLog::kError);
+        context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartRefused); });
+        refreshStatus_ = false;
+        ReadREZ();
+        return;
     }
     refreshStatus_ = true;
+    if (sent.sentAt != 0) {
+        lastStartSent_ = sent.sentAt;
+        if (std::optional<DeviceIdList> list = context_.List())
+            context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
+                                                  static_cast<std::uint8_t>(request.interval)));
+    }
 }
 
 // ------------------------------------------------------------------- stop
@@ -98,9 +112,8 @@ void Rez128Link::StopREZ()
     ReportRegister(issuance.RecordStop(context_.Options().user, context_.Clock().Now()));
     const rez128::CommandResult sent = rez128::StopREZ(Port());
     if (sent.sentAt != 0) {
-        const DeviceIdAccess& list = context_.DeviceIds();
-        if (list.updateStop)
-            ReportList(list.updateStop(logger.serial, sent.sentAt));
+        if (std::optional<DeviceIdList> list = context_.List())
+            context_.ReportList(list->UpdateStop(logger.serial, sent.sentAt));
     }
     // Read at once: the side bar shows the stop (or what the logger says
     // instead) without waiting for the next pass.
@@ -123,10 +136,12 @@ bool Rez128Link::DownloadREZ()
         state.line = StateLine::Of(Item::Downloading);
     });
     bool saved = false;
-    if (before.records < 2)
+    if (before.records < 2) {
         context_.Beep();
-    else
+        context_.Event([](SessionEvents& events) { events.DownloadFailed(DownloadFailure::NoReadings); });
+    } else {
         saved = Transfer(before);
+    }
     context_.Update([&](LoggerState& state) {
         state.downloading = false;
         state.rez128Panel = Rez128Panel::Stopped;
@@ -142,10 +157,10 @@ bool Rez128Link::Transfer(const LoggerState& logger)
 {
     const auto count = static_cast<std::uint32_t>(logger.records);
     // An estimated end says nothing about the logger's real interval.
-    const DeviceIdAccess& list = context_.DeviceIds();
-    if (!logger.endEstimated && list.updateInterval)
-        ReportList(list.updateInterval(logger.serial, logger.loggerInterval,
-                                       rez128::SecondsPerReading(logger.start, logger.stop, count)));
+    std::optional<DeviceIdList> list = context_.List();
+    if (!logger.endEstimated && list)
+        context_.ReportList(list->UpdateInterval(logger.serial, logger.loggerInterval,
+                                                 rez128::SecondsPerReading(logger.start, logger.stop, count)));
     const rez128::DownloadRequest request{count, logger.loggerMode, logger.start, logger.stop};
     const rez128::DownloadResult result = rez128::DownloadREZ(
         Port(), request, [this](std::int64_t done, std::int64_t total) { context_.Progress(total, done); },
@@ -157,8 +172,11 @@ bool Rez128Link::Transfer(const LoggerState& logger)
     }
     context_.Beep();
     // A logger that could not be opened at all is only beeped at.
-    if (result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled)
-        context_.Event([](SessionEvents& events) { events.DownloadFailed(true); });
+    if (result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled) {
+        const DownloadFailure failure =
+            result.status == LinkStatus::Gone ? DownloadFailure::PulledOut : DownloadFailure::Silent;
+        context_.Event([failure](SessionEvents& events) { events.DownloadFailed(failure); });
+    }
     return false;
 }
 

@@ -196,7 +196,12 @@ void Rez500Link::ShowNotConnected(bool openFailed)
         ClearLogger(state);
         state.present = false;
         state.connected = false;
-        state.line = openFailed ? StateLine::Of(Item::CannotOpen, port) : StateLine::Of(Item::NoDevices);
+        if (!openFailed)
+            state.line = StateLine::Of(Item::NoDevices);
+        else if (T5_->LastOpenFailure() == comm::OpenFailure::NoAccess)
+            state.line = StateLine::Of(Item::NoAccessPort, port);  // names the fix
+        else
+            state.line = StateLine::Of(Item::CannotOpen, port);
     });
 }
 

@@ -37,7 +37,8 @@ public:
     void ChkREZ500();
     // Sends an interval (true) or mode option the person clicked.
     void SetSetting(bool interval, std::int16_t code);
-    void DateTime5();
+    // True when the logger took the clock.
+    bool DateTime5();
     void ClearMemory();
     void DownloadREZ500();
     // Closes the port (the session ends).

@@ -123,14 +123,15 @@ void Rez500Link::SetSetting(bool interval, std::int16_t code)
 
 // ------------------------------------------------------------------- clock
 
-void Rez500Link::DateTime5()
+bool Rez500Link::DateTime5()
 {
     if (!T5_ || !T5_->IsOpen())
-        return;
+        return false;
     const StateLine before = context_.State().line;
     context_.Line(StateLine::Of(Item::SetDateTime));
     SetClock();
     context_.Line(before);
+    return !T5_->IsTimeOut();
 }
 
 void Rez500Link::SetClock()

@@ -46,8 +46,11 @@ void Rez500Link::DownloadREZ500()
     } else {
         context_.Progress(0, 0);
         context_.Beep();
-        const bool hadReadings = T5_->Buffer().T5RecCount > 0;
-        context_.Event([hadReadings](SessionEvents& events) { events.DownloadFailed(hadReadings); });
+        // A logger without readings is only beeped at.
+        if (T5_->Buffer().T5RecCount > 0) {
+            const DownloadFailure failure = T5_->DevicePresent() ? DownloadFailure::Silent : DownloadFailure::PulledOut;
+            context_.Event([failure](SessionEvents& events) { events.DownloadFailed(failure); });
+        }
     }
     context_.Update([&](LoggerState& state) {
         state.downloading = false;

@@ -13,6 +13,13 @@ namespace {
 // ends.
 constexpr std::chrono::milliseconds kStopLook{20};
 
+std::optional<DeviceIdList> ListOf(const DeviceIdFiles& files)
+{
+    if (files.list.empty())
+        return std::nullopt;
+    return DeviceIdList(files.list, files.oldList);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ context
@@ -95,14 +102,34 @@ void LoggerSession::Context::LogFor(std::string_view keyword, const LoggerState&
 DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
 {
     const auto ask = [this](const std::string& number) {
-        return Ask<std::string>([number](SessionEvents& events) { return events.AskDeviceId(number); })
-            .value_or(std::string());
+        return Ask<std::string>([number](SessionEvents& events) { return events.AskDeviceId(number); });
     };
+    std::optional<DeviceIdList> list = List();
     std::string listError;
-    const DeviceIdEntry entry = logger::ChkDeviceID(serial, session_.deviceIds_, ask, &listError);
+    const DeviceIdEntry entry = logger::ChkDeviceID(serial, list ? &*list : nullptr, ask, &listError);
     if (!listError.empty())
         ReportUnwritten("The device-ID list", listError);
     return entry;
+}
+
+std::optional<DeviceIdList> LoggerSession::Context::List() const
+{
+    return ListOf(options_.deviceIds);
+}
+
+void LoggerSession::Context::ChangeListEntry(const DeviceIdFiles& files, const std::string& serial,
+                                             const std::function<void(DeviceIDRecord&)>& change)
+{
+    if (std::optional<DeviceIdList> list = ListOf(files); list && !serial.empty())
+        ReportList(list->Update(serial, change));
+}
+
+void LoggerSession::Context::ReportList(const platform::IoResult& written)
+{
+    if (written)
+        return;
+    std::fprintf(stderr, "varomet: the device-ID list was not written: %s\n", written.error.c_str());
+    ReportUnwritten("The device-ID list", written.error);
 }
 
 void LoggerSession::Context::ReportUnwritten(std::string_view what, const std::string& reason)

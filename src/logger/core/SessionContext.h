@@ -49,7 +49,13 @@ public:
     // The connecting logger's device ID and offsets (the person is asked
     // for the ID of a new one).
     DeviceIdEntry ChkDeviceID(const std::string& serial);
-    const DeviceIdAccess& DeviceIds() const { return session_.deviceIds_; }
+    // The device-ID list the options name; nothing when they name none.
+    std::optional<DeviceIdList> List() const;
+    // Changes every record of a serial in a list (when it has one).
+    void ChangeListEntry(const DeviceIdFiles& files, const std::string& serial,
+                         const std::function<void(DeviceIDRecord&)>& change);
+    // The device-ID list could not be written: the status line says why.
+    void ReportList(const platform::IoResult& written);
     // A file the person relies on (the device-ID list, the issuance
     // register) could not be written: the window's status line says why.
     void ReportUnwritten(std::string_view what, const std::string& reason);

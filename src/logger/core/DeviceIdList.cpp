@@ -1,4 +1,4 @@
-#include "logger/DeviceIdList.h"
+#include "logger/core/DeviceIdList.h"
 
 #include <cmath>
 #include <cstdio>
