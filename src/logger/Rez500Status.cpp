@@ -243,10 +243,12 @@ void Rez500Control::Enable5(bool state)
     for (QWidget* widget : {static_cast<QWidget*>(panel.lbMaxRecordDays5), static_cast<QWidget*>(panel.lMaxRecordDays5),
                             static_cast<QWidget*>(panel.cbClear5)})
         widget->setEnabled(state);
-    if (records == 0)
-        for (QRadioButton* option :
-             {panel.opInterval10, panel.opInterval60, panel.opInterval300, panel.opMode5T, panel.opMode5TH})
-            option->setEnabled(state);
+    // The interval and the mode may change only while the logger holds no
+    // readings: the logger keeps one of each for its whole memory, so a
+    // change would re-time (or re-read) the readings already stored.
+    for (QRadioButton* option :
+         {panel.opInterval10, panel.opInterval60, panel.opInterval300, panel.opMode5T, panel.opMode5TH})
+        option->setEnabled(state && records == 0);
     control_.frameInfo->tDeviceID->setFrame(state);
 }
 

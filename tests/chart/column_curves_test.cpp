@@ -83,7 +83,7 @@ TEST(ColumnCurves, FarOffValuesStayInsideThePicture)
     columns.Segment(2, 1e9, 3, 1e9 + 0.5, 4);
     columns.Segment(0, 8.2, -big, 8.3, big);
     // Points: on the picture's corners (the square cut), and off it.
-    for (const auto [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}, {-1, 3}, {kW, 3}, {3, -40000}, {3, 40000}})
+    for (const auto& [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}, {-1, 3}, {kW, 3}, {3, -40000}, {3, 40000}})
         columns.Point(2, x, y);
     columns.Flush();
     EXPECT_TRUE(picture.FenceIntact());

@@ -124,11 +124,16 @@ TEST(Rez500Connection, AStoppedLoggerIsFoundReadAndShown)
     EXPECT_EQ(rig.data().lEndDate->palette().color(QPalette::WindowText), logger::ColorFromBgr(0x800080));
     EXPECT_TRUE(rig.data().lbSavePoint->isHidden());
 
-    // A stopped logger with readings: everything usable, the download in front.
+    // A stopped logger with readings: everything usable, the download in front,
+    // but its interval and mode stay as they are until it is cleared: a change
+    // would re-time the readings it holds.
     EXPECT_TRUE(rig.panel().cbDownload5->isEnabled());
     EXPECT_EQ(Back(rig.panel().cbDownload5), logger::ColorFromBgr(0x4040FF));
     EXPECT_TRUE(rig.panel().cbClear5->isEnabled());
     EXPECT_TRUE(rig.panel().FrameInterval5->isEnabled());
+    for (QRadioButton* option : {rig.panel().opInterval10, rig.panel().opInterval60, rig.panel().opInterval300,
+                                 rig.panel().opMode5T, rig.panel().opMode5TH})
+        EXPECT_FALSE(option->isEnabled()) << option->objectName().toStdString();
     EXPECT_TRUE(rig.control->frameInfo->isEnabled());
     EXPECT_TRUE(rig.host.options.menus.Item(mnLogger, 41).enabled);
     EXPECT_FALSE(rig.host.options.menus.Item(mnLogger, 11).enabled);
@@ -304,7 +309,7 @@ TEST(Rez500Connection, WithoutAnyDriverThePassOnlySaysSoAndTheTimersRunOn)
 
 TEST(Rez500Commands, EachSettingReachesTheLoggerAsItsCommandLogShows)
 {
-    Rez500Rig rig({StoppedLogger(10, 1, 0)});
+    Rez500Rig rig({StoppedLogger(0, 1, 0)});  // settings change only on an empty logger
     rig.ui.AnswerText("Cellar");
     rig.Pass();
     rig.NewRequests();
@@ -330,6 +335,14 @@ TEST(Rez500Commands, EachSettingReachesTheLoggerAsItsCommandLogShows)
     EXPECT_NEAR(rig.Model().LoggerClock(), rig.time.Now(), 3.0 / 86400);
     EXPECT_EQ(rig.State(), QString("Recording stopped")) << "the status text comes back";
     EXPECT_EQ(rig.host.holds.Count(), 0);
+}
+
+TEST(Rez500Commands, ClearAsksFirstAndGivesTheLoggerItsModeAndIntervalBack)
+{
+    Rez500Rig rig({StoppedLogger(10, 0, 1)});
+    rig.ui.AnswerText("Cellar");
+    rig.Pass();
+    rig.NewRequests();
 
     // Declined: nothing happens.
     rig.ui.AnswerMsg(platform::MsgResult::No);
