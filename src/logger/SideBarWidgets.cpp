@@ -170,7 +170,7 @@ void ActivityLamp::SetBackColor(const QColor& color)
     if (color == color_)
         return;
     color_ = color;
-    repaint();
+    update();
 }
 
 void ActivityLamp::paintEvent(QPaintEvent*)
