@@ -281,8 +281,11 @@ void LoggerControl::ShowIdentity(const LoggerState& state)
     FrameInfo& info = *frameInfo;
     if (state.kind == LoggerKind::Rez500 && state.found) {
         info.lManufacturer->setText(Q(state.manufacturer));
-        info.lDescription->setText(Q(state.product) + QStringLiteral("  (") + Q(state.portName) +
-                                   QStringLiteral(")"));
+        // A port that could not be opened has told nothing yet: no empty "()".
+        QString description = Q(state.product);
+        if (!state.portName.empty())
+            description += QStringLiteral("  (") + Q(state.portName) + QStringLiteral(")");
+        info.lDescription->setText(description);
         frameControl->hide();
         // A folded side bar keeps its panels folded away.
         frameControl5->setVisible(host_.QBshown());
