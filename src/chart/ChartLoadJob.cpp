@@ -97,7 +97,8 @@ private:
         data::Result<data::ImportedSeries> series =
             workbook ? data::ReadXLS(request.file, request.region, Sink(LoadPhase::Importing),
                                      [this] { return !Cancelled(); })
-                     : data::ReadCSV(request.file, request.csv, request.region, Sink(LoadPhase::Importing));
+                     : data::ReadCSV(request.file, request.csv, request.region, Sink(LoadPhase::Importing),
+                                     [this] { return !Cancelled(); });
         outcome.rezFile.clear();
         if (!series) {
             outcome.importError = series.error();

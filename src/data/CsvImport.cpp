@@ -188,9 +188,9 @@ private:
 class CsvReader {
 public:
     CsvReader(const CsvSettings& settings, const vb::RegionalFormat& region, const ProgressSink& progress,
-              const std::string& fileName, std::size_t mostReadings)
+              const std::function<bool()>& keepReading, const std::string& fileName, std::size_t mostReadings)
         : qualifier_(settings.CsvPreSuffix), separator_(settings.CsvSeparator), parser_(region),
-          progress_(progress), fileName_(fileName), mostReadings_(mostReadings)
+          progress_(progress), keepReading_(keepReading), fileName_(fileName), mostReadings_(mostReadings)
     {
         exportDefaults_ = qualifier_ == kExportQualifier && separator_ == kExportSeparator;
     }
@@ -223,6 +223,8 @@ private:
     bool exportDefaults_ = false;  // the qualifier and separator are the export's defaults
     DateTextParser parser_;
     const ProgressSink& progress_;
+    const std::function<bool()>& keepReading_;
+    bool stopped_ = false;  // keepReading said no
     const std::string& fileName_;
     std::size_t mostReadings_;
 
@@ -269,6 +271,11 @@ Result<ImportedSeries> CsvReader::Read(ByteSource& source)
         if (outcome == Outcome::Reading)
             AddReading();
         Progress();
+        if (stopped_) {
+            DataError cancelled{MessageList::strMsg, msg::Error, fileName_, "cancelled"};
+            cancelled.cancelled = true;
+            return cancelled;
+        }
     }
     if (lines.WhyStopped() != LineReader::Stop::None)
         return Stopped(lines);
@@ -456,7 +463,11 @@ void CsvReader::AddReading()
 // also through a stretch of lines that hold none.
 void CsvReader::Progress()
 {
-    if (lineNumber_ % kLinesPerProgressStep != 0 || !progress_)
+    if (lineNumber_ % kLinesPerProgressStep != 0)
+        return;
+    if (keepReading_ && !keepReading_())
+        stopped_ = true;
+    if (!progress_)
         return;
     ++progressStep_;
     progress_(progressStep_, kProgressSteps);
@@ -473,14 +484,15 @@ namespace {
 // from its start that way, so that all its dates are read alike.
 Result<ImportedSeries> ReadCsvSource(ByteSource& source, const CsvSettings& settings,
                                      const vb::RegionalFormat& region, const ProgressSink& progress,
-                                     const std::string& fileName, std::size_t mostReadings = kMaxChartReadings)
+                                     const std::function<bool()>& keepReading, const std::string& fileName,
+                                     std::size_t mostReadings = kMaxChartReadings)
 {
     std::optional<CsvReader> reader;
-    reader.emplace(settings, region, progress, fileName, mostReadings);
+    reader.emplace(settings, region, progress, keepReading, fileName, mostReadings);
     Result<ImportedSeries> result = reader->Read(source);
     if (result || !reader->FoundMonthFirst() || !source.Rewind())
         return result;
-    reader.emplace(settings, region, progress, fileName, mostReadings);
+    reader.emplace(settings, region, progress, keepReading, fileName, mostReadings);
     reader->ReadForeignDatesMonthFirst();
     return reader->Read(source);
 }
@@ -492,18 +504,19 @@ Result<ImportedSeries> ReadCsvBytes(std::string_view bytes, const CsvSettings& s
                                     const std::string& fileName, std::size_t mostReadings)
 {
     MemoryBytes source(bytes);
-    return ReadCsvSource(source, settings, region, progress, fileName, mostReadings);
+    return ReadCsvSource(source, settings, region, progress, {}, fileName, mostReadings);
 }
 
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
-                               const vb::RegionalFormat& region, const ProgressSink& progress)
+                               const vb::RegionalFormat& region, const ProgressSink& progress,
+                               std::function<bool()> keepReading)
 {
     std::string why;
     const int fd = platform::OpenRegularFile(FileName, &why);
     if (fd < 0)
         return DataError{MessageList::strMsg, msg::Error, FileName, why};
     FileBytes source(fd);
-    return ReadCsvSource(source, settings, region, progress, FileName);
+    return ReadCsvSource(source, settings, region, progress, keepReading, FileName);
 }
 
 std::string ImportRezName(std::string_view FileName)

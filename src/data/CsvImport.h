@@ -37,9 +37,11 @@ struct CsvSettings {
 //                       they are not kept;
 //   Error               the file cannot be read (detail says why).
 // progress gets (step, 1000) every 25 lines, the step running from 1 to
-// 1000 and starting again.
+// 1000 and starting again. keepReading is asked at the same pace; when it
+// says no, the read ends at once with an error marked cancelled.
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
-                               const vb::RegionalFormat& region, const ProgressSink& progress = {});
+                               const vb::RegionalFormat& region, const ProgressSink& progress = {},
+                               std::function<bool()> keepReading = {});
 
 // The same on the bytes of a file; fileName only names it in an error, and
 // mostReadings is the limit (a chart's unless a caller needs a smaller one).

@@ -74,8 +74,7 @@ private:
     std::optional<DataError> error_;
 };
 
-// Progress of a long operation: done out of total; the callback may let
-// pending window events run.
+// Progress of a long operation: done out of total.
 using ProgressSink = std::function<void(std::size_t done, std::size_t total)>;
 
 } // namespace data

@@ -25,8 +25,8 @@ inline constexpr int kMsgExcelCannotOpen = 18;  // "Excel not found or can't be 
 // readings gives msg::NoReadingsFound. Numeric cells in C
 // and D are taken as numbers, texts with either decimal separator.
 // progress gets (step, 1000) every 10 rows. keepReading is asked about
-// every 50 ms while the workbook is read (the caller lets window events run
-// there); when it says no, the read ends with an error marked cancelled.
+// every 50 ms while the workbook is read; when it says no, the read ends
+// with an error marked cancelled.
 Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
                                const ProgressSink& progress = {}, std::function<bool()> keepReading = {});
 

@@ -312,6 +312,31 @@ TEST(CsvImport, ReadsAFileFromDisk)
     EXPECT_EQ(result->ImpCount(), 1U);
 }
 
+// Closing a chart while its CSV is imported stops the read where it is,
+// not at the end of a large file.
+TEST(CsvImport, ReadingStopsAsSoonAsTheCallerSaysNo)
+{
+    testsupport::TempDir dir;
+    std::string bytes;
+    for (int i = 1; i <= 10000; ++i)
+        bytes += std::to_string(i) + ";01.02.2023;14:30:00;20;40\n";
+    testsupport::WriteFileBytes(dir.file("Room.csv"), bytes);
+    int asked = 0;
+    std::size_t progressCalls = 0;
+    const auto result = data::ReadCSV(
+        dir.file("Room.csv"), kPlainSemicolon, vb::RegionalFormat::German(),
+        [&](std::size_t, std::size_t) { ++progressCalls; }, [&] { return ++asked < 3; });
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().cancelled);
+    EXPECT_EQ(asked, 3) << "asked every 25 lines until it said no, then no more";
+    EXPECT_LE(progressCalls, 3U);
+
+    const auto whole = data::ReadCSV(dir.file("Room.csv"), kPlainSemicolon, vb::RegionalFormat::German(), {},
+                                     [] { return true; });
+    ASSERT_TRUE(whole.ok()) << whole.error().detail;
+    EXPECT_EQ(whole->ImpCount(), 10000U);
+}
+
 TEST(CsvImport, ProgressEveryTwentyFiveLinesWrapsAtAThousandSteps)
 {
     std::string bytes;
