@@ -21,7 +21,7 @@ namespace chart {
 
 struct ChartWindowHooks {
     // The side bar's progress bar (`PicBarPos`): current of total; a total
-    // below 1 empties it. It lets pending events run when it redraws.
+    // below 1 empties it. It asks for a repaint; it never paints at once.
     std::function<void(std::int64_t total, std::int64_t current)> PicBarPos;
     // The side bar's status label (`lState`): shows text and gives back the
     // text it showed before.

@@ -58,8 +58,8 @@ struct DownloadFiles {
     std::optional<std::string> csv;
 };
 
-// Progress is reported in steps, not per reading: the sink may repaint and
-// let window events run, which costs far more than a line of the file.
+// Progress is reported in steps, not per reading: the sink posts an event to
+// the window, which costs far more than a line of the file.
 constexpr std::size_t kProgressStep = 256;
 
 DownloadFiles BuildFiles(const DownloadSeries& series, const SaveDataRequest& request,

@@ -25,8 +25,8 @@ struct Cell {
 using Row = std::array<Cell, 4>;  // columns A, B, C, D
 
 // Called about every 50 ms while the reader works, whether or not cells
-// arrive, so that the caller can let window events run; false ends the
-// child and the read.
+// arrive, so that the caller can stop a read that is no longer wanted;
+// false ends the child and the read.
 using KeepReading = std::function<bool()>;
 
 class SheetReader {

@@ -32,7 +32,7 @@ QRect ChartArea::PictureRect() const
                  picture_.width(), picture_.height());
 }
 
-void ChartArea::cascadeSubWindows()
+void ChartArea::CascadeInside()
 {
     std::vector<QMdiSubWindow*> windows;
     QSize smallest(1, 1);

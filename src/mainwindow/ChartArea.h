@@ -18,14 +18,14 @@ public:
     // Where the picture is drawn in the viewport.
     QRect PictureRect() const;
 
-public Q_SLOTS:
     // Arranges the shown charts as a cascade from the top-left corner, the
     // active one in front, all of them inside the area: each as large as
     // the area leaves after the steps of its run, where a run has as many
     // steps as the largest smallest size of the charts leaves room for.
-    // (Takes the place of QMdiArea's, which sizes the charts by what they
-    // prefer and lets them run out of a small area.)
-    void cascadeSubWindows();
+    // (Used instead of QMdiArea::cascadeSubWindows, which sizes the charts by
+    // what they prefer and lets them run out of a small area; a name of its
+    // own, so that a call through a QMdiArea pointer cannot reach Qt's.)
+    void CascadeInside();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -430,7 +430,7 @@ void frmMain::mnLang_Click(int index)
 void frmMain::mnWin_Click(int index)
 {
     if (index == 0)
-        chartArea_->cascadeSubWindows();
+        chartArea_->CascadeInside();
 }
 
 void frmMain::mnHelp_Click(int index)

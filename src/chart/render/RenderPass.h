@@ -20,8 +20,8 @@ struct RenderPass {
 
     DrawTarget& target;
     const data::ChartData& data;
-    // Copies: a change made while the drawing lets events run reaches the
-    // next drawing, not this one.
+    // A copy: the drawing keeps the inputs it started with, whatever the
+    // window changes before the picture is shown.
     const ChartInputs in;
     const ChartView& view;
     const ChartOptions& options;

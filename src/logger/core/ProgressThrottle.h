@@ -1,8 +1,8 @@
 #pragma once
-// Long loops (a download of 262,144 readings, saving them) show their
-// progress and let the window's events run, but not for every reading: a
-// repaint and an event pass per reading would cost more than the work. The
-// throttle says when the next refresh is due.
+// Long loops (a download of 262,144 readings, saving them) report their
+// progress to the window, but not for every reading: an event and a repaint
+// per reading would cost more than the work. The throttle says when the next
+// report is due.
 
 #include <chrono>
 
