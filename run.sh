@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake --preset release >/dev/null
+cmake --preset release -DREZ_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build --preset release --target varomet
 exec ./build/release/src/app/varomet "$@"

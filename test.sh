@@ -5,6 +5,8 @@
 #   ./test.sh --tsan   ThreadSanitizer build in build/tsan; runs the tests of the
 #                      logger and the program (labels logger, program), where the
 #                      window thread and the logger session's device thread meet
+# REZ_WARNINGS_AS_ERRORS=1 in the environment makes every compiler warning an
+# error (CI sets it); without it the build goes on past a warning.
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=release
@@ -16,6 +18,6 @@ case "${1:-}" in
 esac
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
-cmake --preset "$preset"
+cmake --preset "$preset" -DREZ_WARNINGS_AS_ERRORS="${REZ_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build --preset "$preset"
 ctest --preset "$preset"

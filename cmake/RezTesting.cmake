@@ -4,6 +4,8 @@ find_package(GTest REQUIRED)
 # comes from the file name: *_gui_test.cpp (offscreen Qt), *_pty_test.cpp
 # (pseudo-terminal simulator), *_e2e_test.cpp, *_hardware_test.cpp (needs a
 # real logger, skipped unless REZ_HARDWARE=1); anything else is "unit".
+# A program whose tests all skip (hardware tests without a logger) ends with
+# status 77, which CTest shows as skipped (tests/support/TestRun.h).
 # GUI tests get a main() that creates a QApplication; a GUI test that also
 # drives the simulator is named *_gui_pty_test.cpp and carries both labels.
 function(rez_add_tests subsystem)
@@ -32,7 +34,7 @@ function(rez_add_tests subsystem)
     if(needs_qt_main)
       target_link_libraries(${target} PRIVATE test_support_qt_main)
     else()
-      target_link_libraries(${target} PRIVATE GTest::gtest_main)
+      target_link_libraries(${target} PRIVATE test_support_main)
     endif()
     # One CTest test per program: list properties such as LABELS and
     # ENVIRONMENT pass through add_test intact (gtest_discover_tests splits them).
@@ -40,7 +42,7 @@ function(rez_add_tests subsystem)
     set_tests_properties(${target} PROPERTIES
       LABELS "${labels}"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;REZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};REZ_BINARY_DIR=${PROJECT_BINARY_DIR}"
-      SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+      SKIP_RETURN_CODE 77)
     # Simulator tests run the logger's clock faster than real time, so a busy
     # machine shows up as simulated seconds; they get the machine to themselves.
     if(kind STREQUAL "pty" OR kind STREQUAL "e2e")

@@ -1,7 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the program needs to build, run and test,
-# when they are missing.
+# when they are missing, and the German locale the tests use.
 set -euo pipefail
+
+# Runs a command as root: directly, or through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "error: this needs root and sudo is not installed: $*" >&2
+    echo "       Run this script as root, install sudo, or run that by hand." >&2
+    exit 1
+  fi
+}
+
+# The tests read numbers the way a German system writes them.
+ensure_german_locale() {
+  if locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    return
+  fi
+  echo "Generating the locale de_DE.UTF-8"
+  if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    as_root sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen
+}
 
 packages=(
   g++ cmake ninja-build pkg-config
@@ -10,6 +37,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils
+  locales  # de_DE.UTF-8, generated below
+  desktop-file-utils shared-mime-info  # the tests validate the desktop entry and the file type
   xvfb  # the chart window benchmark runs the program on an X server of its own
 )
 
@@ -19,19 +48,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing missing packages: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-  as_root=(sudo)
-else
-  echo "error: these packages are missing and I can't install them: ${missing[*]}" >&2
-  echo "       Run this script as root, install sudo, or install them by hand with" >&2
-  echo "       apt-get install ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  as_root apt-get update
+  as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update
-"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+ensure_german_locale

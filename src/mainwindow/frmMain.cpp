@@ -54,8 +54,6 @@ platform::TimeServices WithDefaults(platform::TimeServices time)
         time.clock = qt.clock;
     if (!time.sleeper)
         time.sleeper = qt.sleeper;
-    if (!time.pump)
-        time.pump = qt.pump;
     if (!time.timers)
         time.timers = qt.timers;
     return time;

@@ -21,7 +21,7 @@ private:
     int id_;
 };
 
-FakeTime::FakeTime(vb::OleDate start, Millis doEventsStep) : startDate_(start), step_(doEventsStep) {}
+FakeTime::FakeTime(vb::OleDate start) : startDate_(start) {}
 FakeTime::~FakeTime() = default;
 
 vb::OleDate FakeTime::Now() const
@@ -42,22 +42,10 @@ Millis FakeTime::Elapsed() const
     return elapsed_;
 }
 
-int FakeTime::DoEventsCalls() const
-{
-    std::lock_guard lock(mutex_);
-    return doEventsCalls_;
-}
-
 void FakeTime::SetNow(vb::OleDate now)
 {
     std::lock_guard lock(mutex_);
     wallOffsetDays_ = now - startDate_ - static_cast<double>(elapsed_.count()) / 86'400'000.0;
-}
-
-void FakeTime::SetDoEventsHook(std::function<void()> hook)
-{
-    std::lock_guard lock(mutex_);
-    hook_ = std::move(hook);
 }
 
 void FakeTime::SetSleepHook(std::function<void()> hook)
@@ -84,19 +72,6 @@ void FakeTime::Sleep(Millis duration)
     if (hook)
         hook();
     Advance(duration);
-}
-
-void FakeTime::DoEvents()
-{
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(mutex_);
-        ++doEventsCalls_;
-        hook = hook_;
-    }
-    if (hook)
-        hook();
-    Advance(step_);
 }
 
 void FakeTime::Advance(Millis duration)
@@ -141,7 +116,7 @@ std::unique_ptr<PeriodicTimer> FakeTime::CreateTimer()
 
 TimeServices FakeTime::Services()
 {
-    return TimeServices{this, this, this, this};
+    return TimeServices{this, this, this};
 }
 
 int FakeTime::Register()

@@ -1,7 +1,7 @@
 #pragma once
 // Fake time for tests and simulations: one object that is the clock, the
-// sleeper, the event pump and the timer factory. Sleep and DoEvents move time
-// forward and fire the timers that fall due, so a 2.5 s time-out runs in
+// sleeper and the timer factory. Sleep and Advance move time forward and
+// fire the timers that fall due, so a 2.5 s time-out runs in
 // microseconds. Thread-safe for readers of the clock (simulator threads).
 
 #include <functional>
@@ -12,10 +12,9 @@
 
 namespace platform {
 
-class FakeTime final : public Clock, public Sleeper, public EventPump, public TimerFactory {
+class FakeTime final : public Clock, public Sleeper, public TimerFactory {
 public:
-    // doEventsStep: how far one DoEvents call moves time.
-    explicit FakeTime(vb::OleDate start = 45292.0 /* 1 Jan 2024 */, Millis doEventsStep = Millis(1));
+    explicit FakeTime(vb::OleDate start = 45292.0 /* 1 Jan 2024 */);
     ~FakeTime() override;
 
     vb::OleDate Now() const override;
@@ -23,7 +22,6 @@ public:
     void Sleep(Millis duration) override;
     // Input that is there already wakes it; otherwise the fake time passes.
     bool SleepUntilReadable(int fd, Millis duration) override;
-    void DoEvents() override;
     std::unique_ptr<PeriodicTimer> CreateTimer() override;
 
     // Moves time forward, firing each due timer at its due time, in order.
@@ -31,9 +29,6 @@ public:
     // Sets the wall clock; the monotonic clock is not touched.
     void SetNow(vb::OleDate now);
     Millis Elapsed() const;      // monotonic time since construction
-    int DoEventsCalls() const;
-    // Called at every DoEvents, before time moves (tests let bytes arrive).
-    void SetDoEventsHook(std::function<void()> hook);
     // Called at every Sleep, before time moves (bytes that arrive while a
     // device wait blocks).
     void SetSleepHook(std::function<void()> hook);
@@ -59,9 +54,6 @@ private:
     vb::OleDate startDate_;
     Millis elapsed_{0};
     double wallOffsetDays_ = 0;
-    Millis step_;
-    int doEventsCalls_ = 0;
-    std::function<void()> hook_;
     std::function<void()> sleepHook_;
     int nextId_ = 1;
     std::map<int, TimerEntry> timers_;

@@ -1,7 +1,9 @@
 #pragma once
-// The seams through which code waits for the clock, sleeps, lets pending
-// events run and gets periodic ticks. The program uses the system and Qt
-// implementations; tests use FakeTime, which moves time without waiting.
+// The seams through which code waits for the clock, sleeps and gets
+// periodic ticks. The program uses the system and Qt implementations; tests
+// use FakeTime, which moves time without waiting. There is deliberately no
+// way to let pending events run from inside a call: work that must wait
+// goes to a thread of its own or comes back through the event loop.
 
 #include <chrono>
 #include <functional>
@@ -38,13 +40,6 @@ public:
 // the time-out (real time) has passed; true when it woke for the descriptor.
 bool WaitReadable(int fd, std::chrono::nanoseconds timeout);
 
-class EventPump {
-public:
-    virtual ~EventPump() = default;
-    // Let pending events (timer ticks, input) run, then return.
-    virtual void DoEvents() = 0;
-};
-
 class PeriodicTimer {
 public:
     virtual ~PeriodicTimer() = default;
@@ -61,11 +56,10 @@ public:
     virtual std::unique_ptr<PeriodicTimer> CreateTimer() = 0;
 };
 
-// The four seams together, as most users need all of them.
+// The three seams together, as most users need all of them.
 struct TimeServices {
     Clock* clock = nullptr;
     Sleeper* sleeper = nullptr;
-    EventPump* pump = nullptr;
     TimerFactory* timers = nullptr;
 };
 

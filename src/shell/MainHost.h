@@ -49,7 +49,7 @@ public:
     // as long as the token lives; the timers run again once every hold is
     // given back.
     [[nodiscard]] virtual TimerHold HoldTimers() = 0;
-    // The seams of time: clock, sleeps, "let pending events run".
+    // The seams of time: clock, sleeps, periodic timers.
     virtual platform::TimeServices Time() = 0;
     // True from the last step of the start-up on.
     virtual bool StartupDone() const = 0;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
 #include <chrono>
 #include <set>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "../data/biff8_writer_support.h"
 #include "fake_host_support.h"
 #include "platform/ProgramPaths.h"
+#include "platform/scoped_env_support.h"
 
 namespace {
 
@@ -403,20 +405,57 @@ TEST(ChartLoad, ClosingDeletesOnlyTheTemporaryImport)
     EXPECT_EQ(bench.host.holds.Count(), 0);
 }
 
+// Root, which runs the tests in CI, may write into any folder: for its life
+// the process acts as the unprivileged user "nobody" instead. glibc changes
+// the effective user of every thread, so the chart's load thread too.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : wasRoot_(::geteuid() == 0)
+    {
+        if (wasRoot_) {
+            EXPECT_EQ(::seteuid(kNobody), 0);
+        }
+    }
+    ~AsAnotherUser()
+    {
+        if (wasRoot_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool wasRoot_;
+};
+
 TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
 {
     ChartBench bench;
-    fs::create_directory(bench.dir.file("ro"));
-    const std::string csv = charttest::WriteCsvFile(bench.dir.file("ro/Room.csv"), kStart, 300);
-    fs::permissions(bench.dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool writable = ::access(bench.dir.file("ro").c_str(), W_OK) == 0;
-    if (!writable)
+    const fs::path ro = bench.dir.path() / "ro";
+    const fs::path tmp = bench.dir.path() / "tmp";
+    fs::create_directory(ro);
+    fs::create_directory(tmp);
+    const std::string csv = charttest::WriteCsvFile((ro / "Room.csv").string(), kStart, 300);
+    // The source's folder can be read by anyone and written by no one; a
+    // private temporary folder can be made in TMPDIR by whoever loads.
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(bench.dir.path(), readable | fs::perms::owner_write);
+    fs::permissions(ro, readable);
+    fs::permissions(tmp, fs::perms::all);
+    {
+        testsupport::ScopedEnv tmpdir("TMPDIR", tmp.string());
+        AsAnotherUser user;
         bench.Open(Q(csv));
-    fs::permissions(bench.dir.file("ro"), fs::perms::owner_all);
-    if (writable)
-        GTEST_SKIP() << "this user may write into any folder";
+    }
+    fs::permissions(ro, fs::perms::owner_all);
     ASSERT_NE(bench.Chart(), nullptr);
-    EXPECT_FALSE(bench.Chart()->TempRezFile().isEmpty());
+    EXPECT_FALSE(fs::exists(ro / "Room.rez"));
+    const fs::path import = bench.Chart()->TempRezFile().toStdString();
+    EXPECT_TRUE(fs::is_regular_file(import)) << import;
+    EXPECT_NE(import.parent_path(), ro);
     EXPECT_TRUE(Messages(bench).isEmpty());
 }
 
@@ -485,18 +524,31 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
     }
 }
 
+// Fails when `call` lets other events run: a zero-time timer armed before
+// it would have fired inside.
+void ExpectNoEventsRunDuring(const char* what, const std::function<void()>& call)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    call();
+    EXPECT_TRUE(timer.isActive()) << what << " let other events run";
+}
+
 // Nothing in a chart lets other events run in the middle of its work: not
-// the load, not a drawing, not an export.
+// the start of a load, not a drawing, not an export.
 TEST(ChartLoad, NoWorkOfTheChartLetsOtherEventsRun)
 {
     ChartBench bench;
-    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 3000)));
+    const QString csv = Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 3000));
+    ExpectNoEventsRunDuring("opening",
+                            [&] { ASSERT_TRUE(bench.host.OpenChart(csv, shell::ChartOpenPolicy::Ask)); });
+    ChartBench::Settle();
     chart::frmPlot* chart = bench.Chart();
     ASSERT_NE(chart, nullptr);
-    chart->SetSE();
+    ExpectNoEventsRunDuring("drawing the view", [&] { chart->SetSE(); });
     bench.ui.AnswerMsg(platform::MsgResult::Ok);
-    chart->CopyImage();
-    EXPECT_EQ(bench.host.time.DoEventsCalls(), 0);
+    ExpectNoEventsRunDuring("copying the picture", [&] { chart->CopyImage(); });
 }
 
 } // namespace

@@ -25,17 +25,6 @@ void EnsureQtApp()
     QLocale::setDefault(QLocale::c());
 }
 
-void RigTime::DoEvents()
-{
-    ++doEvents_;
-    if (once_ && skip_-- <= 0) {
-        const std::function<void()> action = std::move(once_);
-        once_ = nullptr;
-        action();
-    }
-    loop_.DoEvents();
-}
-
 vb::OleDate ExampleStart()
 {
     return vb::DateSerial(2026, 3, 5) + vb::TimeSerial(7, 8, 50);

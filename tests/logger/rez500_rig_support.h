@@ -38,12 +38,8 @@ struct QtAppFirst {
 };
 
 // Sped-up real time (the simulator thread needs real time to answer) whose
-// wall clock the test can move forward, with a hook that runs at every
-// DoEvents (the place where a click would come in).
-class RigTime final : public platform::Clock,
-                      public platform::Sleeper,
-                      public platform::EventPump,
-                      public platform::TimerFactory {
+// wall clock the test can move forward.
+class RigTime final : public platform::Clock, public platform::Sleeper {
 public:
     explicit RigTime(double speed) : loop_(speed) {}
 
@@ -54,26 +50,14 @@ public:
     {
         return loop_.SleepUntilReadable(fd, duration);
     }
-    void DoEvents() override;
-    std::unique_ptr<platform::PeriodicTimer> CreateTimer() override { return loop_.CreateTimer(); }
 
     // Moves the wall clock (of the program and the simulator) forward.
     void Shift(double seconds) { shiftDays_ = shiftDays_.load() + seconds / 86400.0; }
-    // Runs once, at the DoEvents after `skip` others.
-    void AtDoEvents(std::function<void()> action, int skip = 0)
-    {
-        once_ = std::move(action);
-        skip_ = skip;
-    }
-    int DoEventsCalls() const { return doEvents_; }
-    platform::TimeServices Services() { return {this, this, this, this}; }
+    platform::TimeServices Services() { return {this, this, nullptr}; }
 
 private:
     comm::LoopTime loop_;
     std::atomic<double> shiftDays_{0};
-    std::function<void()> once_;
-    int skip_ = 0;
-    int doEvents_ = 0;
 };
 
 struct RigOptions {

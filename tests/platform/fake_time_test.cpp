@@ -32,13 +32,3 @@ TEST(FakeTime, TimerStoppedInsideItsTickDoesNotFireAgain)
     EXPECT_FALSE(timer->IsActive());
 }
 
-TEST(FakeTime, DoEventsRunsTheHookAndStepsTime)
-{
-    platform::FakeTime time(45292.0, 2ms);
-    int hooks = 0;
-    time.SetDoEventsHook([&] { ++hooks; });
-    for (int i = 0; i < 5; ++i)
-        time.DoEvents();
-    EXPECT_EQ(hooks, 5);
-    EXPECT_EQ(time.Elapsed(), 10ms);
-}

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/TestRun.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::RunAllTests();
 }

@@ -140,7 +140,7 @@ void LoggerSession::Context::ReportUnwritten(std::string_view what, const std::s
 
 platform::TimeServices LoggerSession::Context::DeviceTime()
 {
-    return {const_cast<platform::Clock*>(&session_.clock_), &session_.sleeper_, nullptr, nullptr};
+    return {const_cast<platform::Clock*>(&session_.clock_), &session_.sleeper_, nullptr};
 }
 
 } // namespace logger

@@ -1,14 +1,8 @@
 #include "platform/qt/QtTime.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace platform {
-
-void QtEventPump::DoEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 namespace {
 class QtPeriodicTimer final : public PeriodicTimer {
@@ -44,9 +38,8 @@ TimeServices QtTimeServices()
 {
     static SystemClock clock;
     static ThreadSleeper sleeper;
-    static QtEventPump pump;
     static QtTimerFactory timers;
-    return TimeServices{&clock, &sleeper, &pump, &timers};
+    return TimeServices{&clock, &sleeper, &timers};
 }
 
 } // namespace platform

@@ -1,0 +1,11 @@
+// main() of the test programs without a window.
+
+#include <gtest/gtest.h>
+
+#include "support/TestRun.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    return testsupport::RunAllTests();
+}
