@@ -17,11 +17,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <stdexcept>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/LoggerControl.h"
 #include "logger/Rez128Control.h"
-#include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
 #include "platform/mRegistry2.h"
 #include "platform/ProgramPaths.h"
@@ -95,8 +95,8 @@ frmMain::~frmMain()
     // reach its members.
     chartArea_->disconnect(this);
     qDeleteAll(chartArea_->subWindowList());
-    // The side bar's logger control listens to the session: it goes before
-    // a session of the window's own does.
+    // The side bar's logger control listens to the session: it lets go of
+    // it here, while the window is still whole.
     delete logger_;
     logger_ = nullptr;
 }
@@ -117,15 +117,9 @@ void frmMain::BuildWidgets()
     row->setSpacing(0);
 
     quickBar_ = new QuickBar(client);
-    logger::LoggerSession* session = env_.session;
-    if (!session) {
-        ownClock_ = std::make_unique<platform::SystemClock>();
-        ownSleeper_ = std::make_unique<platform::ThreadSleeper>();
-        ownSession_ = std::make_unique<logger::LoggerSession>(*ownClock_, *ownSleeper_, logger::LoggerDevices{},
-                                                              region_);
-        session = ownSession_.get();
-    }
-    logger_ = new logger::LoggerControl(*this, quickBar_, *session);
+    if (!env_.session)
+        throw std::invalid_argument("the main window needs a logger session");
+    logger_ = new logger::LoggerControl(*this, quickBar_, *env_.session);
     logger_->StackPanels(*quickBar_->Stack());
 
     // The hidden trigger of the button-colour probe.

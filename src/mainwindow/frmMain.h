@@ -81,8 +81,8 @@ public:
         ChartFactory* charts = nullptr;           // null: empty stand-in chart windows
         // The lock file of the instance test; empty: InstanceLock::DefaultPath.
         std::string lockPath;
-        // The logger session the side bar shows; null: one of the window's
-        // own on the real devices.
+        // The logger session the side bar shows (required; it outlives the
+        // window). The program makes it on the real devices, tests on theirs.
         logger::LoggerSession* session = nullptr;
     };
 
@@ -270,11 +270,6 @@ private:
     StartupResult startup_;
     std::unique_ptr<ChartFactory> standInCharts_;
     ChartFactory* charts_ = nullptr;
-
-    // The window's own logger session when none was given.
-    std::unique_ptr<platform::SystemClock> ownClock_;
-    std::unique_ptr<platform::ThreadSleeper> ownSleeper_;
-    std::unique_ptr<logger::LoggerSession> ownSession_;
 
     // Widgets.
     QuickBar* quickBar_ = nullptr;

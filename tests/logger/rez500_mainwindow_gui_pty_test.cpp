@@ -13,8 +13,11 @@
 
 #include "logger/LoggerControl.h"
 #include "logger/LoggerPanels.h"
+#include "logger/core/LoggerDevices.h"
+#include "logger/core/LoggerSession.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
+#include "platform/qt/Regional.h"
 #include "platform/qt/Ui.h"
 #include "shell/ShellSettings.h"
 #include "mainwindow/frmMain.h"
@@ -83,16 +86,25 @@ private:
     std::string port_;
 };
 
-// The main window on the user's files, through its start-up.
-std::unique_ptr<shell::frmMain> StartedWindow(platform::SettingsStore& store)
-{
-    shell::frmMain::Environment environment;
-    environment.store = &store;
-    environment.lockPath = kUser.dir.file("instance.lock");
-    auto window = std::make_unique<shell::frmMain>(environment);
-    EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
-    return window;
-}
+// The main window on the user's files, through its start-up, with a logger
+// session on the devices the simulator announces, made as the program makes
+// its own.
+struct StartedWindow {
+    explicit StartedWindow(platform::SettingsStore& store)
+    {
+        shell::frmMain::Environment environment;
+        environment.store = &store;
+        environment.lockPath = kUser.dir.file("instance.lock");
+        environment.session = &loggerSession;
+        window = std::make_unique<shell::frmMain>(environment);
+        EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
+    }
+
+    platform::SystemClock clock;
+    platform::ThreadSleeper sleeper;
+    logger::LoggerSession loggerSession{clock, sleeper, logger::LoggerDevices{}, platform::SystemRegionalFormat()};
+    std::unique_ptr<shell::frmMain> window;
+};
 
 void RunFor(int milliseconds)
 {
@@ -114,7 +126,8 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     platform::SetUi(&ui);
     ui.AnswerText("Cellar");
     platform::SettingsStore store(kUser.dir.file("registry"));
-    auto window = StartedWindow(store);
+    StartedWindow started(store);
+    std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
     logger::LoggerControl& control = window->Logger();
 
@@ -155,7 +168,8 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
     PortWatchingUi ui(session->DevicePath());
     platform::SetUi(&ui);
     platform::SettingsStore store(kUser.dir.file("registry"));
-    auto window = StartedWindow(store);
+    StartedWindow started(store);
+    std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
     RunFor(3000);
     ASSERT_EQ(window->Logger().frameInfo->tSerial->text(), QString("R5000123"));

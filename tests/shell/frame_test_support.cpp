@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "logger/core/LoggerDevices.h"
 #include "platform/ProgramPaths.h"
+#include "platform/qt/Regional.h"
 #include "shell/ShellSettings.h"
 
 namespace frametest {
@@ -24,6 +26,14 @@ QMdiSubWindow* RecordingCharts::CreateChart(shell::MainHost&, const QString& fil
 
 Frame::Frame() : store(dir.file("registry")), lockPath(dir.file("instance.lock"))
 {
+    const std::filesystem::path sysfs = dir.path() / "sys";
+    std::filesystem::create_directories(sysfs / "bus/usb-serial/drivers/cp210x");
+    logger::LoggerDevices devices;
+    devices.cp210x.emplace(sysfs, std::nullopt, comm::PortDirectory{});
+    devices.ports.emplace();
+    devices.ftdi = &usb;
+    session = std::make_unique<logger::LoggerSession>(sessionClock, sessionSleeper, std::move(devices),
+                                                      platform::SystemRegionalFormat());
     platform::SetUi(&ui);
     window_ = std::make_unique<shell::frmMain>(Environment());
 }
@@ -41,6 +51,7 @@ shell::frmMain::Environment Frame::Environment()
     environment.store = &store;
     environment.charts = &charts;
     environment.lockPath = lockPath;
+    environment.session = session.get();
     return environment;
 }
 
