@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "comm/FtdiDevice.h"
+#include "comm/failing_ftdi_support.h"
 #include "data/RezFormat.h"
 #include "logger/DeviceIdControl.h"
 #include "logger/core/DeviceIdList.h"
@@ -122,42 +123,7 @@ TEST(Rez128SideBar, AnUnusableSerialNumberIsShownAndNeverRead)
 // names the fix instead of "No devices found.".
 TEST(Rez128SideBar, ALoggerWithoutAccessRightsNamesTheUdevRules)
 {
-    struct DeniedChip final : comm::FtdiLibrary {
-        bool IsUsable() override { return true; }
-        comm::FtStatusValue Open(std::string_view, comm::FtHandleValue& handle) override
-        {
-            handle = 0;
-            return comm::kFtNoAccess;
-        }
-        comm::FtStatusValue Close(comm::FtHandleValue) override { return comm::kFtInvalidHandle; }
-        comm::FtStatusValue SetBaudRate(comm::FtHandleValue, std::uint32_t) override { return comm::kFtInvalidHandle; }
-        comm::FtStatusValue SetDataCharacteristics(comm::FtHandleValue, std::uint8_t, std::uint8_t,
-                                                   std::uint8_t) override
-        {
-            return comm::kFtInvalidHandle;
-        }
-        comm::FtStatusValue SetFlowControl(comm::FtHandleValue, std::uint16_t, std::uint8_t, std::uint8_t) override
-        {
-            return comm::kFtInvalidHandle;
-        }
-        comm::FtStatusValue SetTimeouts(comm::FtHandleValue, std::uint32_t, std::uint32_t) override
-        {
-            return comm::kFtInvalidHandle;
-        }
-        comm::FtStatusValue Read(comm::FtHandleValue, std::string&, std::size_t, const comm::FtReadComplete&) override
-        {
-            return comm::kFtInvalidHandle;
-        }
-        comm::FtStatusValue Write(comm::FtHandleValue, std::string_view, std::uint32_t&) override
-        {
-            return comm::kFtInvalidHandle;
-        }
-        comm::FtStatusValue Purge(comm::FtHandleValue) override { return comm::kFtInvalidHandle; }
-        comm::FtStatusValue ReadEepromStrings(comm::FtHandleValue, comm::FtEepromStrings&) override
-        {
-            return comm::kFtInvalidHandle;
-        }
-    } denied;
+    commtest::FailingFtdi denied(comm::kFtNoAccess);
     Rez128Rig rig(&denied);
     rig.Pass();
     EXPECT_EQ(rig.State(), "No access: install udev rules");

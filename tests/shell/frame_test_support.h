@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "comm/FtdiDevice.h"
+#include "comm/failing_ftdi_support.h"
 #include "logger/core/LoggerSession.h"
 #include "platform/FakeTime.h"
 #include "platform/SettingsStore.h"
@@ -59,40 +59,6 @@ public:
     bool refuse = false;    // the chart does not open (a file it cannot read)
 };
 
-// A USB library that sees no device: the REZ 128 is never found.
-class NoUsbDevices final : public comm::FtdiLibrary {
-public:
-    bool IsUsable() override { return true; }
-    comm::FtStatusValue Open(std::string_view, comm::FtHandleValue&) override { return comm::kFtDeviceNotFound; }
-    comm::FtStatusValue Close(comm::FtHandleValue) override { return comm::kFtInvalidHandle; }
-    comm::FtStatusValue SetBaudRate(comm::FtHandleValue, std::uint32_t) override { return comm::kFtInvalidHandle; }
-    comm::FtStatusValue SetDataCharacteristics(comm::FtHandleValue, std::uint8_t, std::uint8_t, std::uint8_t) override
-    {
-        return comm::kFtInvalidHandle;
-    }
-    comm::FtStatusValue SetFlowControl(comm::FtHandleValue, std::uint16_t, std::uint8_t, std::uint8_t) override
-    {
-        return comm::kFtInvalidHandle;
-    }
-    comm::FtStatusValue SetTimeouts(comm::FtHandleValue, std::uint32_t, std::uint32_t) override
-    {
-        return comm::kFtInvalidHandle;
-    }
-    comm::FtStatusValue Read(comm::FtHandleValue, std::string&, std::size_t, const comm::FtReadComplete&) override
-    {
-        return comm::kFtInvalidHandle;
-    }
-    comm::FtStatusValue Write(comm::FtHandleValue, std::string_view, std::uint32_t&) override
-    {
-        return comm::kFtInvalidHandle;
-    }
-    comm::FtStatusValue Purge(comm::FtHandleValue) override { return comm::kFtInvalidHandle; }
-    comm::FtStatusValue ReadEepromStrings(comm::FtHandleValue, comm::FtEepromStrings&) override
-    {
-        return comm::kFtInvalidHandle;
-    }
-};
-
 // A main window on fake time, with its own settings file and lock file in a
 // temporary folder, the recording chart factory, scripted dialogs and a
 // logger session on a sysfs tree with the serial driver and no adapter and
@@ -120,7 +86,7 @@ public:
     RecordingCharts charts;
     platform::ScriptedUi ui;
     std::string lockPath;
-    NoUsbDevices usb;
+    commtest::FailingFtdi usb{comm::kFtDeviceNotFound};  // no REZ 128 plugged in
     // Real time on the session's device thread: the fake time's timers
     // belong to the window thread.
     platform::SystemClock sessionClock;
