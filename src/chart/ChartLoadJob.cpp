@@ -1,7 +1,6 @@
 #include "chart/ChartLoadJob.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "data/ReadRez.h"
 #include "data/XlsImport.h"
 #include "platform/ProgramPaths.h"
+#include "shell/QueuedCall.h"
 #include "shell/StringTables.h"
 
 namespace chart {
@@ -50,9 +50,8 @@ struct ChartLoadJob::Shared {
 
     void Post(std::function<void(Shared&)> event, std::shared_ptr<Shared> self)
     {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self = std::move(self), event = std::move(event)] { event(*self); }, Qt::QueuedConnection);
+        shell::PostQueuedCall(QCoreApplication::instance(),
+                              [self = std::move(self), event = std::move(event)] { event(*self); });
     }
 };
 

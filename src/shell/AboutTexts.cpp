@@ -9,6 +9,7 @@
 #include "comm/DRV.h"
 #include "platform/Text.h"
 #include "shell/LanguageCatalog.h"
+#include "shell/QueuedCall.h"
 
 namespace shell {
 
@@ -80,8 +81,7 @@ void RunDriverScan(DriverScan& scan)
     const DriverFacts facts = CurrentDriverFacts();
     const std::lock_guard lock(scan.mutex);
     for (DriverScan::Waiting& waiting : scan.waiting)
-        QMetaObject::invokeMethod(
-            waiting.receiver, [done = std::move(waiting.done), facts] { done(facts); }, Qt::QueuedConnection);
+        PostQueuedCall(waiting.receiver, [done = std::move(waiting.done), facts] { done(facts); });
     scan.waiting.clear();
     scan.running = false;
 }

@@ -1,12 +1,12 @@
 #include "logger/core/LoggerSession.h"
 
-#include <QMetaObject>
 
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/Rez128Link.h"
 #include "logger/core/Rez500Link.h"
 #include "logger/core/SessionContext.h"
 #include "platform/Text.h"
+#include "shell/QueuedCall.h"
 
 namespace logger {
 
@@ -301,7 +301,7 @@ void LoggerSession::Run()
 // session is gone by then.
 void LoggerSession::Deliver(std::function<void()> event)
 {
-    QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
+    shell::PostQueuedCall(this, std::move(event));
 }
 
 // The newest state, once for any number of changes made before the window

@@ -1,0 +1,83 @@
+#pragma once
+// The one way the program hands work from one of its threads to another's
+// event loop: Qt's queued call. Everything the posting thread wrote before
+// the post is visible to the call, as both sides pass the lock of the
+// receiving thread's event queue. That lock is inside Qt, which the
+// distribution does not build with ThreadSanitizer: the sanitizer is told of
+// the hand-over here (a release before the post, an acquire before the call
+// runs or is dropped), and nowhere else.
+
+#include <QMetaObject>
+#include <QObject>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define REZ_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define REZ_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef REZ_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace shell {
+
+namespace queued_call {
+
+// The receiving threads' event queues, as one: posts to any thread pass a
+// lock of Qt's.
+inline char queueToken;
+
+inline void Released()
+{
+#ifdef REZ_THREAD_SANITIZER
+    __tsan_release(&queueToken);
+#endif
+}
+
+inline void Acquired()
+{
+#ifdef REZ_THREAD_SANITIZER
+    __tsan_acquire(&queueToken);
+#endif
+}
+
+// The call as it travels. Qt moves it into the event it posts: the move is
+// the last write of the posting side, so the release goes there. The call
+// is taken over before it runs or is destroyed on the receiving side (the
+// members go after the destructor's body).
+template <typename Call>
+class Parcel {
+public:
+    explicit Parcel(Call call) : call_(std::move(call)) {}
+    Parcel(Parcel&& other) noexcept : call_(std::move(other.call_)) { Released(); }
+    Parcel(const Parcel& other) : call_(other.call_) { Released(); }
+    Parcel& operator=(const Parcel&) = delete;
+    Parcel& operator=(Parcel&&) = delete;
+    ~Parcel() { Acquired(); }
+
+    void operator()()
+    {
+        Acquired();
+        call_();
+    }
+
+private:
+    Call call_;
+};
+
+} // namespace queued_call
+
+// Runs `call` on `receiver`'s thread, from its event loop; dropped, unrun,
+// when the receiver goes first.
+template <typename Call>
+void PostQueuedCall(QObject* receiver, Call call)
+{
+    QMetaObject::invokeMethod(receiver, queued_call::Parcel<Call>(std::move(call)), Qt::QueuedConnection);
+}
+
+} // namespace shell
