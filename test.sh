@@ -3,8 +3,10 @@
 #   ./test.sh          Release build in build/release
 #   ./test.sh --asan   AddressSanitizer + UndefinedBehaviorSanitizer build in build/asan
 #   ./test.sh --tsan   ThreadSanitizer build in build/tsan; runs the tests of the
-#                      logger and the program (labels logger, program), where the
-#                      window thread and the logger session's device thread meet
+#                      logger, the program and the chart (labels logger, program,
+#                      chart), where the window thread meets the logger session's
+#                      device thread and a chart's load thread, and the canary
+#                      that proves the sanitizer still reports a race
 # REZ_WARNINGS_AS_ERRORS=1 in the environment makes every compiler warning an
 # error (CI sets it); without it the build goes on past a warning.
 set -euo pipefail
