@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -58,6 +57,7 @@ void SyncFolder(const std::string& folder)
 // would pass the file system's length limit for a long target.
 constexpr std::string_view kTempPrefix = ".varomet-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kTempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTempRandomLength = 6;
 constexpr std::size_t kNameAttempts = 100;
 constexpr time_t kStaleAfterSeconds = 60;
@@ -71,18 +71,16 @@ bool IsTemporaryName(std::string_view name)
         return false;
     const std::string_view random = name.substr(kTempPrefix.size(), kTempRandomLength);
     return std::all_of(random.begin(), random.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+                       [](char c) { return kTempLetters.find(c) != std::string_view::npos; });
 }
 
 std::string TemporaryPath(const std::string& folder)
 {
-    static constexpr std::string_view kLetters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, kTempLetters.size() - 1);
     std::string name(kTempPrefix);
     for (std::size_t i = 0; i < kTempRandomLength; ++i)
-        name += kLetters[pick(random)];
+        name += kTempLetters[pick(random)];
     name += kTempSuffix;
     return folder + "/" + name;
 }
@@ -115,10 +113,12 @@ int CreateNamedTemporary(const std::string& folder, std::string& temp)
     return -1;
 }
 
+// Nobody else holds a file this new, so the lock never waits. A file system
+// without locks still gets its file written; as IsStale cannot lock there
+// either, nothing there is ever taken for stale.
 void LockWhileWriting(int fd)
 {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 // A named temporary in dir that no writer holds and that is old enough to
