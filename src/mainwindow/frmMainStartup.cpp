@@ -94,7 +94,9 @@ std::vector<StartupStep> frmMain::StartupTable()
          [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
     step(7, "program folder", [this] {
         files_.ProgPath = Q(mExeName::ProgPath());
+        // What a write killed in the middle left: side files, or an update's program file.
         platform::RemoveStaleTemporaries(mExeName::ProgPath());
+        platform::RemoveStaleTemporaries(mExeName::AppPath());
     });
     step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
     leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
