@@ -48,8 +48,9 @@ inline void Acquired()
 
 // The call as it travels. Qt moves it into the event it posts: the move is
 // the last write of the posting side, so the release goes there. The call
-// is taken over before it runs or is destroyed on the receiving side (the
-// members go after the destructor's body).
+// is taken over before it runs; after it ran, it is handed on to whichever
+// side lets go of it last (Qt counts the references), and that side takes
+// it over before the members go (after the destructor's body).
 template <typename Call>
 class Parcel {
 public:
@@ -64,6 +65,7 @@ public:
     {
         Acquired();
         call_();
+        Released();
     }
 
 private:
