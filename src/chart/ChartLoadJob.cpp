@@ -1,7 +1,6 @@
 #include "chart/ChartLoadJob.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 
@@ -169,7 +168,7 @@ ChartLoadJob::ChartLoadJob(ChartLoadRequest request, ProgressEvent progress, Don
     shared_->request = std::move(request);
     shared_->progress = std::move(progress);
     shared_->done = std::move(done);
-    QThreadPool::globalInstance()->start([shared = shared_] { LoadWork(shared).Run(); });
+    shell::StartOnThreadPool([shared = shared_] { LoadWork(shared).Run(); });
 }
 
 ChartLoadJob::~ChartLoadJob()

@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define REZ_UNDER_ASAN 1
+// The address and thread sanitizers reserve far more address space than a
+// reader's memory limit allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define REZ_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define REZ_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define REZ_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -102,7 +104,7 @@ void LimitChild()
     signal(SIGPIPE, SIG_DFL);
     const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-#ifndef REZ_UNDER_ASAN  // the sanitizer reserves far more address space
+#ifndef REZ_UNDER_SANITIZER
     constexpr rlim_t kMemoryBytes = rlim_t{2} << 30;
     const rlimit memory{kMemoryBytes, kMemoryBytes};
     setrlimit(RLIMIT_AS, &memory);

@@ -1,14 +1,16 @@
 #pragma once
-// The one way the program hands work from one of its threads to another's
-// event loop: Qt's queued call. Everything the posting thread wrote before
-// the post is visible to the call, as both sides pass the lock of the
-// receiving thread's event queue. That lock is inside Qt, which the
-// distribution does not build with ThreadSanitizer: the sanitizer is told of
-// the hand-over here (a release before the post, an acquire before the call
-// runs or is dropped), and nowhere else.
+// The ways the program hands work from one of its threads to another: Qt's
+// queued call to a thread's event loop, and Qt's thread pool. Everything the
+// handing thread wrote before is visible to the call, as both sides pass a
+// lock of Qt's (the receiving event queue's, the pool's). Those locks are
+// inside Qt, which the distribution does not build with ThreadSanitizer:
+// the sanitizer is told of the hand-over here (a release before it, an
+// acquire before the call runs or is dropped), and nowhere else.
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThreadPool>
+#include <functional>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -80,6 +82,13 @@ template <typename Call>
 void PostQueuedCall(QObject* receiver, Call call)
 {
     QMetaObject::invokeMethod(receiver, queued_call::Parcel<Call>(std::move(call)), Qt::QueuedConnection);
+}
+
+// Runs `call` on a thread of Qt's global thread pool.
+template <typename Call>
+void StartOnThreadPool(Call call)
+{
+    QThreadPool::globalInstance()->start(std::function<void()>(queued_call::Parcel<Call>(std::move(call))));
 }
 
 } // namespace shell
