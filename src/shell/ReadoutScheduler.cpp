@@ -163,7 +163,6 @@ void ReadoutScheduler::ArmCatchUp()
     if (!Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
         return;
     catchUp_ = Target();
-    catchUpArmed_ = clock_.Monotonic();
 }
 
 void ReadoutScheduler::StoreNext(vb::OleDate next)
@@ -193,17 +192,24 @@ void ReadoutScheduler::CheckWaiting()
         BeginReadout(Target());
 }
 
-// The start-up's detection reports the logger a moment after start-up; the
-// missed read-out waits for it, but not for a logger plugged in later.
+// The start-up's detection reports the logger a moment after start-up (or
+// later, when it asks the person for a new logger's ID); the missed read-out
+// waits for its result, but not for a logger plugged in later.
 void ReadoutScheduler::CheckCatchUp()
 {
-    if (logger_ && logger_->Rez128Connected() && !logger_->Busy()) {
-        if (!logger_->Recording() || BeginReadout(*catchUp_))
+    if (!logger_) {
+        catchUp_.reset();
+        return;
+    }
+    if (!logger_->Detected())
+        return;
+    if (logger_->Rez128Connected() && logger_->Recording()) {
+        // Busy: the test repeats next second.
+        if (!logger_->Busy() && BeginReadout(*catchUp_))
             catchUp_.reset();
         return;
     }
-    if (clock_.Monotonic() - catchUpArmed_ >= kCatchUpWait)
-        catchUp_.reset();
+    catchUp_.reset();
 }
 
 bool ReadoutScheduler::BeginReadout(vb::OleDate target)

@@ -60,7 +60,7 @@ std::vector<fs::path> RezFiles(const Rez128Rig& rig)
 // The window after a command: usable again, nothing held.
 void ExpectWindowUsable(Rez128Rig& rig)
 {
-    EXPECT_FALSE(rig.session->Busy());
+    EXPECT_TRUE(rig.session->Idle());
     EXPECT_FALSE(rig.host.plotBusy);
     EXPECT_EQ(rig.host.holds.Count(), 0);
     EXPECT_TRUE(rig.control->frameDir->isEnabled());

@@ -81,7 +81,7 @@ struct SessionRig {
     void WaitIdle()
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (session->Busy() && std::chrono::steady_clock::now() < limit) {
+        while (!session->Idle() && std::chrono::steady_clock::now() < limit) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -103,8 +103,9 @@ TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
 {
     SessionRig rig(2000);
     ASSERT_TRUE(rig.session->ChkREZ(rig.options));
-    EXPECT_TRUE(rig.session->Busy());
-    EXPECT_FALSE(rig.session->ChkREZ(rig.options)) << "one command at a time";
+    EXPECT_FALSE(rig.session->Idle());
+    EXPECT_FALSE(rig.session->Busy()) << "a pass is no command: one posted now waits behind it";
+    EXPECT_FALSE(rig.session->ChkREZ(rig.options)) << "one pass at a time";
     rig.WaitIdle();
 
     const LoggerState state = rig.session->State();
@@ -117,7 +118,7 @@ TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
     EXPECT_EQ(state.mode, 1);
     EXPECT_FALSE(state.recording);
     EXPECT_EQ(state.start, vb::DateSerial(2026, 3, 5));
-    EXPECT_EQ(rig.events.ended, 1);
+    EXPECT_EQ(rig.events.ended, 0) << "a pass ends without a command's end";
     ASSERT_FALSE(rig.events.states.empty());
     EXPECT_TRUE(rig.events.states.back().present) << "the last state the window hears is the pass's result";
     EXPECT_EQ(rig.events.lines.back(), Item::Stopped);
@@ -174,7 +175,7 @@ TEST(LoggerSession, APortWithoutAccessRightsNamesTheDialoutGroup)
     Recorder events;
     session.SetEvents(&events);
     ASSERT_TRUE(session.ChkREZ(rig.options));
-    for (int i = 0; i < 10000 && session.Busy(); ++i) {
+    for (int i = 0; i < 10000 && !session.Idle(); ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
