@@ -368,7 +368,8 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     EXPECT_EQ(rig.ui.Questions().size(), 2U) << "polled again: silent";
 
     // The logger refuses the start: said at once, and nothing of a start
-    // is recorded in the device-ID list.
+    // is recorded (device-ID list, issuance register and its marker).
+    const std::string registerBefore = rig.RegisterText();
     rig.Model().InjectFault(Fault::BareNak, 'S');
     rig.host.options.menus.SetChecked(mnLogger, 12, true);
     rig.issuanceAnswer = Issue();
@@ -379,6 +380,9 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     EXPECT_EQ(rig.ui.Questions().back().style, platform::MsgStyle::Critical);
     EXPECT_EQ(rig.ui.Questions().back().title, " ERROR !!!");
     EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart, 0);
+    ASSERT_EQ(rig.issuancePresets.size(), 1U) << "the dialog came before the logger was asked";
+    EXPECT_EQ(rig.RegisterText(), registerBefore) << "no entry for an issue that never happened";
+    EXPECT_FALSE(fs::exists(rig.MarkerFile()));
     EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "ERROR:"}));
     rig.Pass();
     EXPECT_EQ(rig.State(), "Recording stopped");
