@@ -28,10 +28,13 @@ constexpr char kNotRestarted[] =
     "The REZ 128 was not started again after the scheduled read-out: no REZ 128 is connected. "
     "Its readings have been saved.";
 
-// The date and time to the second, as one number.
+// The date and time to the whole second, as one number: a second begins at
+// its full second (a tenth of a millisecond of floating-point error counts as
+// on it), never half a second early, so that nothing is started before the
+// target.
 std::int64_t WholeSeconds(vb::OleDate date)
 {
-    return std::llround(date * 86400.0);
+    return static_cast<std::int64_t>(std::floor(date * 86400.0 + 1e-4));
 }
 
 // Sets a flag for the life of a scope.

@@ -133,18 +133,21 @@ public:
     {
         run(target - 10 * kSecond, {});
         ASSERT_TRUE(model->IsRecording()) << "recording before the read-out";
-        // The restart forgets the stop time: it is taken while it is there.
-        std::optional<vb::OleDate> stopped;
+        // When the logger was seen stopped and recording again, by the clock.
+        std::optional<vb::OleDate> stopped, restarted;
         run(target + 3 * kSecond, [&] {
-            if (!stopped)
-                stopped = model->StopTime();
+            if (!stopped && !model->IsRecording())
+                stopped = clock.Now();
+            if (stopped && !restarted && model->IsRecording())
+                restarted = clock.Now();
         });
         ASSERT_TRUE(stopped) << "no stop";
-        EXPECT_GE(*stopped, target - 5 * kSecond - 1e-9) << shell::IsoDateTimeText(*stopped);
+        EXPECT_GE(*stopped, target - 5 * kSecond) << shell::IsoDateTimeText(*stopped);
         EXPECT_LT(*stopped, target - 4 * kSecond) << "the stop comes five seconds ahead, not later";
-        ASSERT_TRUE(model->IsRecording()) << "started again";
-        EXPECT_GE(model->StartTime(), target - 1e-9) << "not before the target";
-        EXPECT_LT(model->StartTime(), target + 2 * kSecond) << "at the target";
+        ASSERT_TRUE(restarted) << "not started again";
+        EXPECT_GE(*restarted, target) << "not before the target: " << (*restarted - target) / kSecond << " s";
+        EXPECT_LT(*restarted, target + 2 * kSecond) << "at the target";
+        EXPECT_NEAR(model->StartTime(), target, 1.5 * kSecond);
         EXPECT_EQ(window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
     }
     void ReadOut(vb::OleDate target)
