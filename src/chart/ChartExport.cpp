@@ -4,12 +4,14 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "data/ChartData.h"
 #include "data/SafeName.h"
 #include "platform/Numbers.h"
 #include "shell/ControlTexts.h"
 #include "shell/MainOptions.h"
+#include "shell/StringTables.h"
 
 namespace chart {
 
@@ -81,24 +83,34 @@ std::optional<ImageFormat> ImageFormatOf(const QString& path)
     return std::nullopt;
 }
 
-std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format)
+std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format,
+                                       const shell::StringLists& texts)
 {
     if (image.isNull())
-        return QStringLiteral("The chart could not be drawn into an image of this size.");
+        return QString::fromStdString(texts[shell::strMsg::ChartImageTooLarge]);
     QSaveFile file(path);
+    // The file's errors carry the system's words only: its reason is
+    // taken from errno where the string tables have words for it.
+    const auto reason = [&] {
+        const int systemError = errno;
+        return systemError != 0 ? QString::fromStdString(shell::SystemReason(texts, systemError)) : file.errorString();
+    };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return reason();
     QImageWriter writer(&file, format == ImageFormat::Png ? "png" : "bmp");
     // Charts are mostly plain areas: light compression makes them about as
     // small as the strongest and takes a fraction of its time.
     if (format == ImageFormat::Png)
         writer.setQuality(80);
+    errno = 0;
     if (!writer.write(image)) {
         file.cancelWriting();
-        return file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        return file.error() != QFileDevice::NoError ? reason() : writer.errorString();
     }
+    errno = 0;
     if (!file.commit())
-        return file.errorString();
+        return reason();
     return std::nullopt;
 }
 

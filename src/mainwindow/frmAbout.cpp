@@ -166,11 +166,14 @@ void frmAbout::OpenLink(const QString& link)
 void frmAbout::OfferToCopy(const QString& link)
 {
     const std::string url = link.toStdString();
-    const int answer = platform::ui().MsgBox(Q(LinkNotOpenedText(url, languageName_)),
-                                             platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation,
-                                             Q(noteTitle_));
+    shell::OfferToCopy(Q(LinkNotOpenedText(url, languageName_)), Q(LinkAddress(url)), Q(noteTitle_));
+}
+
+void OfferToCopy(const QString& question, const QString& toCopy, const QString& title)
+{
+    const int answer = platform::ui().MsgBox(question, platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation, title);
     if (answer == platform::MsgResult::Yes)
-        QGuiApplication::clipboard()->setText(Q(LinkAddress(url)));
+        QGuiApplication::clipboard()->setText(toCopy);
 }
 
 void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)

@@ -63,4 +63,9 @@ private:
 // The About box of the main window, shown modally.
 void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner);
 
+// What the desktop could not open (no web browser, mail program or file
+// manager set up): the question whether to copy it; a yes puts toCopy on
+// the clipboard.
+void OfferToCopy(const QString& question, const QString& toCopy, const QString& title);
+
 } // namespace shell

@@ -144,7 +144,7 @@ TEST(ChartLoad, LoadCases)
          0,
          [](ChartBench& b) {
              return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Other.xls")) +
-                                QStringLiteral("\n\nthe workbook is damaged or cut short (FreeXL error -8)    ")};
+                                QStringLiteral("\n\nThe workbook is damaged or cut short.    ")};
          },
          Unset},
         {"truncated workbook",
@@ -156,7 +156,7 @@ TEST(ChartLoad, LoadCases)
          0,
          [](ChartBench& b) {
              return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Cut.xls")) +
-                                QStringLiteral("\n\nthe workbook is damaged or cut short (FreeXL error -8)    ")};
+                                QStringLiteral("\n\nThe workbook is damaged or cut short.    ")};
          },
          Unset},
         {"readings with damaged times",
@@ -227,9 +227,10 @@ TEST(ChartLoad, LoadCases)
          Unset},
         {"file with one reading",
          [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("One.rez"), kStart, 60, 1); }, 0,
-         [](ChartBench&) {
+         [](ChartBench& b) {
              return QStringList{QStringLiteral(
-                 " REZ-128/500 Varomet | There must be more than 1 measured value existing to display a chart!    ")};
+                 " REZ-128/500 Varomet | There must be more than 1 measured value existing to display a chart!\n\n") +
+                 Q(b.dir.file("One.rez")) + QStringLiteral("    ")};
          },
          Unset},
     };
