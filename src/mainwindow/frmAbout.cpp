@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,6 +109,11 @@ QLabel* frmAbout::AddLabel(const char* name, const QString& text)
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
+    // A capital with marks above it ("Ü") may reach above the font's
+    // ascent, where a label of one line's height would clip it.
+    const QFontMetrics metrics(label->font());
+    if (const int above = -metrics.boundingRect(text).top() - metrics.ascent(); above > 0)
+        label->setContentsMargins(0, above, 0, 0);
     return label;
 }
 
