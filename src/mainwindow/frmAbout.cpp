@@ -34,7 +34,7 @@ constexpr char kThanksAddress[] = "";
 
 frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)
     : QDialog(owner), mail_{facts.appSection, facts.progVersion, facts.systemShort, std::nullopt},
-      region_(facts.region), languageName_(texts[InfoLanguage::Name]), noteTitle_(" " + texts[strMsg::Note] + ":")
+      region_(facts.region), texts_(texts), noteTitle_(" " + texts[strMsg::Note] + ":")
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral(" ") + QString(facts.menuCaption).remove(QLatin1Char('&')));
@@ -172,7 +172,7 @@ void frmAbout::OpenLink(const QString& link)
 void frmAbout::OfferToCopy(const QString& link)
 {
     const std::string url = link.toStdString();
-    shell::OfferToCopy(Q(LinkNotOpenedText(url, languageName_)), Q(LinkAddress(url)), Q(noteTitle_));
+    shell::OfferToCopy(Q(LinkNotOpenedText(texts_, url)), Q(LinkAddress(url)), Q(noteTitle_));
 }
 
 void OfferToCopy(const QString& question, const QString& toCopy, const QString& title)

@@ -54,7 +54,7 @@ private:
     std::vector<std::pair<QLabel*, QString>> links_;
     SupportMailFacts mail_;
     vb::RegionalFormat region_;
-    std::string languageName_;
+    const StringLists& texts_;  // the program's, which outlive the box
     std::string noteTitle_;
     QLabel* lbMail_ = nullptr;
     QLabel* lbDriver_ = nullptr;
