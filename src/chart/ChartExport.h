@@ -54,8 +54,9 @@ std::optional<ImageFormat> ImageFormatOf(const QString& path);
 
 // Writes image to path in format, through a temporary file in the same
 // folder that replaces an existing file only once it is complete. The
-// reason on failure (nothing is left behind then) in the words of texts,
-// nothing on success.
+// reason on failure (nothing is left behind then): an image too large to
+// draw in the words of texts, a failed write in the system's; nothing on
+// success.
 std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format,
                                        const shell::StringLists& texts);
 
