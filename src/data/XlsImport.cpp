@@ -139,7 +139,8 @@ bool XlsReader::ReadStamp(const xls::Cell& cell, unsigned excelRow)
     const auto date = parser_.Date(std::string_view(stamp).substr(0, blank));
     const auto time = parser_.Time(std::string_view(stamp).substr(blank + 1));
     if (!date || !time) {
-        error_ = NotARezWorkbook(fileName_, msg::XlsDateTimeUnreadable, {std::to_string(excelRow), stamp.substr(0, 40)});
+        error_ = NotARezWorkbook(fileName_, msg::XlsDateTimeUnreadable,
+                                 {std::to_string(excelRow), stamp.substr(0, 40)});
         return false;
     }
     datePart_ = *date;

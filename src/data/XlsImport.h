@@ -17,8 +17,9 @@ namespace data {
 // A workbook that is missing, unreadable, damaged or password-protected,
 // one whose A1 is not "nummer" or whose date or time in B cannot be read
 // (with its row and text), and one without a row of readings each give
-// their own msg item, with the file; the detail says why for a log. Numeric cells in C
-// and D are taken as numbers, texts with either decimal separator.
+// their own msg item, with the file; the detail says why for a log.
+// Numeric cells in C and D are taken as numbers, texts with either decimal
+// separator.
 // progress gets (step, 1000) every 10 rows. keepReading is asked about
 // every 50 ms while the workbook is read; when it says no, the read ends
 // with an error marked cancelled.

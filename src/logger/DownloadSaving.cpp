@@ -53,7 +53,8 @@ void LoggerControl::DownloadSaved(const SavedDownloadEvent& event)
     if (!saved.CsvError.empty())
         TellCsvFailed(host_, saved);
     if (event.readings < 2) {
-        platform::ui().MsgBox(QStringLiteral("  ") + Q(MsgCL(host_.Texts()[strMsg::ChartsNeedValues])) + QStringLiteral("  "),
+        const QString note = Q(MsgCL(host_.Texts()[strMsg::ChartsNeedValues]));
+        platform::ui().MsgBox(QStringLiteral("  ") + note + QStringLiteral("  "),
                               platform::MsgStyle::Exclamation, Q(" " + host_.Texts()[strMsg::Note] + ":"));
         return;
     }
@@ -102,7 +103,8 @@ SaveRetry LoggerControl::AskSaveRetry(const data::DataError& error)
             return {SaveRetry::Choice::Retry, {}};
         if (answer != platform::MsgResult::No)
             return {SaveRetry::Choice::GiveUp, {}};
-        const QString folder = platform::ui().FolderName(Q(host_.Texts()[strLabels::SaveReadingsIn]), host_.DataFolder());
+        const QString folder =
+            platform::ui().FolderName(Q(host_.Texts()[strLabels::SaveReadingsIn]), host_.DataFolder());
         if (!folder.isEmpty())
             return {SaveRetry::Choice::OtherFolder, folder.toStdString()};
     }

@@ -177,7 +177,8 @@ void frmAbout::OfferToCopy(const QString& link)
 
 void OfferToCopy(const QString& question, const QString& toCopy, const QString& title)
 {
-    const int answer = platform::ui().MsgBox(question, platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation, title);
+    const int answer =
+        platform::ui().MsgBox(question, platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation, title);
     if (answer == platform::MsgResult::Yes)
         QGuiApplication::clipboard()->setText(toCopy);
 }

@@ -521,7 +521,8 @@ TEST(ChartLoad, RefusalsNameTheFileInEitherLanguage)
     const vb::RegionalFormat region = vb::RegionalFormat::German();
     const auto workbook = [&](const std::string& name, const std::string& stamp, const std::string& header) {
         const std::string path = dir.file(name);
-        testsupport::WriteFileBytes(path, testxls::Biff8Workbook({testxls::ReadingsSheet({{stamp, "20", "40"}}, header)}));
+        testsupport::WriteFileBytes(path,
+                                    testxls::Biff8Workbook({testxls::ReadingsSheet({{stamp, "20", "40"}}, header)}));
         return data::ReadXLS(path, region).error();
     };
     const struct Case {
