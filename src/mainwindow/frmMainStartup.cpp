@@ -356,6 +356,15 @@ bool frmMain::MDIForm_Unload()
     if (unloaded_)
         return true;
     if (SomethingRuns()) {
+        // Asked again while a logger command still runs (a download can take
+        // a minute): the person must leave. The session ends the command
+        // within one block, as a logger pulled out would (nothing saved, the
+        // logger keeps its readings), and the close follows once its end has
+        // come back.
+        if (closeDeferred_ && logger_->Session().Busy()) {
+            logger_->CloseLoggers();
+            return false;
+        }
         // A download, import, read-out, drawing or dialog is under way: its
         // code still runs on this window. Close once it has ended.
         platform::ui().Beep();

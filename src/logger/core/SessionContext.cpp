@@ -70,7 +70,7 @@ void LoggerSession::Context::Beep()
 
 void LoggerSession::Context::Event(std::function<void(SessionEvents&)> event)
 {
-    session_.Deliver([this, event = std::move(event)] {
+    session_.Tell([this, event = std::move(event)] {
         if (session_.events_)
             event(*session_.events_);
     });
