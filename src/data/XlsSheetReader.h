@@ -29,6 +29,9 @@ using Row = std::array<Cell, 4>;  // columns A, B, C, D
 // false ends the child and the read.
 using KeepReading = std::function<bool()>;
 
+// What kept a workbook from being read, as far as its reader can tell.
+enum class Trouble { Reader, Missing, NotWorkbook, Damaged, PasswordProtected, NoSheet, TooLarge, Stalled };
+
 class SheetReader {
 public:
     explicit SheetReader(KeepReading keepReading = {},
@@ -50,6 +53,8 @@ public:
     bool Next(Row& row, std::string& failure);
     // The read was ended because keepReading said so.
     bool Cancelled() const { return cancelled_; }
+    // After a failure: its kind (the failure's text has the details).
+    Trouble WhatFailed() const { return trouble_; }
 
 private:
     bool ReadExactly(void* buffer, std::size_t size, std::string& failure);
@@ -62,6 +67,7 @@ private:
     std::chrono::seconds inactivityLimit_;
     std::chrono::steady_clock::time_point lastAsked_{};
     bool cancelled_ = false;
+    Trouble trouble_ = Trouble::Reader;
     pid_t child_ = -1;
     int fd_ = -1;
     unsigned rows_ = 0;

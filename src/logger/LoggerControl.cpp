@@ -445,9 +445,11 @@ void LoggerControl::Beep()
     platform::ui().Beep();
 }
 
-void LoggerControl::StatusLine(const std::string& text)
+void LoggerControl::FileNotWritten(UnwrittenFile file, const std::string& reason)
 {
-    host_.SetStatusLine(Q(text));
+    const strMsg::Item item =
+        file == UnwrittenFile::DeviceIdList ? strMsg::DeviceIdListNotWritten : strMsg::IssuanceRegisterNotWritten;
+    host_.SetStatusLine(Q(data::FillPlaceholders(host_.Texts()[item], {reason})));
 }
 
 void LoggerControl::CommandEnded()

@@ -60,7 +60,7 @@ struct SideBar : ::testing::Test {
             },
             &listError);
         if (!listError.empty())
-            control.StatusLine("The device-ID list could not be written: " + listError);
+            control.FileNotWritten(logger::UnwrittenFile::DeviceIdList, listError);
         box->setText(QString::fromStdString(entry.deviceId));
     }
     // The session writes on its own thread: waits (a few seconds at most)

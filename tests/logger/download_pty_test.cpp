@@ -235,8 +235,8 @@ TEST(Download, ASingleReadingIsSavedWithANoteAndNoChart)
 
     EXPECT_EQ(FilesBelow(rig.DataFolder()).size(), 2U);
     const auto& note = rig.ui.Questions().back();
-    EXPECT_EQ(note.text, QString("  Diagramm kann nicht automatisch angezeigt werden.|Es m\u00fcssen mehr als 1 "
-                                 "Messwerte vorhanden sein!    "));
+    EXPECT_EQ(note.text, QString("  Charts cannot be displayed automatically.  \r\nThere must be more than 1 "
+                                 "recorded values existing!    "));
     EXPECT_EQ(note.title, QString(" NOTE:"));
     EXPECT_EQ(note.style, 48);
     EXPECT_TRUE(rig.host.chartsOpened.isEmpty());

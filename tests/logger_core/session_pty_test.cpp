@@ -39,7 +39,7 @@ struct Recorder final : SessionEvents {
     void Progress(std::int64_t total, std::int64_t current) override { progress.emplace_back(total, current); }
     void Lamps(bool, bool) override { ++lampChanges; }
     void Beep() override { ++beeps; }
-    void StatusLine(const std::string& text) override { status = text; }
+    void FileNotWritten(UnwrittenFile, const std::string& reason) override { status = reason; }
     void CommandEnded() override { ++ended; }
     void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
     void DownloadFailed(DownloadFailure failure) override { failed.push_back(failure); }

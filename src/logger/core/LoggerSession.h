@@ -127,6 +127,8 @@ struct SavedDownloadEvent {
 
 // The session's events, called on the window thread. The questions (Ask…)
 // are asked there while the device thread waits for the answer.
+enum class UnwrittenFile { DeviceIdList, IssuanceRegister };
+
 class SessionEvents {
 public:
     virtual ~SessionEvents() = default;
@@ -136,8 +138,9 @@ public:
     // The transfer lamps: bytes waiting to be read, output pending.
     virtual void Lamps(bool received, bool pending) = 0;
     virtual void Beep() = 0;
-    // A line for the window's status strip (a list that could not be written).
-    virtual void StatusLine(const std::string& text) = 0;
+    // A list of the session could not be written: the window's status
+    // strip says which and why.
+    virtual void FileNotWritten(UnwrittenFile file, const std::string& reason) = 0;
     // A command has ended: the session takes commands again. (A detection
     // pass ends without it.)
     virtual void CommandEnded() = 0;

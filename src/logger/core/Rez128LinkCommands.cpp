@@ -28,7 +28,7 @@ constexpr platform::Millis kStopReadPause{1000};
 void Rez128Link::ReportRegister(const platform::IoResult& written)
 {
     if (!written)
-        context_.ReportUnwritten("The issuance register", written.error);
+        context_.ReportUnwritten(UnwrittenFile::IssuanceRegister, written.error);
 }
 
 // The side bar busy and its recording data emptied, while a command runs.

@@ -59,7 +59,7 @@ public:
     void ReportList(const platform::IoResult& written);
     // A file the person relies on (the device-ID list, the issuance
     // register) could not be written: the window's status line says why.
-    void ReportUnwritten(std::string_view what, const std::string& reason);
+    void ReportUnwritten(UnwrittenFile file, const std::string& reason);
 
     // --- time and devices -------------------------------------------------------------------
     const platform::Clock& Clock() const { return session_.clock_; }
