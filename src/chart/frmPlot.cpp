@@ -79,6 +79,7 @@ frmPlot::frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environmen
             control->installEventFilter(this);
 
     renderer_.hooks.Beep = [] { platform::ui().Beep(); };
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 frmPlot::~frmPlot() = default;
@@ -190,6 +191,18 @@ void frmPlot::Form_QueryUnload()
 
 // --------------------------------------------------------------- activation
 
+void frmPlot::Appeared()
+{
+    connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated,
+            Qt::UniqueConnection);
+    // A loading chart's controls are all off, yet it is the one in front:
+    // it holds the focus itself, so that its keys (Ctrl+F4) reach it and
+    // the main window, when it is activated again (after the open dialog),
+    // gives the focus back to it and not to a chart behind it.
+    if (Loading())
+        setFocus(Qt::OtherFocusReason);
+}
+
 void frmPlot::AreaActivated(QMdiSubWindow* window)
 {
     // No window: the focus went to a dialog or another program, which is
@@ -228,9 +241,10 @@ void frmPlot::EnableMenus(bool state)
 void frmPlot::EnableChartMenus(bool state)
 {
     shell::MenuModel& menus = host_.Options().menus;
-    for (const auto& [name, index] : {std::pair{menu::mnChart, 101}, std::pair{menu::mnFile, 1},
-                                      std::pair{menu::mnFile, 12}, std::pair{menu::mnFile, 13},
-                                      std::pair{menu::mnFile, 21}, std::pair{menu::mnuWindow, shell::kNoIndex}})
+    // File > Close and the Window menu are the main window's: they stay on
+    // while any chart is open, a loading one included.
+    for (const auto& [name, index] : {std::pair{menu::mnChart, 101}, std::pair{menu::mnFile, 12},
+                                      std::pair{menu::mnFile, 13}, std::pair{menu::mnFile, 21}})
         menus.Item(name, index).enabled = state;
     host_.SyncMenus();
 }
@@ -270,8 +284,7 @@ bool frmPlot::eventFilter(QObject* watched, QEvent* event)
     // (The type first: the frame's own last events come while it is being
     // destroyed, when it is no longer a sub-window to look at.)
     if (event->type() == QEvent::Show && watched == subWindow_ && subWindow_->mdiArea())
-        connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated,
-                Qt::UniqueConnection);
+        Appeared();
     switch (event->type()) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:

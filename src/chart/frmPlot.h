@@ -169,6 +169,7 @@ private:
     void Form_QueryUnload();
     void Form_Activate();
     void Form_Deactivate();
+    void Appeared();
     void AreaActivated(QMdiSubWindow* window);
     void RequestClose();
     bool ChartKeyEvent(QKeyEvent& event);
@@ -176,14 +177,13 @@ private:
     // frmPlotLoad.cpp: choosing, converting and reading the file
     QString AskForFile();
     ChartLoadRequest LoadRequest(ChartFileKind kind) const;
-    bool ImportFailed(const LoadOutcome& outcome, bool workbook);
+    bool ImportFailed(const LoadOutcome& outcome);
     void SaveLastOpenPath();
     // The file's name as the window's title.
     void ShowFileName();
     void PaintLoadProgress(const LoadProgress& progress);
     QString LoadPhaseText(const LoadProgress& progress) const;
     void FillDayLists();
-    void ShowStateText(const QString& text);
     // frmPlotLayout.cpp: the controls and their places
     void BuildControls();
     void PlaceControls();
@@ -232,12 +232,9 @@ private:
     std::size_t impCount_ = 0;
     ChartDocument doc_;
 
-    // Loading: the job, and the side bar as it was before an import showed
-    // it.
+    // Loading: the job, and whether it imports (its bar comes first).
     std::unique_ptr<ChartLoadJob> loadJob_;
     bool importing_ = false;
-    bool sideBarWasShown_ = false;
-    QString stateTextBefore_;
     std::array<int, 3> progressWidth_{};  // of each load phase's bar; -1: not shown yet
 
     // State.

@@ -1,8 +1,7 @@
 // The chart window's side of loading a file: the open dialog, the start of
 // the load (a job off the window thread that imports a CSV file or a
 // workbook into a measurement file and reads it), the progress it reports
-// (the side bar's bar for an import, two bars painted into the picture for
-// the reading) and what the window does with the outcome.
+// (a text and a bar for each of its stages, painted into the picture) and what the window does with the outcome.
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -99,15 +98,6 @@ void frmPlot::StartLoading(ChartFileKind kind)
     Pic_->setCursor(Qt::BusyCursor);
     progressWidth_.fill(-1);
     importing_ = kind == ChartFileKind::Csv || kind == ChartFileKind::Xls;
-    if (importing_) {
-        // The side bar shows while a file is imported, so its progress bar
-        // can be seen, with what is being read in its status line.
-        sideBarWasShown_ = host_.QBshown();
-        host_.SetQBshown(true);
-        host_.QBset();
-        const QString reading = LoadPhaseText({LoadPhase::Importing, 0, 0});
-        stateTextBefore_ = env_.hooks.SetStateText ? env_.hooks.SetStateText(reading) : QString();
-    }
     loadJob_ = std::make_unique<ChartLoadJob>(
         LoadRequest(kind), [this](const LoadProgress& progress) { LoadProgressed(progress); },
         [this](LoadOutcome outcome) { LoadEnded(std::move(outcome)); });
@@ -115,9 +105,8 @@ void frmPlot::StartLoading(ChartFileKind kind)
 
 void frmPlot::LoadProgressed(const LoadProgress& progress)
 {
-    // An import shows in the side bar's bar too, as it always has.
-    if (progress.phase == LoadPhase::Importing && env_.hooks.PicBarPos)
-        env_.hooks.PicBarPos(static_cast<std::int64_t>(progress.total), static_cast<std::int64_t>(progress.done));
+    // The load shows only in the chart's own picture: the side bar's bar
+    // belongs to the logger's download, which may run meanwhile.
     PaintLoadProgress(progress);
 }
 
@@ -138,14 +127,7 @@ QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
 
 void frmPlot::EndLoadDisplay()
 {
-    if (importing_) {
-        importing_ = false;
-        if (env_.hooks.PicBarPos)
-            env_.hooks.PicBarPos(0, 0);
-        ShowStateText(stateTextBefore_);
-        host_.SetQBshown(sideBarWasShown_);
-        host_.QBset();
-    }
+    importing_ = false;
     setCursor(Qt::ArrowCursor);
     Pic_->setCursor(Qt::ArrowCursor);
     host_.SetMousePointer(kPointerDefault);
@@ -154,11 +136,10 @@ void frmPlot::EndLoadDisplay()
 void frmPlot::LoadEnded(LoadOutcome outcome)
 {
     loadJob_.reset();
-    const bool workbook = KindOfChartFile(chartFile_) == ChartFileKind::Xls;
     EndLoadDisplay();
     EnableButtons(true);
     EnableMenus(true);
-    if (ImportFailed(outcome, workbook) || !TakeLoadedFile(outcome)) {
+    if (ImportFailed(outcome) || !TakeLoadedFile(outcome)) {
         // The chart closes, once, from here.
         if (Timer2_)
             Timer2_->Stop();
@@ -195,13 +176,10 @@ bool frmPlot::TakeLoadedFile(LoadOutcome& outcome)
     return true;
 }
 
-bool frmPlot::ImportFailed(const LoadOutcome& outcome, bool workbook)
+bool frmPlot::ImportFailed(const LoadOutcome& outcome)
 {
     const shell::StringLists& texts = host_.Texts();
     if (outcome.importError) {
-        // A CSV file that fails leaves the status line empty.
-        if (!workbook)
-            ShowStateText(QString());
         if (outcome.importError->cancelled)
             return true;
         platform::ui().MsgBox(ImportErrorText(texts, *outcome.importError), platform::MsgStyle::Critical,
@@ -220,12 +198,6 @@ void frmPlot::ShowFileName()
 {
     if (subWindow_)
         subWindow_->setWindowTitle(FromBytes(mExtractFile::ExtractFile(Bytes(chartFile_))));
-}
-
-void frmPlot::ShowStateText(const QString& text)
-{
-    if (env_.hooks.SetStateText)
-        env_.hooks.SetStateText(text);
 }
 
 // ------------------------------------------------------- reading the file
