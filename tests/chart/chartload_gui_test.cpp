@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <chrono>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <QFile>
 #include <QImage>
@@ -308,43 +310,53 @@ TEST(ChartLoad, TheDialogStartsWhereTheLastChosenFileWas)
     EXPECT_EQ(bench.ui.FileDialogPlans()[1].folder, Q(Folder(bench)));
 }
 
-TEST(ChartLoad, TheImportShowsTheSideBarAndItsProgress)
+// Each stage of the load paints its text and bar into the picture, one row
+// below the other; a bar only grows. The side bar is left alone: its bar
+// and status line belong to the logger.
+TEST(ChartLoad, EachStageShowsItsOwnGrowingBarInThePicture)
 {
-    ChartBench bench;
-    bench.host.qbShown = false;
-    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 300)));
-    ASSERT_EQ(bench.host.ChartCount(), 1);
-    // Unfolded for the import, folded again after it.
-    EXPECT_EQ(bench.host.qbSetSeen, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(bench.host.qbShown);
-    ASSERT_FALSE(bench.picBar.empty());
-    EXPECT_EQ(bench.picBar.front().first, 1000);
-    EXPECT_EQ(bench.picBar.back(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
-    EXPECT_EQ(bench.stateTexts, (QStringList{QStringLiteral("Reading CSV file ..."), QStringLiteral("Ready")}));
-}
-
-TEST(ChartLoad, TheReadingPaintsItsProgressIntoThePicture)
-{
-    ChartBench bench;
-    const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 400000);
-    ASSERT_TRUE(bench.host.OpenChart(Q(file), shell::ChartOpenPolicy::Ask));
-    chart::frmPlot* chart = bench.host.Charts().front();
-    std::set<QRgb> barEnds;
-    while (chart->Loading()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const QImage& picture = chart->Pic()->Image();
-        if (picture.pixel(12, 45) == qRgb(0, 0, 95)) {
-            int end = 12;
-            while (end + 1 < picture.width() && picture.pixel(end + 1, 45) == qRgb(0, 0, 95))
-                ++end;
-            barEnds.insert(static_cast<QRgb>(end));
+    struct Load {
+        const char* name;
+        std::function<std::string(ChartBench&)> write;
+        std::vector<int> rows;  // the rows with a bar
+    };
+    const Load loads[] = {
+        {"a measurement file",
+         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("Big.rez"), kStart, 10, 400000); }, {0}},
+        {"a CSV file", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Big.csv"), kStart, 300000); },
+         {0, 1}},
+    };
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.name);
+        ChartBench bench;
+        bench.host.qbShown = false;
+        ASSERT_TRUE(bench.host.OpenChart(Q(load.write(bench)), shell::ChartOpenPolicy::Ask));
+        chart::frmPlot* chart = bench.host.Charts().front();
+        const QRgb bar = qRgb(0, 0, 95);
+        std::map<int, std::vector<int>> ends;  // of each row's bar, as seen
+        while (chart->Loading()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const QImage& picture = chart->Pic()->Image();
+            for (const int row : {0, 1}) {
+                const int y = 45 + 80 * row;
+                int end = 11;
+                while (end + 1 < picture.width() && picture.pixel(end + 1, y) == bar)
+                    ++end;
+                if (end > 11 && (ends[row].empty() || ends[row].back() != end))
+                    ends[row].push_back(end);
+            }
         }
+        for (const int row : load.rows) {
+            EXPECT_FALSE(ends[row].empty()) << "row " << row;
+            EXPECT_TRUE(std::is_sorted(ends[row].begin(), ends[row].end())) << "row " << row;
+        }
+        ChartBench::Settle();
+        EXPECT_TRUE(chart->ChartReady());
+        EXPECT_TRUE(bench.host.qbSetSeen.empty());
+        EXPECT_TRUE(bench.stateTexts.isEmpty());
+        ASSERT_FALSE(bench.downloadEnabled.empty());
+        EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
     }
-    EXPECT_FALSE(barEnds.empty()) << "the bar shows while the readings are read";
-    ChartBench::Settle();
-    EXPECT_FALSE(bench.downloadEnabled.empty());
-    EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
-    EXPECT_TRUE(chart->ChartReady());
 }
 
 TEST(ChartLoad, ProgressComesWhenTheShownPercentChangesAndAtMostThirtyTimesASecond)
@@ -361,6 +373,7 @@ TEST(ChartLoad, ProgressComesWhenTheShownPercentChangesAndAtMostThirtyTimesASeco
         {20, 2, false},     // another percent, too soon
         {20, 40, true},     // another percent, in time
         {21, 41, false},    // the same percent again
+        {10, 100, false},   // never back
         {500, 60, false},   // too soon
         {1000, 61, true},   // the last always
         {1000, 200, false}, // nothing new
@@ -432,10 +445,12 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         const char* name;
         bool atReading;  // else as soon as the import reports
         bool mainWindow; // else Ctrl+F4
+        bool oldRez;     // a file of the import's name lies beside the CSV file
     };
-    const Way ways[] = {{"Ctrl+F4 during the import", false, false},
-                        {"Ctrl+F4 during the reading", true, false},
-                        {"the main window closes during the reading", true, true}};
+    const Way ways[] = {{"Ctrl+F4 during the import", false, false, true},
+                        {"Ctrl+F4 during the reading", true, false, true},
+                        {"Ctrl+F4 during the reading of an import beside its source", true, false, false},
+                        {"the main window closes during the reading", true, true, true}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         const auto imports = [] {
@@ -447,7 +462,8 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         };
         const std::set<std::string> before = imports();
         ChartBench bench;
-        charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
+        if (way.oldRez)
+            charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
         const std::string csv = charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 150000);
         bool closed = false;
         auto close = [&] {
@@ -460,17 +476,17 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
                 charttest::PressKey(bench.host.Charts().front(), Qt::Key_F4, Qt::ControlModifier);
         };
         chart::ChartWindowHooks& hooks = bench.factory.Environment().hooks;
-        const auto picBar = hooks.PicBarPos;
-        hooks.PicBarPos = [&](std::int64_t total, std::int64_t current) {
-            picBar(total, current);
-            if (!way.atReading && total > 0)
-                close();
-        };
         hooks.EnableDownload = [&](bool state) {
             if (way.atReading && !state && bench.host.ChartCount() == 1 && bench.host.Charts().front()->Loading())
                 close();
         };
         ASSERT_TRUE(bench.host.OpenChart(Q(csv), shell::ChartOpenPolicy::Ask));
+        // The import's bar shows: it reports.
+        while (!way.atReading && !closed && bench.host.ChartCount() == 1) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (bench.host.Charts().front()->Pic()->Image().pixel(12, 45) == qRgb(0, 0, 95))
+                close();
+        }
         ChartBench::Settle();
         EXPECT_TRUE(closed);
         EXPECT_EQ(bench.host.ChartCount(), 0) << "closed at once";
@@ -478,9 +494,7 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         ChartBench::Settle();
         EXPECT_EQ(imports(), before) << "no temporary import stays";
         EXPECT_EQ(bench.host.holds.Count(), 0);
-        EXPECT_FALSE(bench.host.qbShown);
-        ASSERT_FALSE(bench.picBar.empty());
-        EXPECT_EQ(bench.picBar.back(), (std::pair<std::int64_t, std::int64_t>{0, 0})) << "the side bar's bar empty";
+        EXPECT_EQ(fs::exists(bench.dir.file("Room.rez")), way.oldRez) << "the folder as it was";
         EXPECT_EQ(Messages(bench), QStringList());
     }
 }
