@@ -285,6 +285,8 @@ bool frmPlot::eventFilter(QObject* watched, QEvent* event)
     // destroyed, when it is no longer a sub-window to look at.)
     if (event->type() == QEvent::Show && watched == subWindow_ && subWindow_->mdiArea())
         Appeared();
+    if (event->type() == QEvent::Show && watched == Pic_ && Loading())
+        ShowLoadStarted();
     switch (event->type()) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
@@ -336,10 +338,6 @@ void frmPlot::ShowWait(bool state)
 {
     Pic_->sWait()->setVisible(state);
     Pic_->lbWait()->setVisible(state);
-    const Qt::CursorShape shape = state ? Qt::BusyCursor : Qt::ArrowCursor;
-    host_.SetMousePointer(state ? kPointerArrowHourglass : kPointerDefault);
-    setCursor(shape);
-    Pic_->setCursor(shape);
 }
 
 // ------------------------------------------------------------------ helpers

@@ -73,7 +73,8 @@ public:
     // Switches the main window's chart menus and the Download button.
     void EnableMenus(bool state);
     void EnableChartMenus(bool state);
-    // The busy sign: placed in the middle of the picture, shown or hidden.
+    // The busy sign ("Please wait"): placed in the middle of the picture,
+    // shown or hidden.
     void SetWait();
     void ShowWait(bool state);
 
@@ -181,6 +182,7 @@ private:
     void SaveLastOpenPath();
     // The file's name as the window's title.
     void ShowFileName();
+    void ShowLoadStarted();
     void PaintLoadProgress(const LoadProgress& progress);
     QString LoadPhaseText(const LoadProgress& progress) const;
     void FillDayLists();

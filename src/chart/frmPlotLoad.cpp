@@ -107,7 +107,18 @@ void frmPlot::LoadProgressed(const LoadProgress& progress)
 {
     // The load shows only in the chart's own picture: the side bar's bar
     // belongs to the logger's download, which may run meanwhile.
+    if (progress.done > 0)
+        ShowWait(false);
     PaintLoadProgress(progress);
+}
+
+void frmPlot::ShowLoadStarted()
+{
+    // From the first frame the picture says what is read, with its empty
+    // bar, and the busy sign shows until the first part is read (a
+    // workbook's library may take a while to open it before it counts).
+    PaintLoadProgress({importing_ ? LoadPhase::Importing : LoadPhase::Reading, 0, 1});
+    ShowWait(true);
 }
 
 QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
@@ -128,6 +139,7 @@ QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
 void frmPlot::EndLoadDisplay()
 {
     importing_ = false;
+    ShowWait(false);
     setCursor(Qt::ArrowCursor);
     Pic_->setCursor(Qt::ArrowCursor);
     host_.SetMousePointer(kPointerDefault);

@@ -12,6 +12,7 @@
 #include <set>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -256,9 +257,9 @@ TEST(ChartLoad, LoadCases)
 }
 
 // A workbook whose reader works for a long time (FreeXL counts the days of
-// a date far in the future one by one): its chart window is there at once
-// and the window thread stays free; closing the chart ends the read, and
-// nothing is reported.
+// a date far in the future one by one): its chart window is there at once,
+// says what it reads and shows its busy sign, and the window thread stays
+// free; closing the chart ends the read, and nothing is reported.
 TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
 {
     ChartBench bench;
@@ -270,6 +271,15 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     ASSERT_EQ(bench.host.ChartCount(), 1);
     chart::frmPlot* chart = bench.host.Charts().front();
     EXPECT_TRUE(chart->Loading());
+    const auto saysItReads = [&] {
+        const QImage& picture = chart->Pic()->Image();
+        for (int y = 8; y < 36; ++y)
+            for (int x = 10; x < 200; ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    return chart->Pic()->lbWait()->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(saysItReads()) << "from the first moment";
     // The window thread answers within a few milliseconds while the
     // workbook is read.
     for (int round = 0; round < 20; ++round) {
@@ -278,6 +288,7 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(chart->Loading()) << "the workbook is still being read";
+    EXPECT_TRUE(saysItReads()) << "while the reader stalls";
     EXPECT_FALSE(bench.host.options.menus.Item(shell::menu::mnFile, 12).enabled) << "menus greyed while loading";
     EXPECT_EQ(bench.host.holds.Count(), 0) << "the main window's timers (its clock) run on";
 
