@@ -40,15 +40,13 @@ namespace menu = shell::menu;
 
 constexpr platform::Millis kTimer2Interval{250};
 
-// The keys the chart answers wherever its focus is: Esc, Ctrl+F4, Ctrl+A,
-// each without any other modifier.
-enum class ChartKey { None, Escape, CloseChart, ShowAll };
+// The keys the chart answers wherever its focus is: Ctrl+F4, Ctrl+A, each
+// without any other modifier.
+enum class ChartKey { None, CloseChart, ShowAll };
 
 ChartKey ChartKeyOf(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (event.key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
-        return ChartKey::Escape;
     if (event.key() == Qt::Key_F4 && modifiers == Qt::ControlModifier)
         return ChartKey::CloseChart;
     if (event.key() == Qt::Key_A && modifiers == Qt::ControlModifier)
@@ -261,9 +259,6 @@ bool frmPlot::ChartKeyEvent(QKeyEvent& event)
     if (event.type() != QEvent::KeyPress)
         return true;
     switch (key) {
-    case ChartKey::Escape:
-        renderer_.RequestAbort();  // only a running drawing stops
-        break;
     case ChartKey::CloseChart:
         RequestClose();
         break;

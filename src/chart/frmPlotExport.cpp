@@ -142,7 +142,7 @@ bool frmPlot::PrintChart()
         return false;
     const DrawResult result = DrawPrintedPage(painter);
     if (result != DrawResult::Drawn && result != DrawResult::Empty) {
-        // Stopped (Esc) or refused: no half chart goes to the printer.
+        // Nothing to draw: no empty page goes to the printer.
         printer.abort();
         painter.end();
         return false;
