@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/PrintDialog.h"

@@ -20,14 +20,14 @@
 #include <memory>
 #include <optional>
 
-#include "chart/ChartDocument.h"
-#include "chart/ChartLoadJob.h"
-#include "chart/ChartPaging.h"
+#include "chart/model/ChartDocument.h"
+#include "chart/model/ChartLoadJob.h"
+#include "chart/model/ChartPaging.h"
 #include "chart/render/ChartRenderer.h"
 #include "chart/render/ChartTypes.h"
 #include "chart/ChartWindowEnvironment.h"
 #include "chart/ChartWindowInputs.h"
-#include "chart/RangeSelection.h"
+#include "chart/model/RangeSelection.h"
 #include "chart/render/ReadOut.h"
 #include "chart/ReadOutOverlay.h"
 #include "data/ChartData.h"
@@ -91,7 +91,9 @@ public:
     void Timer2_Timer();
 
     // --- view range and paging -------------------------------------------------
-    void ChkInterval();
+    // Shows the document's days in the controls and draws them when they
+    // changed.
+    void ViewChanged(bool changed);
     void ckDWM_Click(int index);
     void cbAll_Click();
     void coStart_Change();

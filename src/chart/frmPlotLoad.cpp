@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "data/CsvImport.h"
@@ -158,7 +158,7 @@ void frmPlot::LoadEnded(LoadOutcome outcome)
         RequestClose();
         return;
     }
-    ChkInterval();
+    ShowDays();
     chartReady_ = true;
     SetSE();
     if (Pic_->isVisible())

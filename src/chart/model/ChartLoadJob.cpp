@@ -1,4 +1,4 @@
-#include "chart/ChartLoadJob.h"
+#include "chart/model/ChartLoadJob.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

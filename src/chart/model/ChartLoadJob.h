@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "data/ChartData.h"
 #include "data/CsvImport.h"
 #include "data/DataError.h"
