@@ -140,13 +140,7 @@ bool frmPlot::PrintChart()
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const DrawResult result = DrawPrintedPage(painter);
-    if (result != DrawResult::Drawn && result != DrawResult::Empty) {
-        // Nothing to draw: no empty page goes to the printer.
-        printer.abort();
-        painter.end();
-        return false;
-    }
+    DrawPrintedPage(painter);
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
