@@ -161,7 +161,9 @@ void frmPlot::LoadEnded(LoadOutcome outcome)
     ShowDays();
     chartReady_ = true;
     SetSE();
-    if (Pic_->isVisible())
+    // The picture takes the focus the chart held while it loaded; a chart
+    // the person went to meanwhile keeps it and stays in front.
+    if (Pic_->isVisible() && window()->focusWidget() == this)
         Pic_->setFocus();
 }
 

@@ -304,6 +304,21 @@ TEST_F(MainWindowCharts, ALoadingChartIsTheActiveOneInFrontFromItsFirstFrameToIt
     inFront();
 }
 
+// A chart opened while another loads is the active one in front, also
+// when the load ends.
+TEST_F(MainWindowCharts, TheEndOfALoadLeavesTheChartInFrontThatIsInFront)
+{
+    QMdiSubWindow* loading = StartLoading("Big.csv");
+    ASSERT_NE(loading, nullptr);
+    QMdiSubWindow* second = Open("Second.rez");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(ChartOf(loading)->Loading()) << "the load ended too soon for the test";
+    ASSERT_TRUE(RunUntil([&] { return ChartOf(loading)->ChartReady(); }));
+    RunFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Window().ActiveChart(), second);
+    EXPECT_EQ(Window().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder).last(), second);
+}
+
 // A loading chart closes at the first try, whichever way, and the folder
 // stays as it was: the import's measurement file goes with it.
 TEST_F(MainWindowCharts, ALoadingChartClosesAtTheFirstTry)
