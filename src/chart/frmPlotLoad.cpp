@@ -1,7 +1,8 @@
 // The chart window's side of loading a file: the open dialog, the start of
 // the load (a job off the window thread that imports a CSV file or a
 // workbook into a measurement file and reads it), the progress it reports
-// (a text and a bar for each of its stages, painted into the picture) and what the window does with the outcome.
+// (a text and a bar for each of its stages, painted into the picture) and
+// what the window does with the outcome.
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -117,7 +118,11 @@ void frmPlot::ShowLoadStarted()
     // From the first frame the picture says what is read, with its empty
     // bar, and the busy sign shows until the first part is read (a
     // workbook's library may take a while to open it before it counts).
-    PaintLoadProgress({importing_ ? LoadPhase::Importing : LoadPhase::Reading, 0, 1});
+    // Shown again after it was minimised, it says so already.
+    const LoadPhase first = importing_ ? LoadPhase::Importing : LoadPhase::Reading;
+    if (progressWidth_[static_cast<std::size_t>(first)] >= 0)
+        return;
+    PaintLoadProgress({first, 0, 1});
     ShowWait(true);
 }
 
@@ -227,8 +232,10 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
     const int width = progress.total == 0 ? 0
                                           : static_cast<int>(static_cast<double>(std::min(progress.done, progress.total)) *
                                                              room / static_cast<double>(progress.total));
+    // A bar only grows (the first call paints the stage's text and the
+    // bar's start).
     const int before = progressWidth_[phase];
-    if (width == before)
+    if (width <= before)
         return;
     progressWidth_[phase] = width;
     {
@@ -241,9 +248,6 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
             painter.drawText(QRect(kProgressLeft, textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
                              LoadPhaseText(progress));
         }
-        // An import's count starts again now and then: its bar with it.
-        if (width < before)
-            painter.fillRect(QRect(kProgressLeft, barTop, room + 1, kProgressBarHeight + 1), Qt::white);
         painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
                          kProgressColour);
     }
