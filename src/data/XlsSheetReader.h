@@ -50,6 +50,8 @@ public:
     bool Next(Row& row, std::string& failure);
     // The read was ended because keepReading said so.
     bool Cancelled() const { return cancelled_; }
+    // The rows of the sheet (known once it is open).
+    unsigned Rows() const { return rows_; }
 
 private:
     bool ReadExactly(void* buffer, std::size_t size, std::string& failure);
