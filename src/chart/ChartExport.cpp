@@ -1,12 +1,14 @@
 #include "chart/ChartExport.h"
 
+#include <QFile>
+#include <QIODevice>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
 #include "data/ChartData.h"
 #include "data/SafeName.h"
+#include "platform/FileIO.h"
 #include "platform/Numbers.h"
 #include "shell/ControlTexts.h"
 #include "shell/MainOptions.h"
@@ -16,6 +18,38 @@ namespace chart {
 namespace {
 
 constexpr int kLargestSide = 32767;
+
+// The image encoder's output, streamed into the program's one whole-file
+// writer (an image can be far too large to encode into memory first).
+class AtomicFileDevice final : public QIODevice {
+public:
+    explicit AtomicFileDevice(const QString& path) : file_(QFile::encodeName(path).toStdString())
+    {
+        open(QIODevice::WriteOnly);
+    }
+    // Puts the file in place, or says why it was not written: a file the
+    // encoder could not finish is never put in place.
+    std::optional<QString> Finish(const QImageWriter& writer, bool encoded)
+    {
+        if (!encoded && !failed_)
+            return writer.errorString();
+        if (const platform::IoResult written = file_.Commit(); !written)
+            return QString::fromStdString(written.error);
+        return std::nullopt;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        failed_ = failed_ || !file_.Write(std::string_view(data, static_cast<std::size_t>(size)));
+        return failed_ ? -1 : size;
+    }
+
+private:
+    platform::AtomicFileWriter file_;
+    bool failed_ = false;
+};
 
 std::string NameOfChart(const data::ChartData& chart)
 {
@@ -85,21 +119,14 @@ std::optional<QString> WriteChartImage(const QImage& image, const QString& path,
 {
     if (image.isNull())
         return QStringLiteral("The chart could not be drawn into an image of this size.");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    AtomicFileDevice file(path);
     QImageWriter writer(&file, format == ImageFormat::Png ? "png" : "bmp");
     // Charts are mostly plain areas: light compression makes them about as
     // small as the strongest and takes a fraction of its time.
     if (format == ImageFormat::Png)
         writer.setQuality(80);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    const bool encoded = writer.write(image);
+    return file.Finish(writer, encoded);
 }
 
 std::string MsgCL(std::string_view InString)

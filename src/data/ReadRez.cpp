@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <unordered_map>
 
 #include "data/ImportFields.h"
 #include "platform/FileIO.h"
@@ -150,21 +151,56 @@ bool ReadRecords(ChartData& chart, int fd, RezLayout layout, std::size_t count, 
     return true;
 }
 
-// The interval from the first two readings that have a time: about 10 s,
-// about a minute, or anything else (taken as 5 minutes).
-void InferInterval(ChartData& chart, const std::vector<std::int64_t>& seconds)
+// The step between readings that occurs most often, whichever way the
+// readings run (a file may hold them newest first); among equally common
+// steps the one met first. A steady file has one step, its first; a gap,
+// a stray reading or two readings out of order do not change it. 0 when no
+// two readings with a time are apart.
+std::int64_t MostCommonStep(const std::vector<std::int64_t>& seconds)
 {
-    std::optional<std::int64_t> first, second;
+    struct Seen {
+        std::size_t count = 0;
+        std::size_t first = 0;
+    };
+    std::unordered_map<std::int64_t, Seen> steps;
+    std::int64_t previous = kNoTime, runStep = 0;
+    std::size_t runLength = 0, order = 0;
+    const auto endRun = [&] {
+        if (runLength == 0)
+            return;
+        auto [entry, added] = steps.try_emplace(runStep, Seen{0, order++});
+        entry->second.count += runLength;
+        runLength = 0;
+    };
     for (const std::int64_t s : seconds) {
         if (s == kNoTime)
             continue;
-        if (first) {
-            second = s;
-            break;
-        }
-        first = s;
+        // Times lie within a few thousand years: their difference cannot overflow.
+        const std::int64_t step = previous == kNoTime ? 0 : (s > previous ? s - previous : previous - s);
+        previous = s;
+        if (step == 0)
+            continue;
+        if (step != runStep)
+            endRun();
+        runStep = step;
+        ++runLength;
     }
-    const std::int64_t d = first && second ? *second - *first : 0;
+    endRun();
+    std::int64_t best = 0;
+    Seen bestSeen{0, 0};
+    for (const auto& [step, seen] : steps) {
+        if (seen.count > bestSeen.count || (seen.count == bestSeen.count && seen.first < bestSeen.first)) {
+            best = step;
+            bestSeen = seen;
+        }
+    }
+    return best;
+}
+
+// About 10 s, about a minute, or anything else (taken as 5 minutes).
+void InferInterval(ChartData& chart, const std::vector<std::int64_t>& seconds)
+{
+    const std::int64_t d = MostCommonStep(seconds);
     char unit = 'n';
     if (d >= 5 && d <= 15) {
         chart.IntervalSec = 10;

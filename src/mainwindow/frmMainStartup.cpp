@@ -20,6 +20,7 @@
 #include "logger/LoggerControl.h"
 #include "logger/Rez128Control.h"
 #include "logger/Rez500Control.h"
+#include "platform/FileIO.h"
 #include "platform/OsInfo.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
@@ -91,7 +92,12 @@ std::vector<StartupStep> frmMain::StartupTable()
     ending(5, "single instance and hand-over", [this] { return SingleInstance(); });
     step(6, "window title",
          [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
-    step(7, "program folder", [this] { files_.ProgPath = Q(mExeName::ProgPath()); });
+    step(7, "program folder", [this] {
+        files_.ProgPath = Q(mExeName::ProgPath());
+        // What a write killed in the middle left: side files, or an update's program file.
+        platform::RemoveStaleTemporaries(mExeName::ProgPath());
+        platform::RemoveStaleTemporaries(mExeName::AppPath());
+    });
     step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
     leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
     step(10, "download picture colour, data cleared, PC clock", [this] {

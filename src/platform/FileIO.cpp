@@ -1,9 +1,15 @@
 #include "platform/FileIO.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -46,37 +52,140 @@ void SyncFolder(const std::string& folder)
     }
 }
 
+// Named temporaries: ".varomet-" + six letters or digits + ".tmp". A short
+// name of its own in the target's folder: a name built from the target's
+// would pass the file system's length limit for a long target.
+constexpr std::string_view kTempPrefix = ".varomet-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kTempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempRandomLength = 6;
+constexpr std::size_t kNameAttempts = 100;
+constexpr time_t kStaleAfterSeconds = 60;
+
+std::atomic<bool> forceNamedTemporaries{false};
+
+bool IsTemporaryName(std::string_view name)
+{
+    if (name.size() != kTempPrefix.size() + kTempRandomLength + kTempSuffix.size() ||
+        !name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix))
+        return false;
+    const std::string_view random = name.substr(kTempPrefix.size(), kTempRandomLength);
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return kTempLetters.find(c) != std::string_view::npos; });
+}
+
+std::string TemporaryPath(const std::string& folder)
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kTempLetters.size() - 1);
+    std::string name(kTempPrefix);
+    for (std::size_t i = 0; i < kTempRandomLength; ++i)
+        name += kTempLetters[pick(random)];
+    name += kTempSuffix;
+    return folder + "/" + name;
+}
+
+mode_t ModeFor(const std::string& path)
+{
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// File systems that cannot hold unnamed files say so in one of these ways
+// (EISDIR from kernels that do not know the flag at all).
+bool RefusesUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+int CreateNamedTemporary(const std::string& folder, std::string& temp)
+{
+    for (std::size_t attempt = 0; attempt < kNameAttempts; ++attempt) {
+        temp = TemporaryPath(folder);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Nobody else holds a file this new, so the lock never waits. A file system
+// without locks still gets its file written; as IsStale cannot lock there
+// either, nothing there is ever taken for stale.
+void LockWhileWriting(int fd)
+{
+    ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// A named temporary in dir that no writer holds and that is old enough to
+// have been locked by its writer if it had one.
+bool IsStale(int dir, const char* name)
+{
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    struct stat named {};
+    const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                       opened.st_mtime + kStaleAfterSeconds < ::time(nullptr) &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    ::close(fd);
+    return stale;
+}
+
 } // namespace
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int dir = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (IsTemporaryName(entry->d_name) && IsStale(dir, entry->d_name))
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+void ForceNamedTemporaries(bool force)
+{
+    forceNamedTemporaries = force;
+}
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
-    // A short name of its own in the target's folder: a name built from the
-    // target's would pass the file system's length limit for a long target.
-    temp_ = FolderOf(path_) + "/.tmp-XXXXXX";
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    const std::string folder = FolderOf(path_);
+    RemoveStaleTemporaries(folder);
+    const mode_t mode = ModeFor(path_);
+    errno = EOPNOTSUPP;
+    if (!forceNamedTemporaries)
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ < 0 && RefusesUnnamedFiles(errno))
+        fd_ = CreateNamedTemporary(folder, temp_);
     if (fd_ < 0) {
         failure_ = IoResult::Failure(ErrnoText("Cannot create a file beside", path_));
         temp_.clear();
         return;
     }
-    mode_t mode = 0644;
-    struct stat existing {};
-    if (::stat(path_.c_str(), &existing) == 0)
-        mode = existing.st_mode & 07777;
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    LockWhileWriting(fd_);
     ::fchmod(fd_, mode);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    // Unlinked before the descriptor (and so the lock) goes, so no one else
+    // ever removes it meanwhile.
     if (!temp_.empty())
         ::unlink(temp_.c_str());
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void AtomicFileWriter::Fail(const char* what)
@@ -92,18 +201,44 @@ bool AtomicFileWriter::Write(std::string_view bytes)
     return failure_.ok;
 }
 
+// rename() is what replaces a file whole, and it takes names: an unnamed file
+// is linked to a fresh name first. /proc/self/fd lets anyone link their own
+// open file; AT_EMPTY_PATH does without /proc where the process may use it.
+bool AtomicFileWriter::GiveTheFileAName()
+{
+    const std::string folder = FolderOf(path_);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (std::size_t attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = TemporaryPath(folder);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 IoResult AtomicFileWriter::Commit()
 {
     if (failure_.ok && ::fsync(fd_) != 0)
         Fail("Cannot write");
-    if (fd_ >= 0 && ::close(fd_) != 0)
-        Fail("Cannot write");
-    fd_ = -1;
+    if (failure_.ok && temp_.empty() && !GiveTheFileAName())
+        Fail("Cannot replace");
     if (failure_.ok && ::rename(temp_.c_str(), path_.c_str()) != 0)
         Fail("Cannot replace");
+    if (failure_.ok)
+        temp_.clear();
+    // Closed only now: the lock keeps a named temporary from being taken for
+    // a stale one until it is renamed. fsync has already reported any error
+    // the data could meet on its way to the disk.
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     if (!failure_.ok)
         return failure_;
-    temp_.clear();
     SyncFolder(FolderOf(path_));
     return {};
 }

@@ -3,6 +3,14 @@
 // temporary file in the same folder, flushed to disk and renamed over the
 // target, so a failed write (full disk, pulled stick) leaves the old file
 // intact and is reported, never shown as success.
+//
+// The temporary file has no name while it is written (O_TMPFILE), so a
+// process killed in the middle leaves nothing behind; it gets a name
+// (".varomet-XXXXXX.tmp") only for the moment between being complete and
+// being renamed over the target. File systems without unnamed files (FAT
+// sticks, some network shares) get a named one from the start. Such named
+// files that a killed process left are removed by the next write into the
+// same folder, or by RemoveStaleTemporaries.
 
 #include <optional>
 #include <string>
@@ -38,12 +46,23 @@ public:
 
 private:
     void Fail(const char* what);
+    bool GiveTheFileAName();
 
     std::string path_;
-    std::string temp_;
+    std::string temp_;  // the temporary's name while it has one
     int fd_ = -1;
     IoResult failure_;
 };
+
+// Removes the named temporary files that writers killed mid-write left in
+// folder. A file that a live writer (of any process) still holds is kept: every
+// writer holds an exclusive flock on its file, and a file younger than a
+// minute is kept too, for the instant between its creation and its lock.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// For tests: write through named temporaries from the start, as on a file
+// system that refuses unnamed ones.
+void ForceNamedTemporaries(bool force);
 
 // Appends bytes to path (creating it), for append-only logs.
 IoResult AppendToFile(const std::string& path, std::string_view bytes);

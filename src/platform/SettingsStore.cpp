@@ -69,7 +69,12 @@ private:
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string filePath) : path_(std::move(filePath)) {}
+SettingsStore::SettingsStore(std::string filePath) : path_(std::move(filePath))
+{
+    // What a write killed in the middle left beside the file goes as the
+    // program starts, not only with the next change of a setting.
+    RemoveStaleTemporaries(std::filesystem::path(path_).parent_path().string());
+}
 
 SettingsStore::~SettingsStore()
 {

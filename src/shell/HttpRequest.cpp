@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -41,9 +42,9 @@ QNetworkRequest BuildRequest(const QUrl& url, const HttpOptions& options)
     return request;
 }
 
-QString TimeoutText(const HttpOptions& options)
+QString TimeoutText(std::chrono::milliseconds limit)
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(options.timeout).count();
+    const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(limit).count();
     return QStringLiteral("Timeout (%1 Seconds)").arg(seconds);
 }
 
@@ -76,7 +77,11 @@ QUrl RequestUrl(const QString& text)
     return QUrl(address);
 }
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent)
+{
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &HttpClient::DeadlinePassed);
+}
 
 HttpClient::~HttpClient()
 {
@@ -111,12 +116,51 @@ void HttpClient::Get(const QString& text, const HttpOptions& options, Done done)
             reply->abort();
         }
     });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, options] { ExtendDeadline(options); });
     connect(reply, &QNetworkReply::finished, this, [this, options, tooLarge] { Finish(options, *tooLarge); });
+    StartDeadline(options);
+}
+
+// The transfer time-out ends a silent server, not one that trickles a byte
+// now and then: the deadline bounds the whole request.
+void HttpClient::StartDeadline(const HttpOptions& options)
+{
+    deadlinePassed_ = false;
+    deadlineLength_ = options.deadline;
+    if (deadlineLength_.count() <= 0)
+        return;
+    started_.start();
+    deadline_.start(deadlineLength_);
+}
+
+void HttpClient::ExtendDeadline(const HttpOptions& options)
+{
+    if (!deadline_.isActive() || options.slowestBytesPerSecond <= 0 || !reply_)
+        return;
+    const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || announced.toLongLong() <= 0)
+        return;
+    // Longer than allowed is refused anyway; the limit keeps the sum in range.
+    const qint64 length = std::min(announced.toLongLong(), options.maxBytes);
+    const std::chrono::milliseconds needed{length * 1000 / options.slowestBytesPerSecond};
+    if (needed <= deadlineLength_)
+        return;
+    deadlineLength_ = needed;
+    deadline_.start(std::max(std::chrono::milliseconds{0}, needed - std::chrono::milliseconds{started_.elapsed()}));
+}
+
+void HttpClient::DeadlinePassed()
+{
+    if (!reply_)
+        return;
+    deadlinePassed_ = true;
+    reply_->abort();
 }
 
 void HttpClient::Abort()
 {
     done_ = nullptr;
+    deadline_.stop();
     if (QNetworkReply* reply = reply_) {
         reply_ = nullptr;
         reply->disconnect(this);
@@ -129,6 +173,7 @@ void HttpClient::Finish(const HttpOptions& options, bool tooLarge)
 {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
+    deadline_.stop();
     if (!reply)
         return;
     reply->deleteLater();
@@ -138,8 +183,10 @@ void HttpClient::Finish(const HttpOptions& options, bool tooLarge)
     const QNetworkReply::NetworkError error = reply->error();
     if (tooLarge) {
         result.message = QStringLiteral("Error! The answer is longer than %1 bytes.").arg(options.maxBytes);
+    } else if (deadlinePassed_) {
+        result.message = TimeoutText(deadlineLength_);
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        result.message = TimeoutText(options);  // only the transfer time-out cancels
+        result.message = TimeoutText(options.timeout);  // only the transfer time-out cancels
     } else if (result.status != 0 && result.status != 200) {
         result.message = QStringLiteral("Http-Error %1: %2")
                              .arg(result.status)

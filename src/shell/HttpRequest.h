@@ -4,12 +4,14 @@
 // answer comes to a callback from the event loop, never from inside Get.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -22,6 +24,12 @@ namespace mHttpRequest {
 struct HttpOptions {
     // A transfer that moves no byte for this long is given up.
     std::chrono::milliseconds timeout{10'000};
+    // The whole request is given up when it has not ended this long after it
+    // started, however steadily bytes arrive (0: no such limit).
+    std::chrono::milliseconds deadline{0};
+    // An answer that announces its length gets at least the time that length
+    // takes at this rate, in bytes per second (0: the deadline stays).
+    qint64 slowestBytesPerSecond = 0;
     // A body longer than this is given up (no answer of ours is that long).
     qint64 maxBytes = 64 * 1024;
     // The certificates trusted for https instead of the system's (tests).
@@ -35,8 +43,8 @@ struct HttpResult {
     bool ok = false;  // status 200 and the whole body arrived
     int status = 0;   // the HTTP status; 0 when none came
     QByteArray body;
-    // "OK", "Http-Error 404: Not Found", "Timeout (10 Seconds)", or
-    // "Error! " and what went wrong.
+    // "OK", "Http-Error 404: Not Found", "Timeout (10 Seconds)" (the
+    // transfer's limit or the deadline), or "Error! " and what went wrong.
     QString message;
     QUrl url;  // where the answer came from (after redirects)
 };
@@ -70,12 +78,19 @@ public:
     bool Busy() const { return !reply_.isNull(); }
 
 private:
+    void StartDeadline(const HttpOptions& options);
+    void ExtendDeadline(const HttpOptions& options);
+    void DeadlinePassed();
     void Finish(const HttpOptions& options, bool tooLarge);
     void Deliver(HttpResult result);
 
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     Done done_;
+    QTimer deadline_;
+    QElapsedTimer started_;
+    std::chrono::milliseconds deadlineLength_{0};
+    bool deadlinePassed_ = false;
 };
 
 } // namespace mHttpRequest

@@ -65,16 +65,32 @@ bool OnlineUpdate::InstallUpdate()
         std::fprintf(stderr, "varomet: the date of the update check was not stored: %s\n", saved.error.c_str());
     busy_ = true;
     texts_ = mUpdates::WithDefaults(context_.texts ? context_.texts() : mUpdates::UpdateTexts{});
-    http_.Get(Q(mUpdates::InfoUrl(environment_.baseUrl)), Options(kMaxInfoBytes),
+    http_.Get(Q(mUpdates::InfoUrl(environment_.baseUrl)), InfoOptions(),
               [this](const mHttpRequest::HttpResult& result) { OnInfo(result); });
     return true;
 }
 
-mHttpRequest::HttpOptions OnlineUpdate::Options(qint64 maxBytes) const
+mHttpRequest::HttpOptions OnlineUpdate::InfoOptions() const
+{
+    mHttpRequest::HttpOptions options = Options();
+    options.maxBytes = kMaxInfoBytes;
+    options.deadline = environment_.infoDeadline;
+    return options;
+}
+
+mHttpRequest::HttpOptions OnlineUpdate::DownloadOptions() const
+{
+    mHttpRequest::HttpOptions options = Options();
+    options.maxBytes = kMaxProgramBytes;
+    options.deadline = environment_.downloadDeadline;
+    options.slowestBytesPerSecond = environment_.slowestBytesPerSecond;
+    return options;
+}
+
+mHttpRequest::HttpOptions OnlineUpdate::Options() const
 {
     mHttpRequest::HttpOptions options;
     options.timeout = environment_.timeout;
-    options.maxBytes = maxBytes;
     options.trustedCertificates = environment_.trustedCertificates;
     options.systemProxy = environment_.systemProxy;
     return options;
@@ -120,7 +136,7 @@ void OnlineUpdate::Offer(const mUpdates::UpdInfo& info)
     if (ui.MsgBox(Q(question), platform::MsgStyle::YesNo | platform::MsgStyle::Question, title) !=
         platform::MsgResult::Yes)
         return Finish(UpdateOutcome::Declined, Q(info.NV));
-    http_.Get(Q(mUpdates::DownloadUrl(environment_.baseUrl, info.file)), Options(kMaxProgramBytes),
+    http_.Get(Q(mUpdates::DownloadUrl(environment_.baseUrl, info.file)), DownloadOptions(),
               [this, info](const mHttpRequest::HttpResult& result) { OnDownload(info, result); });
 }
 

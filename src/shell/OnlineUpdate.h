@@ -32,6 +32,13 @@ struct UpdateEnvironment {
     std::string baseUrl = kUpdateBaseUrl;
     std::string exeFile;  // the executable to replace; empty: the running one
     std::chrono::milliseconds timeout{10'000};
+    // Whatever the server does, the information request ends after
+    // infoDeadline, and the download after downloadDeadline or, when longer,
+    // the time its announced length takes at slowestBytesPerSecond (a slow
+    // but real connection).
+    std::chrono::milliseconds infoDeadline{30'000};
+    std::chrono::milliseconds downloadDeadline{120'000};
+    qint64 slowestBytesPerSecond = 8 * 1024;
     std::optional<QList<QSslCertificate>> trustedCertificates;  // empty: the system's
     bool systemProxy = true;
     // Replaces this process with the given program and arguments; returns
@@ -84,7 +91,9 @@ private:
     void OnDownload(const mUpdates::UpdInfo& info, const mHttpRequest::HttpResult& result);
     void Install(const mUpdates::UpdInfo& info, const QByteArray& bytes);
     void Show(const QString& text, int style, const mUpdates::UpdInfo& info);
-    mHttpRequest::HttpOptions Options(qint64 maxBytes) const;
+    mHttpRequest::HttpOptions InfoOptions() const;
+    mHttpRequest::HttpOptions DownloadOptions() const;
+    mHttpRequest::HttpOptions Options() const;
     bool OverHttps() const;
     void Finish(UpdateOutcome outcome, const QString& detail = {});
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +103,7 @@ TEST(ReadRez, OldVariantHasHeaderTextsAndNoOffsets)
     EXPECT_EQ(chart.ChartCount(), 3u);
 }
 
-TEST(ReadRez, IntervalComesFromTheFirstTwoReadings)
+TEST(ReadRez, IntervalComesFromTheMostCommonStepBetweenReadings)
 {
     const struct {
         std::vector<int> gaps;  // seconds between the readings
@@ -111,17 +112,35 @@ TEST(ReadRez, IntervalComesFromTheFirstTwoReadings)
     } cases[] = {
         {{10, 10}, "s", 10}, {{5}, "s", 10},   {{15}, "s", 10},   {{16}, "n", 300},
         {{60, 60}, "n", 60}, {{50}, "n", 60},  {{70}, "n", 60},   {{49}, "n", 300},
-        {{300}, "n", 300},   {{30}, "n", 300}, {{20, 10, 10}, "n", 300},
-        {{-10, 20}, "n", 300}, {{256}, "n", 300},
+        {{300}, "n", 300},   {{30}, "n", 300}, {{256}, "n", 300}, {{0, 0}, "n", 300},
+        // A gap or a reading out of order does not outweigh the steady step.
+        {{20, 10, 10}, "s", 10}, {{3600, 60, 60}, "n", 60}, {{60, -3000, 3060, 60}, "n", 60},
+        {{0, 10, 0, 10}, "s", 10},
+        // Newest first: the same steps backwards.
+        {{-60, -60, -60}, "n", 60}, {{-10, 20}, "s", 10},
+        // As common as each other: the first one met.
+        {{60, 10}, "n", 60}, {{10, 60}, "s", 10},
     };
     for (const auto& c : cases) {
         std::vector<Reading> readings{{At(2023, 3, 1, 6, 0)}};
         for (int gap : c.gaps)
             readings.push_back({readings.back().time + gap * kSecond});
         const ChartData chart = Load(MakeRezFile(RezVariant::REZ128A, readings));
-        EXPECT_EQ(chart.IntervalUnit, c.unit) << c.gaps[0];
-        EXPECT_EQ(chart.IntervalSec, c.seconds) << c.gaps[0];
+        EXPECT_EQ(chart.IntervalUnit, c.unit) << ::testing::PrintToString(c.gaps);
+        EXPECT_EQ(chart.IntervalSec, c.seconds) << ::testing::PrintToString(c.gaps);
     }
+}
+
+TEST(ReadRez, NewestFirstFileHasItsIntervalAndItsRange)
+{
+    std::vector<Reading> readings = Evenly(At(2023, 3, 1, 0, 0), 60, 1000);
+    std::reverse(readings.begin(), readings.end());
+    const ChartData chart = Load(MakeRezFile(RezVariant::REZ128B, readings));
+    EXPECT_EQ(chart.IntervalUnit, "n");
+    EXPECT_EQ(chart.IntervalSec, 60);
+    EXPECT_EQ(chart.FirstReading, At(2023, 3, 1, 0, 0));
+    EXPECT_EQ(chart.Slots.size(), 1000u);
+    EXPECT_EQ(chart.SkippedReadings, 0u);
 }
 
 TEST(ReadRez, LaterReadingInTheSameSlotWins)

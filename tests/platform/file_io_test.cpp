@@ -1,20 +1,132 @@
 #include "platform/FileIO.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/TestSupport.h"
 
-TEST(FileIO, AtomicWriteReplacesContentAndLeavesNoTemporaryFile)
+namespace {
+
+// Writers use named temporaries from the start for the object's life, as on a
+// file system without unnamed files.
+class NamedTemporaries {
+public:
+    explicit NamedTemporaries(bool named) { platform::ForceNamedTemporaries(named); }
+    ~NamedTemporaries() { platform::ForceNamedTemporaries(false); }
+    NamedTemporaries(const NamedTemporaries&) = delete;
+    NamedTemporaries& operator=(const NamedTemporaries&) = delete;
+};
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A child process that writes half of a large new content of path and then
+// waits, in the middle of the write, until it is killed.
+pid_t StartAWriterThatStopsHalfway(const std::string& path)
+{
+    int halfway[2];
+    if (::pipe(halfway) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::AtomicFileWriter file(path);
+        const std::string chunk(1 << 20, 'n');
+        for (int i = 0; i < 16; ++i)
+            file.Write(chunk);
+        const char signal = 'h';
+        (void)!::write(halfway[1], &signal, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(halfway[1]);
+    char signal = 0;
+    (void)!::read(halfway[0], &signal, 1);
+    ::close(halfway[0]);
+    return child;
+}
+
+void Kill(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+void MakeAnHourOld(const std::filesystem::path& path)
+{
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+}
+
+} // namespace
+
+TEST(FileIO, AtomicWriteReplacesContentKeepsPermissionsAndLeavesNoTemporaryFile)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        NamedTemporaries temporaries(named);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("a.rez");
+        ASSERT_TRUE(platform::WriteFileAtomic(path, std::string("first\0x", 7)));
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        ASSERT_TRUE(platform::WriteFileAtomic(path, "second"));
+        EXPECT_EQ(platform::ReadWholeFile(path).value(), "second");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a.rez"});
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+}
+
+TEST(FileIO, AWriterKilledMidWriteLeavesTheOldFileWholeAndNothingElse)
 {
     testsupport::TempDir dir;
-    const std::string path = dir.file("a.rez");
-    ASSERT_TRUE(platform::WriteFileAtomic(path, std::string("first\0x", 7)));
-    ASSERT_TRUE(platform::WriteFileAtomic(path, "second"));
-    EXPECT_EQ(platform::ReadWholeFile(path).value(), "second");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    const std::string path = dir.file("download.rez");
+    const std::string old(1 << 20, 'o');
+    ASSERT_TRUE(platform::WriteFileAtomic(path, old));
+    const pid_t writer = StartAWriterThatStopsHalfway(path);
+    ASSERT_GT(writer, 0);
+    Kill(writer);
+    EXPECT_TRUE(platform::ReadWholeFile(path).value() == old);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"download.rez"});
+}
+
+TEST(FileIO, ANamedTemporaryOfAKilledWriterGoesWithTheNextWriteButNotWhileItsWriterLives)
+{
+    NamedTemporaries temporaries(true);
+    testsupport::TempDir dir;
+    const std::string path = dir.file("download.rez");
+    const std::string old = "old";
+    ASSERT_TRUE(platform::WriteFileAtomic(path, old));
+    // Someone else's file that only looks alike stays whatever its age.
+    testsupport::WriteFileBytes(dir.path() / ".tmp-ABC123", "theirs");
+    MakeAnHourOld(dir.path() / ".tmp-ABC123");
+
+    const pid_t writer = StartAWriterThatStopsHalfway(path);
+    ASSERT_GT(writer, 0);
+    const std::vector<std::string> names = NamesIn(dir.path());
+    ASSERT_EQ(names.size(), 3u);
+    const std::string temporary = names[1];  // between ".tmp-…" and "download.rez"
+    ASSERT_EQ(temporary.rfind(".varomet-", 0), 0u) << temporary;
+    MakeAnHourOld(dir.path() / temporary);
+
+    ASSERT_TRUE(platform::WriteFileAtomic(dir.file("settings"), "a"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / temporary)) << "removed while its writer was writing";
+
+    Kill(writer);
+    ASSERT_TRUE(platform::WriteFileAtomic(dir.file("settings"), "b"));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{".tmp-ABC123", "download.rez", "settings"}));
+    EXPECT_EQ(platform::ReadWholeFile(path).value(), old);
 }
 
 TEST(FileIO, FailedWriteKeepsTheOldFileAndSaysWhy)

@@ -19,8 +19,10 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
@@ -54,11 +56,14 @@ QByteArray Fixture(const char* name)
 // Answers GET requests by their target; anything unknown gets a 404.
 class UpdateServer final : public QObject {
 public:
-    enum class Answer { Whole, Stall, CutOff };
+    enum class Answer { Whole, Stall, CutOff, Trickle };
     struct Route {
         int status = 200;
         QByteArray body;
         Answer answer = Answer::Whole;
+        // Trickle: the head at once, then this many bytes of the body this often.
+        qsizetype trickleBytes = 1;
+        std::chrono::milliseconds trickleEvery{100};
     };
 
     explicit UpdateServer(bool tls)
@@ -105,11 +110,36 @@ private:
         const Route route = found != routes_.end() ? found->second : Route{404, "no such file", Answer::Whole};
         if (route.answer == Answer::Stall)
             return;
+        if (route.answer == Answer::Trickle)
+            return Trickle(socket, route);
         const qsizetype announced = route.body.size() + (route.answer == Answer::CutOff ? 1000 : 0);
-        socket->write("HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Not Found") +
-                      "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                      QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n" + route.body);
+        socket->write(Head(route, announced) + route.body);
         socket->disconnectFromHost();
+    }
+
+    static QByteArray Head(const Route& route, qsizetype announced)
+    {
+        return "HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Not Found") +
+               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(announced) +
+               "\r\nConnection: close\r\n\r\n";
+    }
+
+    void Trickle(QTcpSocket* socket, const Route& route)
+    {
+        socket->write(Head(route, route.body.size()));
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, route, sent] {
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                return timer->stop();
+            socket->write(route.body.mid(*sent, route.trickleBytes));
+            *sent += route.trickleBytes;
+            if (*sent >= route.body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(route.trickleEvery);
     }
 
     QTcpServer* server_ = nullptr;
@@ -197,6 +227,9 @@ protected:
         environment.baseUrl = baseUrl.empty() ? server.BaseUrl() : baseUrl;
         environment.exeFile = exe;
         environment.timeout = 1s;  // the stalls wait this long
+        // A trickle that would outlast the transfer time-out ends here.
+        environment.infoDeadline = environment.downloadDeadline = 2s;
+        environment.slowestBytesPerSecond = 1024 * 1024;
         environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
         environment.systemProxy = false;
         update->SetEnvironment(environment);
@@ -214,7 +247,7 @@ protected:
     bool DownloadLeft() const
     {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().filename().string().starts_with(".tmp"))
+            if (entry.path().filename().string().starts_with("."))
                 return true;
         return false;
     }
@@ -349,6 +382,7 @@ TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
         {"not a program", {200, "#!/bin/sh\nrm -rf ~\n"}, {}, "not a program for this computer"},
         {"cut off", {200, kNewProgram.left(5000), UpdateServer::Answer::CutOff}, {}, "could not be downloaded"},
         {"server stalls", {200, {}, UpdateServer::Answer::Stall}, {}, "Timeout (1 Seconds)"},
+        {"server trickles", {200, kNewProgram, UpdateServer::Answer::Trickle}, {}, "downloaded: Timeout (2 Seconds)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,6 +404,33 @@ TEST_F(OnlineUpdateTest, ABadDownloadChangesNothing)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.message))) << shown.toStdString();
         EXPECT_EQ(ui.Questions()[1].style, Critical);
     }
+}
+
+TEST_F(OnlineUpdateTest, ATrickledInformationRequestEndsAtItsDeadlineWithoutAWord)
+{
+    UpdateServer server(true);
+    Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.21"), UpdateServer::Answer::Trickle});  // 40 bytes, 4 s
+    EXPECT_EQ(Check(), UpdateOutcome::NoUpdate);
+    EXPECT_EQ(detail, QStringLiteral("Timeout (2 Seconds)"));
+    EXPECT_TRUE(ui.Questions().empty());
+}
+
+TEST_F(OnlineUpdateTest, ASlowDownloadGetsTheTimeItsAnnouncedLengthTakes)
+{
+    UpdateServer server(true);
+    Use(server);
+    shell::UpdateEnvironment environment = update->Environment();
+    environment.downloadDeadline = 1s;
+    environment.slowestBytesPerSecond = kNewProgram.size() / 4;  // 4 s for the whole program
+    update->SetEnvironment(environment);
+    server.Serve(kInfoTarget, {200, Info("2.21", CrcText(kNewProgram))});
+    // The whole program in about 2 s, longer than the shortest deadline.
+    server.Serve(kDownloadTarget, {200, kNewProgram, UpdateServer::Answer::Trickle, kNewProgram.size() / 8 + 1, 250ms});
+    ui.AnswerMsg(platform::MsgResult::Yes);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+    EXPECT_EQ(Check(), UpdateOutcome::Installed) << detail.toStdString();
+    EXPECT_TRUE(Program() == kNewProgram.toStdString());
 }
 
 TEST_F(OnlineUpdateTest, ProgramFolderNotWritable)
