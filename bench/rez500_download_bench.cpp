@@ -50,7 +50,7 @@ public:
     void Progress(std::int64_t, std::int64_t) override { ++progressEvents; }
     void Lamps(bool, bool) override {}
     void Beep() override {}
-    void StatusLine(const std::string&) override {}
+    void FileNotWritten(logger::UnwrittenFile, const std::string&) override {}
     void CommandEnded() override { ended = true; }
     void DownloadSaved(const logger::SavedDownloadEvent& event) override { readings = event.readings; }
     void DownloadFailed(logger::DownloadFailure) override {}

@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "shell/ControlTexts.h"
 #include "shell/MainOptions.h"
+#include "shell/StringTables.h"
 
 namespace chart {
 
@@ -115,10 +116,11 @@ std::optional<ImageFormat> ImageFormatOf(const QString& path)
     return std::nullopt;
 }
 
-std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format)
+std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format,
+                                       const shell::StringLists& texts)
 {
     if (image.isNull())
-        return QStringLiteral("The chart could not be drawn into an image of this size.");
+        return QString::fromStdString(texts[shell::strMsg::ChartImageTooLarge]);
     AtomicFileDevice file(path);
     QImageWriter writer(&file, format == ImageFormat::Png ? "png" : "bmp");
     // Charts are mostly plain areas: light compression makes them about as

@@ -13,6 +13,10 @@
 
 #include "platform/Dates.h"
 
+namespace shell {
+class StringLists;
+}
+
 namespace data {
 struct ChartData;
 }
@@ -50,8 +54,11 @@ std::optional<ImageFormat> ImageFormatOf(const QString& path);
 
 // Writes image to path in format, through a temporary file in the same
 // folder that replaces an existing file only once it is complete. The
-// reason on failure (nothing is left behind then), nothing on success.
-std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format);
+// reason on failure (nothing is left behind then): an image too large to
+// draw in the words of texts, a failed write in the system's; nothing on
+// success.
+std::optional<QString> WriteChartImage(const QImage& image, const QString& path, ImageFormat format,
+                                       const shell::StringLists& texts);
 
 // The message layout of the chart's boxes: every "__" becomes two blanks
 // and a line break, and two blanks end the text.

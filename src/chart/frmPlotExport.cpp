@@ -69,7 +69,7 @@ void frmPlot::CopyImage()
         return;
     const QImage image = DrawExportImage(ExportImageSize(host_.Options().menus));
     if (image.isNull()) {
-        ShowError(QStringLiteral("The chart could not be drawn as an image of this size; the clipboard is unchanged."));
+        ShowError(Q(host_.Texts()[shell::strMsg::ChartImageTooLarge]));
         return;
     }
     QGuiApplication::clipboard()->setImage(image);
@@ -93,12 +93,13 @@ void frmPlot::SaveImage()
     const QFileInfo file(path);
     std::optional<QString> failure;
     if (const std::optional<ImageFormat> format = ImageFormatOf(path)) {
-        failure = WriteChartImage(DrawExportImage(size), path, *format);
+        failure = WriteChartImage(DrawExportImage(size), path, *format, host_.Texts());
     } else {
-        failure = QStringLiteral("Charts are saved as .png or .bmp files.");
+        failure = Q(host_.Texts()[shell::strMsg::ChartSaveKinds]);
     }
     if (failure) {
-        ShowError(QStringLiteral("The chart was not saved as:\n\n%1\n\n%2").arg(file.fileName(), *failure));
+        ShowError(Q(shell::MsgText(host_.Texts(), shell::strMsg::ChartNotSaved,
+                                   {file.fileName().toStdString(), failure->toStdString()})));
         return;
     }
     if (env_.settings)

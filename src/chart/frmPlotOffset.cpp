@@ -35,8 +35,8 @@ bool frmPlot::UpdateOffset(std::int16_t TempOffset, std::int16_t HumiOffset)
     if (setState)
         setState(before);
     if (!written) {
-        platform::ui().MsgBox(QStringLiteral("The offsets were not written into the file:\n\n") +
-                                  QString::fromStdString(written.detail),
+        const std::string text = shell::MsgText(texts, shell::strMsg::OffsetsNotWritten, {written.detail});
+        platform::ui().MsgBox(QString::fromStdString(text),
                               platform::MsgStyle::Exclamation,
                               QString::fromStdString(shell::AlertTitle(texts, shell::strMsg::Error)));
         return false;

@@ -411,12 +411,15 @@ bool clsREZ500::InfoUsable() const
     return recordCount_ >= 0 && recordCount_ <= m_REZ500::Capacity(mode_);
 }
 
-std::optional<std::string> clsREZ500::RequestBlock(std::int32_t block, int maxTries)
+std::optional<std::string> clsREZ500::RequestBlock(std::int32_t block, int maxTries,
+                                                   const std::function<bool()>& stopRequested)
 {
     char request[16];
     std::snprintf(request, sizeof request, "%04dF", static_cast<int>(block));
     bool answerOutstanding = false;
     for (int tries = 0; tries < maxTries; ++tries) {
+        if (stopRequested && stopRequested())
+            return std::nullopt;
         Com->cPurgeInput();
         Com->cOutput(request);
         const std::string reply = Com->cWaitForBytes(m_REZ500::kBlockReplyBytes, kBlockTimeOut);
@@ -457,7 +460,7 @@ void clsREZ500::StoreBlock(std::string_view data, int mode, std::int16_t interva
     }
 }
 
-bool clsREZ500::ReadData()
+bool clsREZ500::ReadData(const std::function<bool()>& stopRequested)
 {
     CommandGuard guard(*this);
     if (!guard || !open_)
@@ -486,7 +489,7 @@ bool clsREZ500::ReadData()
         // The rounding of the block count may ask for one block past the
         // records; it gets one try, and its failure costs nothing.
         const bool surplus = buffer_.T5RecNo >= buffer_.T5RecCount;
-        const auto data = RequestBlock(block, surplus ? 1 : kBlockTries);
+        const auto data = RequestBlock(block, surplus ? 1 : kBlockTries, stopRequested);
         if (!data) {
             if (surplus)
                 break;

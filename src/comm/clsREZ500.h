@@ -84,8 +84,10 @@ public:
     void CurrentDate(vb::OleDate NewDate);
 
     // Downloads every stored record into Buffer(). True only when all the
-    // records arrived.
-    bool ReadData();
+    // records arrived. `stopRequested` is asked before every block request
+    // (and every retry): true ends the download there, as a logger pulled
+    // out would, and the logger keeps its readings.
+    bool ReadData(const std::function<bool()>& stopRequested = {});
     const m_REZ500::DownloadBuffer& Buffer() const { return buffer_; }
     m_REZ500::DownloadBuffer& Buffer() { return buffer_; }
 
@@ -104,7 +106,8 @@ private:
     std::int32_t QueryRecords();
     vb::OleDate QueryClock();
     void SendSetting(std::string_view command, std::int32_t waitMs, std::int16_t& cached, std::int16_t value);
-    std::optional<std::string> RequestBlock(std::int32_t block, int maxTries);
+    std::optional<std::string> RequestBlock(std::int32_t block, int maxTries,
+                                            const std::function<bool()>& stopRequested);
     void StoreBlock(std::string_view data, int mode, std::int16_t intervalSec);
     void Com_OnComm();
     void Com_OnFlush();

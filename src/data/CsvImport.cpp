@@ -279,8 +279,12 @@ Result<ImportedSeries> CsvReader::Read(ByteSource& source)
         return Stopped(lines);
     if (readings_ > mostReadings_)
         return TooManyReadings(fileName_, readings_, mostReadings_);
+    // Lines below a first line that is no known header, none of them a
+    // reading: the columns are not the ones this program writes.
     if (readings_ == 0)
-        return DataError{MessageList::strMsg, msg::NoReadingsFound, fileName_};
+        return DataError{MessageList::strMsg,
+                         layout == Layout::OwnExport && lineNumber_ > 1 ? msg::CsvLayoutUnknown : msg::NoReadingsFound,
+                         fileName_};
     return std::move(series_);
 }
 

@@ -33,6 +33,20 @@ inline constexpr int NotShownWithoutTime = 39; // # readings
 inline constexpr int NotShownFarInTime = 40;
 inline constexpr int NotShownNotANumber = 41;
 inline constexpr int NotShownSameSlot = 42;    // #1 readings, #2 "second" or "minute"
+inline constexpr int FileMissing = 9;          // # = the file
+inline constexpr int CsvLayoutUnknown = 73;    // no line of the CSV file has the columns of a reading
+inline constexpr int XlsSheetEmpty = 74;
+inline constexpr int XlsNotReadings = 75;      // A1 does not hold "nummer"
+inline constexpr int XlsDateTimeUnreadable = 76;  // #1 row, #2 the text of its date and time
+inline constexpr int XlsNotWorkbook = 77;
+inline constexpr int XlsDamaged = 78;
+inline constexpr int XlsPasswordProtected = 79;
+inline constexpr int XlsNoSheet = 80;
+inline constexpr int XlsTooLarge = 81;
+inline constexpr int XlsReaderStalled = 82;
+inline constexpr int XlsReaderFailed = 83;     // # the system's words
+inline constexpr int NoReadingWithTime = 84;   // # readings; shown after TooFewValues
+inline constexpr int NoReadingWithNumber = 85;
 } // namespace msg
 
 struct DataError {

@@ -56,6 +56,14 @@ DataError Failure(int item, const std::string& file, std::string detail = {})
     return DataError{MessageList::strMsg, item, file, std::move(detail)};
 }
 
+// A chart without a reading it can place: item says why, of how many.
+DataError NoUsableReading(int item, const ChartData& chart)
+{
+    DataError error = Failure(item, chart.ChartFile);
+    error.args = {std::to_string(chart.ChartCount())};
+    return error;
+}
+
 std::optional<DataError> CheckCount(std::size_t count, bool endsEarly, const std::string& file)
 {
     if (count < 2) {
@@ -377,15 +385,11 @@ Result<ChartData> FinishChart(ChartData chart, const vb::RegionalFormat& region,
         InferInterval(chart, seconds);
         const std::int64_t firstSecond = ChooseFirstSecond(seconds, chart.IntervalUnit == "s" ? 1 : 60);
         if (firstSecond == kNoTime)
-            return Failure(msg::TooFewValues, chart.ChartFile,
-                           "None of the " + std::to_string(chart.ChartCount()) +
-                               " readings has a valid date and time.");
+            return NoUsableReading(msg::NoReadingWithTime, chart);
         chart.FirstDay = static_cast<vb::OleDate>(FloorDiv(firstSecond, kSecondsPerDay));
         FillSlots(chart, seconds, DayStart(firstSecond), progress);
         if (chart.Slots.empty())
-            return Failure(msg::TooFewValues, chart.ChartFile,
-                           "None of the " + std::to_string(chart.ChartCount()) +
-                               " readings has a temperature that is a number.");
+            return NoUsableReading(msg::NoReadingWithNumber, chart);
         AverageHumidity(chart);
         FillDayList(chart, seconds, region);
         DescribeEnds(chart, region);

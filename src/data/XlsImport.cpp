@@ -33,14 +33,26 @@ float CellNumber(const xls::Cell& cell, std::string& scratch)
     return DecimalFieldValue(cell.text, scratch);
 }
 
-DataError CannotOpen(const std::string& file, std::string detail)
+int MessageOf(xls::Trouble trouble)
 {
-    return DataError{MessageList::strMsg, kMsgExcelCannotOpen, file, std::move(detail)};
+    switch (trouble) {
+    case xls::Trouble::Missing: return msg::FileMissing;
+    case xls::Trouble::NotWorkbook: return msg::XlsNotWorkbook;
+    case xls::Trouble::Damaged: return msg::XlsDamaged;
+    case xls::Trouble::PasswordProtected: return msg::XlsPasswordProtected;
+    case xls::Trouble::NoSheet: return msg::XlsNoSheet;
+    case xls::Trouble::TooLarge: return msg::XlsTooLarge;
+    case xls::Trouble::Stalled: return msg::XlsReaderStalled;
+    case xls::Trouble::Reader: break;
+    }
+    return msg::XlsReaderFailed;  // with the system's words
 }
 
-DataError NotARezWorkbook(const std::string& file, std::string detail)
+DataError NotARezWorkbook(const std::string& file, int item, std::vector<std::string> args = {})
 {
-    return DataError{MessageList::strMsg, kMsgNoRezExcelFile, file, std::move(detail)};
+    DataError error{MessageList::strMsg, item, file};
+    error.args = std::move(args);
+    return error;
 }
 
 // Starts the sheet: a child on the file, or a stream already open.
@@ -62,7 +74,8 @@ private:
     void Progress(unsigned excelRow, unsigned rows) const;
     DataError Failed(const xls::SheetReader& sheet, std::string failure) const
     {
-        DataError error = CannotOpen(fileName_, std::move(failure));
+        DataError error{MessageList::strMsg, MessageOf(sheet.WhatFailed()), fileName_, failure};
+        error.args = {error.item == msg::FileMissing ? fileName_ : std::move(failure)};
         error.cancelled = sheet.Cancelled();
         return error;
     }
@@ -85,9 +98,9 @@ Result<ImportedSeries> XlsReader::Read(const SheetOpener& open)
         return Failed(sheet, failure);
     xls::Row row;
     if (!sheet.Next(row, failure))
-        return failure.empty() ? NotARezWorkbook(fileName_, "the first sheet is empty") : Failed(sheet, failure);
+        return failure.empty() ? NotARezWorkbook(fileName_, msg::XlsSheetEmpty) : Failed(sheet, failure);
     if (text::ToLower(CellText(row[A])) != "nummer")
-        return NotARezWorkbook(fileName_, "cell A1 does not hold \"nummer\"");
+        return NotARezWorkbook(fileName_, msg::XlsNotReadings);
 
     ImportedSeries series;
     for (unsigned excelRow = 2; sheet.Next(row, failure); ++excelRow) {
@@ -120,8 +133,8 @@ bool XlsReader::ReadStamp(const xls::Cell& cell, unsigned excelRow)
     const auto date = parser_.Date(std::string_view(stamp).substr(0, blank));
     const auto time = parser_.Time(std::string_view(stamp).substr(blank + 1));
     if (!date || !time) {
-        error_ = NotARezWorkbook(fileName_, "row " + std::to_string(excelRow) + ": the date and time \"" +
-                                                stamp.substr(0, 40) + "\" cannot be read");
+        error_ = NotARezWorkbook(fileName_, msg::XlsDateTimeUnreadable,
+                                 {std::to_string(excelRow), stamp.substr(0, 40)});
         return false;
     }
     datePart_ = *date;

@@ -14,16 +14,12 @@
 
 namespace data {
 
-// strMsg items of the messages a failed workbook import shows (followed by
-// four blanks, with a stop icon, under the title " " + strMsg item 1).
-inline constexpr int kMsgNoRezExcelFile = 16;   // "No REZ Excel file!"
-inline constexpr int kMsgExcelCannotOpen = 18;  // "Excel not found or can't be open!"
-
-// A workbook that is missing, unreadable, damaged or password-protected
-// gives item 18; one whose A1 is not "nummer", or whose date or time in B
-// cannot be read, gives item 16; the detail says why. One without a row of
-// readings gives msg::NoReadingsFound. Numeric cells in C
-// and D are taken as numbers, texts with either decimal separator.
+// A workbook that is missing, unreadable, damaged or password-protected,
+// one whose A1 is not "nummer" or whose date or time in B cannot be read
+// (with its row and text), and one without a row of readings each give
+// their own msg item, with the file; the detail says why for a log.
+// Numeric cells in C and D are taken as numbers, texts with either decimal
+// separator.
 // progress gets (step, 1000) every 10 rows. keepReading is asked about
 // every 50 ms while the workbook is read; when it says no, the read ends
 // with an error marked cancelled.

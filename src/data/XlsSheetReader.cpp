@@ -162,15 +162,20 @@ void PutCell(PipeWriter& out, const FreeXL_CellValue& cell)
     _exit(0);
 }
 
-std::string OpenFailureText(std::int32_t status)
+struct OpenFailure {
+    Trouble trouble;
+    std::string detail;
+};
+
+OpenFailure OpenFailureOf(std::int32_t status)
 {
     switch (status) {
-    case FREEXL_FILE_NOT_FOUND: return "the file is missing or cannot be read";
-    case kPasswordProtected: return "the workbook is password-protected";
-    case kNoReadableSheet: return "the workbook has no readable worksheet";
-    case FREEXL_INSUFFICIENT_MEMORY: return "the workbook is too large to be read";
+    case FREEXL_FILE_NOT_FOUND: return {Trouble::Missing, "the file is missing or cannot be read"};
+    case kPasswordProtected: return {Trouble::PasswordProtected, "the workbook is password-protected"};
+    case kNoReadableSheet: return {Trouble::NoSheet, "the workbook has no readable worksheet"};
+    case FREEXL_INSUFFICIENT_MEMORY: return {Trouble::TooLarge, "the workbook is too large to be read"};
     case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return "not an Excel workbook";
+    case FREEXL_CFBF_INVALID_SIGNATURE: return {Trouble::NotWorkbook, "not an Excel workbook"};
     case FREEXL_CFBF_READ_ERROR:
     case FREEXL_CFBF_SEEK_ERROR:
     case FREEXL_CFBF_INVALID_SECTOR_SIZE:
@@ -180,8 +185,9 @@ std::string OpenFailureText(std::int32_t status)
     case FREEXL_BIFF_INVALID_SST:
     case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
     case FREEXL_INVALID_MINI_STREAM:
-        return "the workbook is damaged or cut short (FreeXL error " + std::to_string(status) + ")";
-    default: return "not a readable Excel workbook (FreeXL error " + std::to_string(status) + ")";
+        return {Trouble::Damaged, "the workbook is damaged or cut short (FreeXL error " + std::to_string(status) + ")"};
+    default:
+        return {Trouble::Reader, "not a readable Excel workbook (FreeXL error " + std::to_string(status) + ")"};
     }
 }
 
@@ -246,7 +252,9 @@ bool SheetReader::OpenStream(int fd, std::string& failure)
     if (!ReadExactly(&status, sizeof status, failure) || !ReadExactly(&rows, sizeof rows, failure))
         return false;
     if (status != FREEXL_OK) {
-        failure = OpenFailureText(status);
+        OpenFailure why = OpenFailureOf(status);
+        failure = std::move(why.detail);
+        trouble_ = why.trouble;
         Stop();
         return false;
     }
@@ -324,6 +332,7 @@ bool SheetReader::ReadExactly(void* target, std::size_t size, std::string& failu
         if (ready <= 0) {
             if (std::chrono::steady_clock::now() - lastData > inactivityLimit_) {
                 failure = "the workbook reader stopped responding";
+                trouble_ = Trouble::Stalled;
                 Stop();
                 return false;
             }
@@ -361,6 +370,7 @@ std::string SheetReader::ChildFailure()
     } while (done < 0 && errno == EINTR);
     child_ = -1;
     Stop();
+    trouble_ = Trouble::Damaged;
     if (done > 0 && WIFSIGNALED(status))
         return "the workbook is damaged: its reader stopped on signal " + std::to_string(WTERMSIG(status));
     return "the workbook is damaged: its reader gave up";

@@ -29,6 +29,9 @@ using Row = std::array<Cell, 4>;  // columns A, B, C, D
 // false ends the child and the read.
 using KeepReading = std::function<bool()>;
 
+// What kept a workbook from being read, as far as its reader can tell.
+enum class Trouble { Reader, Missing, NotWorkbook, Damaged, PasswordProtected, NoSheet, TooLarge, Stalled };
+
 class SheetReader {
 public:
     explicit SheetReader(KeepReading keepReading = {},
@@ -52,6 +55,8 @@ public:
     bool Cancelled() const { return cancelled_; }
     // The rows of the sheet (known once it is open).
     unsigned Rows() const { return rows_; }
+    // After a failure: its kind (the failure's text has the details).
+    Trouble WhatFailed() const { return trouble_; }
 
 private:
     bool ReadExactly(void* buffer, std::size_t size, std::string& failure);
@@ -64,6 +69,7 @@ private:
     std::chrono::seconds inactivityLimit_;
     std::chrono::steady_clock::time_point lastAsked_{};
     bool cancelled_ = false;
+    Trouble trouble_ = Trouble::Reader;
     pid_t child_ = -1;
     int fd_ = -1;
     unsigned rows_ = 0;

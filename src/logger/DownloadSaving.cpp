@@ -21,10 +21,6 @@ namespace {
 
 using namespace shell;
 
-// This note has never had a translation: every language shows it in German.
-constexpr char kSingleReadingNote[] =
-    "Diagramm kann nicht automatisch angezeigt werden.|Es m\u00fcssen mehr als 1 Messwerte vorhanden sein!";
-
 QString Title(MainHost& host, strMsg::Item item)
 {
     return Q(AlertTitle(host.Texts(), item));
@@ -32,17 +28,15 @@ QString Title(MainHost& host, strMsg::Item item)
 
 void TellFallback(MainHost& host, const data::SavedDownload& saved)
 {
-    const QString text = QStringLiteral("The data folder could not be written:\n") + Q(saved.DataFolderError) +
-                         QStringLiteral("\n\nThe readings were saved in\n") + Q(saved.Folder);
-    platform::ui().MsgBox(text, platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+    const std::string text = MsgText(host.Texts(), strMsg::DataFolderNotWritten, {saved.DataFolderError, saved.Folder});
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
                           Title(host, strMsg::Attention));
 }
 
 void TellCsvFailed(MainHost& host, const data::SavedDownload& saved)
 {
-    const QString text = QStringLiteral("The readings were saved in\n") + Q(saved.RezFile) +
-                         QStringLiteral("\n\nbut the CSV file could not be written:\n") + Q(saved.CsvError);
-    platform::ui().MsgBox(text, platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+    const std::string text = MsgText(host.Texts(), strMsg::CsvNotWritten, {saved.RezFile, saved.CsvError});
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
                           Title(host, strMsg::Attention));
 }
 
@@ -59,7 +53,8 @@ void LoggerControl::DownloadSaved(const SavedDownloadEvent& event)
     if (!saved.CsvError.empty())
         TellCsvFailed(host_, saved);
     if (event.readings < 2) {
-        platform::ui().MsgBox(QStringLiteral("  ") + Q(MsgCL(kSingleReadingNote)) + QStringLiteral("  "),
+        const QString note = Q(MsgCL(host_.Texts()[strMsg::ChartsNeedValues]));
+        platform::ui().MsgBox(QStringLiteral("  ") + note + QStringLiteral("  "),
                               platform::MsgStyle::Exclamation, Q(" " + host_.Texts()[strMsg::Note] + ":"));
         return;
     }
@@ -100,12 +95,7 @@ void LoggerControl::DownloadFailed(DownloadFailure failure)
 
 SaveRetry LoggerControl::AskSaveRetry(const data::DataError& error)
 {
-    const QString text =
-        QStringLiteral("The downloaded readings could not be saved:\n\n") + Q(error.detail) +
-        QStringLiteral("\n\nThe logger still holds them.\n\n"
-                       "Yes: try again (after freeing some space)\n"
-                       "No: choose another folder\n"
-                       "Cancel: leave the readings in the logger for now");
+    const QString text = Q(MsgText(host_.Texts(), strMsg::ReadingsNotSaved, {error.detail}));
     for (;;) {
         const int answer = platform::ui().MsgBox(
             text, platform::MsgStyle::YesNoCancel | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
@@ -113,7 +103,8 @@ SaveRetry LoggerControl::AskSaveRetry(const data::DataError& error)
             return {SaveRetry::Choice::Retry, {}};
         if (answer != platform::MsgResult::No)
             return {SaveRetry::Choice::GiveUp, {}};
-        const QString folder = platform::ui().FolderName(QStringLiteral("Save the readings in"), host_.DataFolder());
+        const QString folder =
+            platform::ui().FolderName(Q(host_.Texts()[strLabels::SaveReadingsIn]), host_.DataFolder());
         if (!folder.isEmpty())
             return {SaveRetry::Choice::OtherFolder, folder.toStdString()};
     }

@@ -349,7 +349,10 @@ void LoggerControl::ShowOptions()
 }
 
 // The read-out scheduler and the automatic read-out serve a connected
-// REZ 128 only; the REZ 500's clock can be sent while it is connected.
+// REZ 128 only; the REZ 500's clock can be sent while it is connected. The
+// tick of "Timer enabled" is kept between runs: it goes only when a
+// detection pass has ended without a REZ 128 (not while the first one is
+// still looking).
 void LoggerControl::ShowMenus(const LoggerState& state)
 {
     MenuModel& menus = host_.Options().menus;
@@ -361,11 +364,10 @@ void LoggerControl::ShowMenus(const LoggerState& state)
         }
     };
     const bool rez128 = state.kind == LoggerKind::Rez128 && state.connected;
-    if (rez128) {
+    if (rez128)
         set(menus.Item(menu::mnLogger, 41).enabled, false);
-    } else {
+    else if (state.passes > 0)
         set(menus.Item(menu::mnTimer, 0).checked, false);
-    }
     set(menus.Item(menu::mnuTimer).visible, rez128);
     set(menus.Item(menu::mnTimer, 0).enabled, rez128);
     set(menus.Item(menu::mnLogger, 11).enabled, rez128);
@@ -443,9 +445,11 @@ void LoggerControl::Beep()
     platform::ui().Beep();
 }
 
-void LoggerControl::StatusLine(const std::string& text)
+void LoggerControl::FileNotWritten(UnwrittenFile file, const std::string& reason)
 {
-    host_.SetStatusLine(Q(text));
+    const strMsg::Item item =
+        file == UnwrittenFile::DeviceIdList ? strMsg::DeviceIdListNotWritten : strMsg::IssuanceRegisterNotWritten;
+    host_.SetStatusLine(Q(data::FillPlaceholders(host_.Texts()[item], {reason})));
 }
 
 void LoggerControl::CommandEnded()

@@ -165,7 +165,7 @@ public:
     void Progress(std::int64_t total, std::int64_t current) override;
     void Lamps(bool received, bool pending) override;
     void Beep() override;
-    void StatusLine(const std::string& text) override;
+    void FileNotWritten(UnwrittenFile file, const std::string& reason) override;
     void CommandEnded() override;
     void DownloadSaved(const SavedDownloadEvent& saved) override;
     void DownloadFailed(DownloadFailure failure) override;

@@ -43,7 +43,8 @@ public:
     // The interval and mode as the options model holds them (the logger's
     // own once it has been read), and the labels they give.
     void ShowChoices();
-    // The recording-time and battery labels for the chosen options.
+    // The recording-time and battery labels for the chosen options, while
+    // a REZ 500 is connected; empty without one.
     void DauerRefresh5();
 
     // --- commands (Rez500Commands.cpp) ----------------------------------------
@@ -69,6 +70,7 @@ private:
     QString CalculatedEnd(const LoggerState& state);
     void ShowMemory(const LoggerState& state, const QString& endText);
     void NoLoggerDisplay();
+    void ClearRecordingTime(const LoggerState& logger);
     void EndDateColour(bool recording);
     void DownloadButton(const LoggerState& state, bool refreshed);
     void ColourDownloadButton(bool enabled);

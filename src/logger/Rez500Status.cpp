@@ -302,6 +302,11 @@ void Rez500Control::DauerRefresh5()
 {
     FrameControl5& panel = *control_.frameControl5;
     FrameData& data = *control_.frameData;
+    const LoggerState& logger = control_.Shown();
+    if (!(logger.kind == LoggerKind::Rez500 && logger.connected)) {
+        ClearRecordingTime(logger);
+        return;
+    }
     const MainOptions& options = host_.Options();
     Rez500Choice choice;
     if (options.mode500 != ModeChoice::None)
@@ -320,6 +325,24 @@ void Rez500Control::DauerRefresh5()
     panel.lbMaxRecordDays5->setToolTip(Q(estimate.maxDaysTooltip));
     panel.llBatt->setText(Q(estimate.batteryText));
     panel.llBatt->setToolTip(panel.lbBatt->toolTip());
+}
+
+// Without a connected REZ 500 no logger has given an interval or a mode:
+// the labels show none (the stored options are only the next settings),
+// except the interval and mode of a REZ 128 that the side bar shows.
+void Rez500Control::ClearRecordingTime(const LoggerState& logger)
+{
+    FrameControl5& panel = *control_.frameControl5;
+    FrameData& data = *control_.frameData;
+    if (!(logger.kind == LoggerKind::Rez128 && logger.present)) {
+        data.lMode->clear();
+        data.lInterval->clear();
+    }
+    panel.lMaxRecordDays5->clear();
+    panel.lMaxRecordDays5->setToolTip({});
+    panel.lbMaxRecordDays5->setToolTip({});
+    panel.llBatt->clear();
+    panel.llBatt->setToolTip({});
 }
 
 } // namespace logger

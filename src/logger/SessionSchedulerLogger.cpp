@@ -5,6 +5,11 @@
 
 namespace logger {
 
+bool SessionSchedulerLogger::Detected() const
+{
+    return control_.Shown().passes > 0;
+}
+
 bool SessionSchedulerLogger::Rez128Connected() const
 {
     const LoggerState& shown = control_.Shown();

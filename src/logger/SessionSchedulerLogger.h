@@ -14,6 +14,7 @@ class SessionSchedulerLogger final : public shell::SchedulerLogger {
 public:
     explicit SessionSchedulerLogger(LoggerControl& control) : control_(control) {}
 
+    bool Detected() const override;
     bool Rez128Connected() const override;
     bool Recording() const override;
     bool Busy() const override;

@@ -228,7 +228,7 @@ void FrmDir::cNew_Click()
         MakeSubFolder(QFile::encodeName(CurrentFolder()).toStdString(), QFile::encodeName(name).toStdString());
     if (!made.error.empty()) {
         // The dialog stays on the folder it showed.
-        platform::ui().MsgBox(QStringLiteral("The new folder could not be created:\n\n") + Q(made.error),
+        platform::ui().MsgBox(Q(MsgText(texts_, strMsg::FolderNotCreated, {made.error})),
                               platform::MsgStyle::Exclamation, Q(AlertTitle(texts_, strMsg::Error)));
         return;
     }

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ constexpr char kThanksAddress[] = "";
 
 frmAbout::frmAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)
     : QDialog(owner), mail_{facts.appSection, facts.progVersion, facts.systemShort, std::nullopt},
-      region_(facts.region), languageName_(texts[InfoLanguage::Name]), noteTitle_(" " + texts[strMsg::Note] + ":")
+      region_(facts.region), texts_(texts), noteTitle_(" " + texts[strMsg::Note] + ":")
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral(" ") + QString(facts.menuCaption).remove(QLatin1Char('&')));
@@ -108,6 +109,11 @@ QLabel* frmAbout::AddLabel(const char* name, const QString& text)
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
+    // A capital with marks above it ("Ü") may reach above the font's
+    // ascent, where a label of one line's height would clip it.
+    const QFontMetrics metrics(label->font());
+    if (const int above = -metrics.boundingRect(text).top() - metrics.ascent(); above > 0)
+        label->setContentsMargins(0, above, 0, 0);
     return label;
 }
 
@@ -166,11 +172,15 @@ void frmAbout::OpenLink(const QString& link)
 void frmAbout::OfferToCopy(const QString& link)
 {
     const std::string url = link.toStdString();
-    const int answer = platform::ui().MsgBox(Q(LinkNotOpenedText(url, languageName_)),
-                                             platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation,
-                                             Q(noteTitle_));
+    shell::OfferToCopy(Q(LinkNotOpenedText(texts_, url)), Q(LinkAddress(url)), Q(noteTitle_));
+}
+
+void OfferToCopy(const QString& question, const QString& toCopy, const QString& title)
+{
+    const int answer =
+        platform::ui().MsgBox(question, platform::MsgStyle::YesNo | platform::MsgStyle::Exclamation, title);
     if (answer == platform::MsgResult::Yes)
-        QGuiApplication::clipboard()->setText(Q(LinkAddress(url)));
+        QGuiApplication::clipboard()->setText(toCopy);
 }
 
 void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner)

@@ -54,7 +54,7 @@ private:
     std::vector<std::pair<QLabel*, QString>> links_;
     SupportMailFacts mail_;
     vb::RegionalFormat region_;
-    std::string languageName_;
+    const StringLists& texts_;  // the program's, which outlive the box
     std::string noteTitle_;
     QLabel* lbMail_ = nullptr;
     QLabel* lbDriver_ = nullptr;
@@ -62,5 +62,10 @@ private:
 
 // The About box of the main window, shown modally.
 void ShowAbout(const AboutFacts& facts, const StringLists& texts, QWidget* owner);
+
+// What the desktop could not open (no web browser, mail program or file
+// manager set up): the question whether to copy it; a yes puts toCopy on
+// the clipboard.
+void OfferToCopy(const QString& question, const QString& toCopy, const QString& title);
 
 } // namespace shell

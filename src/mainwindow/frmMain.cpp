@@ -37,6 +37,7 @@
 #include "shell/StringTables.h"
 #include "shell/widgets/LanguageWidgets.h"
 #include "mainwindow/ChartArea.h"
+#include "mainwindow/frmAbout.h"
 #include "mainwindow/MainDialogs.h"
 #include "mainwindow/QuickBar.h"
 #include "mainwindow/StandInChart.h"
@@ -339,10 +340,15 @@ void frmMain::ChkLoad()
         plotFile_.clear();
 }
 
+// Some window managers forget that a minimised window was maximised: the
+// state it was last shown in comes back, so that charts placed for the large
+// window still fit.
 void frmMain::BringToFront()
 {
-    if (isMinimized())
-        showNormal();
+    if (isMinimized()) {
+        setWindowState(shownState_);
+        show();
+    }
     raise();
     activateWindow();
 }
@@ -429,7 +435,10 @@ void frmMain::ChkSkin()
 
 void frmMain::OpenDataFolder()
 {
-    platform::ui().OpenUrl(QUrl::fromLocalFile(DataFolder()).toString());
+    const QString folder = DataFolder();
+    if (!platform::ui().OpenUrl(QUrl::fromLocalFile(folder).toString()))
+        OfferToCopy(QString::fromStdString(MsgText(Strings(), strMsg::FolderNotOpened, {folder.toStdString()})), folder,
+                    QString::fromStdString(" " + Strings()[strMsg::Note] + ":"));
 }
 
 void frmMain::ChooseDataFolder()
@@ -461,6 +470,13 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        shownState_ = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event)

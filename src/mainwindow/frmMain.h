@@ -212,6 +212,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -310,6 +311,9 @@ private:
     bool plotBusy_ = false;
     bool classicSkin_ = false;
     bool unloaded_ = false;
+    // The state the window was last shown in (normal, maximised or full
+    // screen): bringing it to the front from its minimised state restores it.
+    Qt::WindowStates shownState_ = Qt::WindowNoState;
     bool closeDeferred_ = false;
     QStringList droppedFiles_;
     bool openingDropped_ = false;

@@ -15,7 +15,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "logger/LoggerControl.h"
 #include "logger/Rez128Control.h"
@@ -220,30 +219,35 @@ std::optional<int> frmMain::HandOverToRunningInstance()
 {
     const QString path = AbsoluteArgument(plotFile_);
     HandOverResult result;
+    const std::optional<NotOpenable> why = WhyNotOpenable(path);
     if (plotFile_.isEmpty())
         result.kind = HandOverResult::Kind::NoFile;
-    else if (const QString why = WhyNotOpenable(path); !why.isEmpty())
-        result = {HandOverResult::Kind::NotOpenable, why.toStdString()};
+    else if (why)
+        result.kind = HandOverResult::Kind::NotOpenable;
     else
         result = HandOverFile(settings_.store(), settings_.keyPath(), path, *time_.clock, *time_.sleeper,
                               kHandOverWait, kPause);
     if (result.kind == HandOverResult::Kind::HandedOver)
         return 0;  // the running program raises its window as it takes the file
-    if (result.kind == HandOverResult::Kind::NoFile || result.kind == HandOverResult::Kind::NotOpenable) {
-        platform::ui().Beep();
-        AskToRaise(settings_.store(), settings_.keyPath(), *time_.clock, *time_.sleeper, kHandOverWait, kPause);
-    }
     localeCode_ = mLngCode::GermanLocaleCode(mLngCode::LngCode());
     SystemLanguage();
     languages_.LoadLang();
+    if (result.kind == HandOverResult::Kind::NotOpenable)
+        result.error = ReasonText(Strings(), *why);
     const std::string notice = HandOverNotice(
         Strings(), result, path, std::chrono::duration_cast<std::chrono::seconds>(kHandOverWait));
     std::fprintf(stderr, "varomet: %s\n", text::Replace(notice, "  \r\n", " ").c_str());
-    const bool refused = result.kind != HandOverResult::Kind::NoFile;
-    platform::ui().MsgBox(Q(notice),
-                          platform::MsgStyle::OkOnly |
-                              (refused ? platform::MsgStyle::Exclamation : platform::MsgStyle::Information),
-                          Q(refused ? AlertTitle(Strings(), strMsg::Attention) : " " + Strings()[strMsg::Note]));
+    const bool raise = result.kind == HandOverResult::Kind::NoFile || result.kind == HandOverResult::Kind::NotOpenable;
+    if (raise)
+        platform::ui().Beep();
+    // The raised window is the answer to a plain second start. A box is
+    // shown before the window is raised: raised after it, the window would
+    // cover it before it could be read.
+    if (result.kind != HandOverResult::Kind::NoFile)
+        platform::ui().MsgBox(Q(notice), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              Q(AlertTitle(Strings(), strMsg::Attention)));
+    if (raise)
+        AskToRaise(settings_.store(), settings_.keyPath(), *time_.clock, *time_.sleeper, kHandOverWait, kPause);
     return 1;
 }
 
@@ -331,13 +335,14 @@ void frmMain::ChartForCommandLine()
         // A name that is not there at all goes to stderr only: program
         // arguments that are not files (a desktop's or a script's) must
         // not stop the start with a box.
-        const QString why = WhyNotOpenable(plotFile_);
+        const NotOpenable why = WhyNotOpenable(plotFile_).value_or(NotOpenable{});
+        const std::string reason = ReasonText(Strings(), why);
         std::fprintf(stderr, "varomet: \"%s\" cannot be opened: %s.\n", platform::FileNameBytes(plotFile_).constData(),
-                     why.toUtf8().constData());
-        struct stat info {};
-        if (::stat(platform::FileNameBytes(plotFile_).constData(), &info) == 0)
-            platform::ui().MsgBox(platform::FileNameForDisplay(AbsoluteArgument(plotFile_)) +
-                                      QStringLiteral("\n\ncannot be opened: ") + why + QStringLiteral(".    "),
+                     reason.c_str());
+        if (why.systemError == 0)  // the name is there
+            platform::ui().MsgBox(Q(MsgText(Strings(), strMsg::FileNotOpened,
+                                            {platform::FileNameForDisplay(AbsoluteArgument(plotFile_)).toStdString(),
+                                             reason})),
                                   platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
                                   QStringLiteral(" ") + appTitle_);
     }
@@ -351,11 +356,20 @@ bool frmMain::MDIForm_Unload()
     if (unloaded_)
         return true;
     if (SomethingRuns()) {
+        // Asked again while a logger command still runs (a download can take
+        // a minute): the person must leave. The session ends the command
+        // within one block, as a logger pulled out would (nothing saved, the
+        // logger keeps its readings), and the close follows once its end has
+        // come back.
+        if (closeDeferred_ && logger_->Session().Busy()) {
+            logger_->CloseLoggers();
+            return false;
+        }
         // A download, import, read-out, drawing or dialog is under way: its
         // code still runs on this window. Close once it has ended.
         platform::ui().Beep();
         closeDeferred_ = true;
-        SetStatusLine(tr("The program closes when the running operation has ended."));
+        SetStatusLine(Q(Strings()[strMsg::ClosesAfterOperation]));
         return false;
     }
     unloaded_ = true;
@@ -380,7 +394,7 @@ void frmMain::ReportSaveFailure(const std::string& error)
 {
     std::fprintf(stderr, "varomet: the settings were not saved: %s\n", error.c_str());
     const QString title = QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":");
-    platform::ui().MsgBox(QStringLiteral("The settings could not be saved:\n\n") + Q(error),
+    platform::ui().MsgBox(Q(MsgText(Strings(), strMsg::SettingsNotSaved, {error})),
                           platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
 }
 

@@ -20,8 +20,10 @@ void frmMain::PlugOnlineUpdate()
     context.region = region_;
     context.texts = [this] {
         const MainTextCache& texts = languages_.Texts();
-        return mUpdates::UpdateTexts{texts.updateAvailable, texts.updateCrcError, texts.updateRestart,
-                                     texts.updateNotProgram};
+        return mUpdates::UpdateTexts{texts.updateAvailable,     texts.updateCrcError,
+                                     texts.updateRestart,       texts.updateNotProgram,
+                                     texts.updateOnlyOverHttps, texts.updateNotDownloaded,
+                                     texts.updateNotForThisComputer, texts.updateNotInstalled};
     };
     context.currentVersion = mProgVer::ProgVer();
     update_ = std::make_unique<OnlineUpdate>(std::move(context));
@@ -55,8 +57,7 @@ void frmMain::StartUpdatedProgram()
     if (error.empty())
         return;
     std::fprintf(stderr, "varomet: the new version cannot be started: %s\n", error.c_str());
-    platform::ui().MsgBox(QStringLiteral("The new version is installed but could not be started:\r\n\r\n") +
-                              QString::fromStdString(error) + QStringLiteral("\r\n\r\nPlease start the program again."),
+    platform::ui().MsgBox(QString::fromStdString(MsgText(Strings(), strMsg::UpdateNotStarted, {error})),
                           platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, QStringLiteral(" Update"));
 }
 

@@ -9,6 +9,7 @@
 #include "comm/DRV.h"
 #include "platform/Text.h"
 #include "shell/LanguageCatalog.h"
+#include "shell/StringTables.h"
 
 namespace shell {
 
@@ -177,18 +178,9 @@ std::string LinkAddress(std::string_view link)
     return QUrl::fromPercentEncoding(QByteArray(address.data(), static_cast<qsizetype>(address.size()))).toStdString();
 }
 
-std::string LinkNotOpenedText(std::string_view link, std::string_view languageName)
+std::string LinkNotOpenedText(const StringLists& texts, std::string_view link)
 {
-    const std::optional<QLocale> locale = LocaleOfLanguage(languageName);
-    const bool german = locale && locale->language() == QLocale::German;
-    const bool mail = IsMailLink(link);
-    const std::string address = LinkAddress(link);
-    if (german)
-        return std::string("Der Link konnte nicht ge\u00f6ffnet werden: Es ist ") +
-               (mail ? "kein E-Mail-Programm" : "kein Webbrowser") + " eingerichtet.\n\n" + address +
-               "\n\nDie Adresse in die Zwischenablage kopieren?";
-    return std::string("The link could not be opened: no ") + (mail ? "mail program" : "web browser") +
-           " is set up.\n\n" + address + "\n\nCopy the address to the clipboard?";
+    return MsgText(texts, IsMailLink(link) ? strMsg::MailLinkNotOpened : strMsg::WebLinkNotOpened, {LinkAddress(link)});
 }
 
 } // namespace shell

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/Dates.h"
+#include "shell/StringTables.h"
 
 class QObject;
 
@@ -67,8 +68,8 @@ std::string ThanksText(std::string_view pattern, std::string_view name, std::str
 // any other link whole.
 std::string LinkAddress(std::string_view link);
 // The note for a link the desktop could not open (no mail program or web
-// browser set up): the address, and the question whether to copy it. In
-// German when the interface speaks German, otherwise in English.
-std::string LinkNotOpenedText(std::string_view link, std::string_view languageName);
+// browser set up): the address, and the question whether to copy it, in
+// the words of texts.
+std::string LinkNotOpenedText(const StringLists& texts, std::string_view link);
 
 } // namespace shell

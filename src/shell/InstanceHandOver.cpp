@@ -38,26 +38,31 @@ std::string TextOf(const platform::StoredValue* value)
 
 } // namespace
 
-QString WhyNotOpenable(const QString& path)
+std::optional<NotOpenable> WhyNotOpenable(const QString& path)
 {
     if (path.isEmpty())
-        return QStringLiteral("no file is named");
+        return NotOpenable{strLabels::ReasonNoFileNamed};
     // stat, never open: opening a FIFO would wait for a writer.
     struct stat info {};
     if (::stat(platform::FileNameBytes(path).constData(), &info) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return NotOpenable{strLabels::ReasonMissing, errno};
     if (S_ISDIR(info.st_mode))
-        return QStringLiteral("it is a folder");
+        return NotOpenable{strLabels::ReasonFolder};
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("it is no regular file");
+        return NotOpenable{strLabels::ReasonNotRegular};
     if (info.st_size == 0)
-        return QStringLiteral("it is empty");
-    return {};
+        return NotOpenable{strLabels::ReasonEmpty};
+    return std::nullopt;
+}
+
+std::string ReasonText(const StringLists& texts, const NotOpenable& why)
+{
+    return why.systemError != 0 ? SystemReason(texts, why.systemError) : texts[why.reason];
 }
 
 bool IsOpenableFile(const QString& path)
 {
-    return WhyNotOpenable(path).isEmpty();
+    return !WhyNotOpenable(path);
 }
 
 QString AbsoluteArgument(const QString& argument)

@@ -27,10 +27,16 @@ namespace shell {
 // A file a chart can be opened on: a regular file (not a folder) longer than
 // 0 bytes.
 bool IsOpenableFile(const QString& path);
-// Why path is no such file ("it is empty", "it is a folder", "it is no
-// regular file", the system's reason when it cannot be looked at); empty
-// when it is one. Never opens it.
-QString WhyNotOpenable(const QString& path);
+// Why path is no such file: an item of the string tables ("it is empty",
+// "it is a folder", ...), or the errno of a look at it that failed.
+struct NotOpenable {
+    strLabels::Item reason = strLabels::ReasonMissing;
+    int systemError = 0;  // not 0: the reason is the system's
+};
+// Nothing when path is such a file. Never opens it.
+std::optional<NotOpenable> WhyNotOpenable(const QString& path);
+// The reason in the interface's language.
+std::string ReasonText(const StringLists& texts, const NotOpenable& why);
 
 // The argument as an absolute, cleaned path, relative paths taken from the
 // current working folder (the running instance has another one). Empty stays

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "data/DataError.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Text.h"
 #include "platform/qt/Ui.h"
@@ -10,6 +11,7 @@
 #include "shell/ExecutableCheck.h"
 #include "shell/ExecutableSwap.h"
 #include "shell/ShellSettings.h"
+#include "shell/StringTables.h"
 #include "platform/qt/QtText.h"
 
 namespace shell {
@@ -24,6 +26,13 @@ constexpr qint64 kMaxProgramBytes = 256 * 1024 * 1024;
 constexpr auto kAskAgain = 250ms;
 
 using platform::Q;
+
+// An update message with its "#" replaced by the reason and its "_" made
+// line breaks.
+QString WithReason(const std::string& text, const QString& reason)
+{
+    return Q(data::FillPlaceholders(MsgCL(text), {reason.toStdString()}));
+}
 
 std::span<const std::uint8_t> Bytes(const QByteArray& bytes)
 {
@@ -124,11 +133,7 @@ void OnlineUpdate::Offer(const mUpdates::UpdInfo& info)
     if (!OverHttps()) {
         // Over plain http nobody can tell whether the program came from us:
         // say that there is a new version, and install nothing.
-        const std::string text = mUpdates::FillQuestion(
-            "A new version of {PN} is available.~~    Current version:   {CV}~    New version:        {NV}  [{PD}]~~"
-            "This program installs updates only from a secure (https) address. Please get the new version from "
-            "its publisher.",
-            info, context_.currentVersion);
+        const std::string text = mUpdates::FillQuestion(texts_.onlyOverHttps, info, context_.currentVersion);
         ui.MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Information, title);
         return Finish(UpdateOutcome::Reported, Q(info.NV));
     }
@@ -143,8 +148,7 @@ void OnlineUpdate::Offer(const mUpdates::UpdInfo& info)
 void OnlineUpdate::OnDownload(const mUpdates::UpdInfo& info, const mHttpRequest::HttpResult& result)
 {
     if (!result.ok) {
-        Show(QStringLiteral("The new version could not be downloaded: ") + result.message, platform::MsgStyle::Critical,
-             info);
+        Show(WithReason(texts_.notDownloaded, result.message), platform::MsgStyle::Critical, info);
         return Finish(UpdateOutcome::Failed, result.message);
     }
     const QByteArray& bytes = result.body;
@@ -159,9 +163,7 @@ void OnlineUpdate::OnDownload(const mUpdates::UpdInfo& info, const mHttpRequest:
         return Finish(UpdateOutcome::Failed, QStringLiteral("checksum wrong"));
     }
     if (const std::string problem = ExecutableProblem(Bytes(bytes), ThisMachineElfHeader()); !problem.empty()) {
-        Show(QStringLiteral("The download is not a program for this computer (%1). Nothing was installed.")
-                 .arg(Q(problem)),
-             platform::MsgStyle::Critical, info);
+        Show(WithReason(texts_.notForThisComputer, Q(problem)), platform::MsgStyle::Critical, info);
         return Finish(UpdateOutcome::Failed, Q(problem));
     }
     Install(info, bytes);
@@ -172,9 +174,7 @@ void OnlineUpdate::Install(const mUpdates::UpdInfo& info, const QByteArray& byte
     const std::string exe = ExeFile();
     const SwapResult swapped = ReplaceExecutable(exe, Bytes(bytes));
     if (!swapped.ok) {
-        Show(QStringLiteral("The new version cannot be installed: %1\r\n\r\nThe program stays as it was.")
-                 .arg(Q(swapped.error)),
-             platform::MsgStyle::Critical, info);
+        Show(WithReason(texts_.notInstalled, Q(swapped.error)), platform::MsgStyle::Critical, info);
         return Finish(UpdateOutcome::Failed, Q(swapped.error));
     }
     Show(Q(texts_.done), platform::MsgStyle::Exclamation, info);

@@ -28,10 +28,13 @@ constexpr char kNotRestarted[] =
     "The REZ 128 was not started again after the scheduled read-out: no REZ 128 is connected. "
     "Its readings have been saved.";
 
-// The date and time to the second, as one number.
+// The date and time to the whole second, as one number: a second begins at
+// its full second (a tenth of a millisecond of floating-point error counts as
+// on it), never half a second early, so that nothing is started before the
+// target.
 std::int64_t WholeSeconds(vb::OleDate date)
 {
-    return std::llround(date * 86400.0);
+    return static_cast<std::int64_t>(std::floor(date * 86400.0 + 1e-4));
 }
 
 // Sets a flag for the life of a scope.
@@ -163,7 +166,6 @@ void ReadoutScheduler::ArmCatchUp()
     if (!Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
         return;
     catchUp_ = Target();
-    catchUpArmed_ = clock_.Monotonic();
 }
 
 void ReadoutScheduler::StoreNext(vb::OleDate next)
@@ -193,17 +195,24 @@ void ReadoutScheduler::CheckWaiting()
         BeginReadout(Target());
 }
 
-// The start-up's detection reports the logger a moment after start-up; the
-// missed read-out waits for it, but not for a logger plugged in later.
+// The start-up's detection reports the logger a moment after start-up (or
+// later, when it asks the person for a new logger's ID); the missed read-out
+// waits for its result, but not for a logger plugged in later.
 void ReadoutScheduler::CheckCatchUp()
 {
-    if (logger_ && logger_->Rez128Connected() && !logger_->Busy()) {
-        if (!logger_->Recording() || BeginReadout(*catchUp_))
+    if (!logger_) {
+        catchUp_.reset();
+        return;
+    }
+    if (!logger_->Detected())
+        return;
+    if (logger_->Rez128Connected() && logger_->Recording()) {
+        // Busy: the test repeats next second.
+        if (!logger_->Busy() && BeginReadout(*catchUp_))
             catchUp_.reset();
         return;
     }
-    if (clock_.Monotonic() - catchUpArmed_ >= kCatchUpWait)
-        catchUp_.reset();
+    catchUp_.reset();
 }
 
 bool ReadoutScheduler::BeginReadout(vb::OleDate target)

@@ -47,11 +47,16 @@ std::string TimerTip(const std::string& enabledCaption, vb::OleDate next, const 
 class SchedulerLogger {
 public:
     virtual ~SchedulerLogger() = default;
+    // The program's first detection pass has ended: until then, no REZ 128
+    // may still be one that is being found.
+    virtual bool Detected() const = 0;
     // A REZ 128 is connected and its status has been read.
     virtual bool Rez128Connected() const = 0;
     // The connected REZ 128 records (its Stop button would be enabled).
     virtual bool Recording() const = 0;
-    // A command runs on the logger; no other can be posted now.
+    // A command runs or waits on the logger; no other can be posted now. (A
+    // detection pass does not count: a command posted meanwhile runs after
+    // it.)
     virtual bool Busy() const = 0;
     // Each returns false when the command was not posted (no REZ 128, or
     // another command runs). After a stop has run, Recording() is false once
@@ -98,8 +103,9 @@ public:
     // under way keeps the target it was started for.
     void SetTimerNext();
     // Start-up: reads the stored read-out date. One that passed while the
-    // program was not running is read out as soon as the first detection shows a recording
-    // REZ 128 (and given up when it shows none within kCatchUpWait), and
+    // program was not running is read out as soon as the first detection
+    // has ended, when it found a recording REZ 128 (and given up when it
+    // found none: a logger plugged in later waits for its next date), and
     // the logger is restarted right after that read-out.
     void ArmCatchUp();
 
@@ -114,7 +120,6 @@ public:
     std::optional<vb::OleDate> KeptTarget() const { return keptTarget_; }
 
     static constexpr platform::Millis kStopWait{10'000};
-    static constexpr platform::Millis kCatchUpWait{30'000};
 
 private:
     bool Enabled() const;
@@ -141,7 +146,6 @@ private:
     vb::OleDate timerDate_ = 0;
     std::optional<vb::OleDate> keptTarget_;
     std::optional<vb::OleDate> catchUp_;
-    platform::MonoTime catchUpArmed_{};
     platform::MonoTime stopPosted_{};
     std::int64_t lastCheck_ = INT64_MIN;
     std::uint64_t readout_ = 0;   // numbers the read-outs; a late result of an old one is ignored

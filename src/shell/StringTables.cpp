@@ -1,6 +1,10 @@
 #include "shell/StringTables.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include "data/DataError.h"
 
 namespace shell {
 
@@ -96,8 +100,8 @@ constexpr bool IndexesArePositions(const int (&indexes)[N])
     return true;
 }
 static_assert(std::size(kInfoLanguage) == 6 && IndexesArePositions(kInfoLanguageIndexes));
-static_assert(std::size(kLabels) == 68 && IndexesArePositions(kLabelIndexes));
-static_assert(std::size(kMsg) == 55 && IndexesArePositions(kMsgIndexes));
+static_assert(std::size(kLabels) == 80 && IndexesArePositions(kLabelIndexes));
+static_assert(std::size(kMsg) == 89 && IndexesArePositions(kMsgIndexes));
 static_assert(std::size(kFormat) == 2 && IndexesArePositions(kFormatIndexes));
 static_assert(std::size(kStates) == 21 && IndexesArePositions(kStateIndexes));
 
@@ -177,6 +181,29 @@ std::string AlertTitle(const StringLists& texts, strMsg::Item item)
     return " " + texts[item] + " !!!";
 }
 
+std::string MsgText(const StringLists& texts, strMsg::Item item, const std::vector<std::string>& args)
+{
+    return data::FillPlaceholders(MsgCL(texts[item]), args);
+}
+
+std::string SystemReason(const StringLists& texts, int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOENT: return texts[strLabels::ReasonMissing];
+    case EACCES:
+    case EPERM: return texts[strLabels::ReasonNoPermission];
+    case EISDIR: return texts[strLabels::ReasonFolder];
+    case ENOSPC:
+    case EDQUOT: return texts[strLabels::ReasonDiskFull];
+    case EROFS: return texts[strLabels::ReasonReadOnly];
+    case EIO: return texts[strLabels::ReasonInputOutput];
+    case ENAMETOOLONG: return texts[strLabels::ReasonNameTooLong];
+    case ETXTBSY:
+    case EBUSY: return texts[strLabels::ReasonInUse];
+    default: return std::strerror(errorNumber);
+    }
+}
+
 std::string MsgCL(std::string_view text)
 {
     std::string laidOut;
@@ -215,6 +242,10 @@ MainTextCache CacheMainTexts(const StringLists& lists)
     cache.updateCrcError = lists[strMsg::UpdateCrcError];
     cache.updateRestart = lists[strMsg::UpdateRestart];
     cache.updateNotProgram = lists[strMsg::UpdateNotProgram];
+    cache.updateOnlyOverHttps = lists[strMsg::UpdateOnlyOverHttps];
+    cache.updateNotDownloaded = lists[strMsg::UpdateNotDownloaded];
+    cache.updateNotForThisComputer = lists[strMsg::UpdateNotForThisComputer];
+    cache.updateNotInstalled = lists[strMsg::UpdateNotInstalled];
     cache.dateFormat = lists[strFormat::DateFormat];
     cache.timeFormat = lists[strFormat::TimeFormat];
     return cache;

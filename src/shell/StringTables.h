@@ -144,6 +144,14 @@ StringLists& Strings();
 // "A_B" gives "A  \r\nB  ".
 std::string MsgCL(std::string_view text);
 
+// A message item laid out by MsgCL, with "#1", "#2", ... (or a lone "#")
+// replaced by args afterwards: a "_" in a file name stays as it is.
+std::string MsgText(const StringLists& texts, strMsg::Item item, const std::vector<std::string>& args);
+
+// Why a file operation failed (an errno value) in the interface's language;
+// a value without a text of its own keeps the system's words.
+std::string SystemReason(const StringLists& texts, int errorNumber);
+
 // The title of a warning or error box: " " + the item + " !!!"
 // (" ATTENTION !!!", " ERROR !!!").
 std::string AlertTitle(const StringLists& texts, strMsg::Item item);
@@ -156,6 +164,7 @@ struct MainTextCache {
     std::string second, seconds, year, years, memory;
     std::string msgNote, msgError, msgAttention;           // message-box titles
     std::string updateAvailable, updateCrcError, updateRestart, updateNotProgram;
+    std::string updateOnlyOverHttps, updateNotDownloaded, updateNotForThisComputer, updateNotInstalled;
     std::string dateFormat, timeFormat;                    // side-bar display formats
 };
 MainTextCache CacheMainTexts(const StringLists& lists);

@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "shell/ShellSettings.h"
+#include "shell/StringTables.h"
 
 namespace mUpdates {
 
@@ -84,6 +85,14 @@ UpdateTexts WithDefaults(UpdateTexts texts)
     if (texts.notProgram.empty())
         texts.notProgram = "Das Update wurde abgelehnt: Der Server hat statt des Programms eine Webseite (oder nichts) "
                            "gesendet. Das tut ein Netz, das zuerst eine Anmeldung verlangt. Es wurde nichts installiert.";
+    const auto builtIn = [](std::string& text, shell::strMsg::Item item) {
+        if (text.empty())
+            text = shell::BuiltInItems(shell::ListId::strMsg)[item];
+    };
+    builtIn(texts.onlyOverHttps, shell::strMsg::UpdateOnlyOverHttps);
+    builtIn(texts.notDownloaded, shell::strMsg::UpdateNotDownloaded);
+    builtIn(texts.notForThisComputer, shell::strMsg::UpdateNotForThisComputer);
+    builtIn(texts.notInstalled, shell::strMsg::UpdateNotInstalled);
     if (texts.ask.empty())
         texts.ask = std::string("Eine neue Version von {PN} ist verfügbar.~~") + "    Aktuelle Version:   {CV}~" +
                     "    Neue Version:        {NV}  [{PD}]~~" + "Soll es herruntergeladen und installiert werden?";

@@ -44,10 +44,12 @@ bool IsNewer(std::string_view newVersion, std::string_view currentVersion);
 std::string InfoUrl(std::string_view baseUrl, std::string_view progName = ProgName);
 std::string DownloadUrl(std::string_view baseUrl, std::string_view file);
 
-// The three texts of the dialogue (from the string tables); an empty one
-// takes its German default.
+// The texts of the dialogue (from the string tables); an empty one of the
+// first four takes its German default, of the others its built-in text.
+// "#" stands for the reason.
 struct UpdateTexts {
     std::string ask, crcError, done, notProgram;
+    std::string onlyOverHttps, notDownloaded, notForThisComputer, notInstalled;
 };
 UpdateTexts WithDefaults(UpdateTexts texts);
 

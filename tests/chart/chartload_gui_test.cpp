@@ -18,11 +18,18 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include "../shell/german_table_support.h"
+#include "chart/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "../data/biff8_writer_support.h"
 #include "fake_host_support.h"
+#include "data/CsvImport.h"
+#include "data/ReadRez.h"
+#include "data/XlsImport.h"
 #include "platform/ProgramPaths.h"
+#include "shell/Language.h"
+#include "shell/LanguageFile.h"
 
 namespace {
 
@@ -147,7 +154,7 @@ TEST(ChartLoad, LoadCases)
          0,
          [](ChartBench& b) {
              return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Other.xls")) +
-                                QStringLiteral("\n\nthe workbook is damaged or cut short (FreeXL error -8)    ")};
+                                QStringLiteral("\n\nThe workbook is damaged or cut short.    ")};
          },
          Unset},
         {"truncated workbook",
@@ -159,7 +166,7 @@ TEST(ChartLoad, LoadCases)
          0,
          [](ChartBench& b) {
              return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Cut.xls")) +
-                                QStringLiteral("\n\nthe workbook is damaged or cut short (FreeXL error -8)    ")};
+                                QStringLiteral("\n\nThe workbook is damaged or cut short.    ")};
          },
          Unset},
         {"readings with damaged times",
@@ -230,9 +237,10 @@ TEST(ChartLoad, LoadCases)
          Unset},
         {"file with one reading",
          [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("One.rez"), kStart, 60, 1); }, 0,
-         [](ChartBench&) {
+         [](ChartBench& b) {
              return QStringList{QStringLiteral(
-                 " REZ-128/500 Varomet | There must be more than 1 measured value existing to display a chart!    ")};
+                 " REZ-128/500 Varomet | There must be more than 1 measured value existing to display a chart!\n\n") +
+                 Q(b.dir.file("One.rez")) + QStringLiteral("    ")};
          },
          Unset},
     };
@@ -523,3 +531,53 @@ TEST(ChartLoad, NoWorkOfTheChartLetsOtherEventsRun)
 }
 
 } // namespace
+
+// Every refusal of a file names it, with the row where there is one, in the
+// interface's language: the German texts are there and are not the English.
+TEST(ChartLoad, RefusalsNameTheFileInEitherLanguage)
+{
+    shell::InitShellResources();
+    const shell::StringLists english;
+    shell::StringLists german;
+    shell::Language::LangSetLists(german, shell::LangTable(shell::LanguageFileLines(shelltest::GermanTableBytes())));
+    testsupport::TempDir dir;
+    const vb::RegionalFormat region = vb::RegionalFormat::German();
+    const auto workbook = [&](const std::string& name, const std::string& stamp, const std::string& header) {
+        const std::string path = dir.file(name);
+        testsupport::WriteFileBytes(path,
+                                    testxls::Biff8Workbook({testxls::ReadingsSheet({{stamp, "20", "40"}}, header)}));
+        return data::ReadXLS(path, region).error();
+    };
+    const struct Case {
+        const char* name;
+        data::DataError error;
+        const char* mark;  // what the message shows beside the file's name (row, cell, kind)
+    } cases[] = {
+        {"workbook of another layout", workbook("Layout.xls", "01.02.2023 14:30:00", "Number"), "A1"},
+        {"workbook with a date that cannot be read", workbook("Date.xls", "31.02.2023 14:30:00", "nummer"),
+         "\"31.02.2023 14:30:00\""},
+        {"workbook that is none", data::DataError{data::MessageList::strMsg, data::msg::XlsNotWorkbook, "None.xls"},
+         "Excel"},
+        {"CSV file of another layout",
+         data::ReadCsvBytes("Zeitpunkt|Wert\r\nheute|21\r\n", data::CsvSettings{"", ";"}, region, {}, "Other.csv")
+             .error(),
+         "CSV"},
+        {"measurement file with one reading",
+         data::ReadREZ(charttest::WriteRezFile(dir.file("One.rez"), kStart, 60, 1), region).error(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QString::fromStdString(std::filesystem::path(c.error.file).filename().string());
+        const bool rez = c.error.item == data::msg::TooFewValues;
+        const auto text = [&](const shell::StringLists& texts) {
+            return rez ? chart::ReadErrorText(texts, c.error) : chart::ImportErrorText(texts, c.error);
+        };
+        const QString inEnglish = text(english), inGerman = text(german);
+        for (const QString& shown : {inEnglish, inGerman}) {
+            EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.mark))) << shown.toStdString();
+        }
+        EXPECT_NE(inGerman, inEnglish);
+    }
+}
+

@@ -276,7 +276,7 @@ TEST(CsvImport, RefusalsSayWhatIsWrongAndWhere)
         {"empty file", "", data::msg::NoReadingsFound, Args{}},
         {"title line only", "\"No.\",\"Date\",\"Time\",\"Temperature\",\"Humidity\"\r\n", data::msg::NoReadingsFound,
          Args{}},
-        {"an unknown header and lines of another kind", "Zeitpunkt|Wert\r\nheute|21\r\n", data::msg::NoReadingsFound,
+        {"an unknown header and lines of another kind", "Zeitpunkt|Wert\r\nheute|21\r\n", data::msg::CsvLayoutUnknown,
          Args{}},
         {"UTF-16 without a byte-order mark", Utf16("", "1;01.02.2023;14:30:00;21,5;45\r\n", false),
          data::msg::NotMeasurementFile, Args{}},

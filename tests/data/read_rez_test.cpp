@@ -349,8 +349,8 @@ TEST(ReadRez, TheEndsAreTheEarliestAndLatestReadingWhateverTheOrder)
     const auto none = data::ReadRezBytes(MakeRezFile(RezVariant::REZ128B, {{nan}, {nan}, {nan}}), "x.rez",
                                          vb::RegionalFormat::German());
     ASSERT_FALSE(none);
-    EXPECT_EQ(none.error().item, 14);
-    EXPECT_NE(none.error().detail.find("valid date and time"), std::string::npos);
+    EXPECT_EQ(none.error().item, data::msg::NoReadingWithTime);
+    EXPECT_EQ(none.error().args, std::vector<std::string>{"3"});
 }
 
 // A day count of a moment given in seconds from 30 Dec 1899 00:00: before

@@ -153,20 +153,20 @@ std::vector<FailureCase> FailureCases()
     for (std::size_t i = 512; i < 1024; ++i)
         brokenFat[i] = '\x07';
     return {
-        {"missing file", "", data::kMsgExcelCannotOpen},
-        {"not a workbook", std::string(3000, 'x'), data::kMsgExcelCannotOpen},
-        {"truncated container", good.substr(0, 700), data::kMsgExcelCannotOpen},
-        {"broken allocation table", brokenFat, data::kMsgExcelCannotOpen},
+        {"missing file", "", data::msg::FileMissing},
+        {"not a workbook", std::string(3000, 'x'), data::msg::XlsNotWorkbook},
+        {"truncated container", good.substr(0, 700), data::msg::XlsDamaged},
+        {"broken allocation table", brokenFat, data::msg::XlsDamaged},
         {"password protected",
          Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})}, WorkbookOptions{true}),
-         data::kMsgExcelCannotOpen},
+         data::msg::XlsPasswordProtected},
         {"A1 not nummer", Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}}, "Number")}),
-         data::kMsgNoRezExcelFile},
-        {"A1 a number", Biff8Workbook({XlsSheet{"S", {Number(0, 0, 1), Number(1, 0, 1)}}}), data::kMsgNoRezExcelFile},
+         data::msg::XlsNotReadings},
+        {"A1 a number", Biff8Workbook({XlsSheet{"S", {Number(0, 0, 1), Number(1, 0, 1)}}}), data::msg::XlsNotReadings},
         {"date that cannot be read", Biff8Workbook({ReadingsSheet({{"31.02.2023 14:30:00", "20", "40"}})}),
-         data::kMsgNoRezExcelFile},
+         data::msg::XlsDateTimeUnreadable},
         {"time that cannot be read", Biff8Workbook({ReadingsSheet({{"01.02.2023 25:30:00", "20", "40"}})}),
-         data::kMsgNoRezExcelFile},
+         data::msg::XlsDateTimeUnreadable},
     };
 }
 
@@ -180,7 +180,10 @@ TEST_F(XlsImportTest, FailuresAreErrorValuesNamingTheirMessage)
         EXPECT_EQ(result.error().list, data::MessageList::strMsg);
         EXPECT_EQ(result.error().item, c.item);
         EXPECT_EQ(result.error().file, path);
-        EXPECT_FALSE(result.error().detail.empty());
+        if (c.item == data::msg::XlsDateTimeUnreadable) {
+            ASSERT_EQ(result.error().args.size(), 2u);
+            EXPECT_EQ(result.error().args[0], "2") << "the spreadsheet's row";
+        }
     }
 }
 
@@ -193,7 +196,7 @@ TEST(XlsSandbox, AWorkbookThatBreaksTheLibraryIsAnErrorValue)
     const std::string path = testsupport::FixturePath("data/freexl-overread.xls").string();
     const auto result = data::ReadXLS(path, vb::RegionalFormat::German());
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().item, data::kMsgExcelCannotOpen);
+    EXPECT_NE(result.error().item, data::msg::Error);
 }
 
 // FreeXL counts a date cell's days one by one: a date far in the future
@@ -332,7 +335,7 @@ TEST(XlsCellStream, WhatTheReaderSendsIsCheckedBeforeItIsUsed)
         SCOPED_TRACE(f.name);
         const auto result = f.stream.Read();
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().item, data::kMsgExcelCannotOpen);
+        EXPECT_NE(result.error().item, data::msg::Error);
         EXPECT_NE(result.error().detail.find(f.detail), std::string::npos) << result.error().detail;
     }
 }

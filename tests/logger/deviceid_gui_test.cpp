@@ -1,7 +1,8 @@
 // The device-ID list as the side bar uses it: asking for the ID of a new
 // logger, taking the ID and offsets of a known one, renaming from the box
-// and new offsets (both written by the session), a question left
-// unanswered, and a list that cannot be written.
+// and new offsets (both written by the session), and a list that cannot be
+// written. (A question the session's stop leaves unanswered is tested on
+// the session itself.)
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -46,22 +47,20 @@ struct SideBar : ::testing::Test {
         state.serial = "R5000123";
         control.StateChanged(state);
     }
-    // What the session does when the logger connects (the person answers
-    // the question; `cancelled`: the session stopped before it was asked).
-    void Check(bool cancelled = false)
+    // The look-up when the logger connects, with the side bar's question
+    // (the person answers it).
+    void Check()
     {
         std::string listError;
         DeviceIdList list(host.files.DatFile.toStdString(), host.files.IdFile.toStdString());
         entry = ChkDeviceID(
             "R5000123", &list,
             [&](const std::string& serial) -> std::optional<std::string> {
-                if (cancelled)
-                    return std::nullopt;
                 return control.DeviceIds().AskForId(serial);
             },
             &listError);
         if (!listError.empty())
-            control.StatusLine("The device-ID list could not be written: " + listError);
+            control.FileNotWritten(logger::UnwrittenFile::DeviceIdList, listError);
         box->setText(QString::fromStdString(entry.deviceId));
     }
     // The session writes on its own thread: waits (a few seconds at most)
@@ -131,14 +130,6 @@ TEST_F(SideBar, CancelOrABlankAnswerMakesTheSerialTheId)
         EXPECT_EQ(box->text(), QString("R5000123"));
         EXPECT_EQ(List().Find("R5000123")->DeviceIdText(), "R5000123");
     }
-}
-
-TEST_F(SideBar, AQuestionTheSessionStoppedBeforeItWasAnsweredStoresNothing)
-{
-    std::filesystem::remove(dir.file("varomet.dat"));
-    Check(/*cancelled=*/true);
-    EXPECT_TRUE(ui.Questions().empty());
-    EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.dat"))) << "no ID that nobody gave";
 }
 
 TEST_F(SideBar, AKnownLoggerBringsItsIdAndOffsetsTheLastRecordWinning)

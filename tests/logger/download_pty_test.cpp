@@ -134,6 +134,8 @@ TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
     rig.Pass();
     rig.Pass();
     EXPECT_EQ(rig.State(), QString("No devices found."));
+    for (QLabel* label : {rig.data().lMode, rig.data().lInterval, rig.panel().lMaxRecordDays5, rig.panel().llBatt})
+        EXPECT_EQ(label->text().toStdString(), "") << "no settings of a logger that is gone: " << label->objectName().toStdString();
     EXPECT_EQ(LogLinesWithoutTime(rig.LogText()).back().substr(0, 13), "DISCONNECT:  ");
     EXPECT_EQ(rig.ui.Unanswered(), 0);
 }
@@ -233,8 +235,8 @@ TEST(Download, ASingleReadingIsSavedWithANoteAndNoChart)
 
     EXPECT_EQ(FilesBelow(rig.DataFolder()).size(), 2U);
     const auto& note = rig.ui.Questions().back();
-    EXPECT_EQ(note.text, QString("  Diagramm kann nicht automatisch angezeigt werden.|Es m\u00fcssen mehr als 1 "
-                                 "Messwerte vorhanden sein!    "));
+    EXPECT_EQ(note.text, QString("  Charts cannot be displayed automatically.  \r\nThere must be more than 1 "
+                                 "recorded values existing!    "));
     EXPECT_EQ(note.title, QString(" NOTE:"));
     EXPECT_EQ(note.style, 48);
     EXPECT_TRUE(rig.host.chartsOpened.isEmpty());

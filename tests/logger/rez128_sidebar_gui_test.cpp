@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -60,7 +61,7 @@ std::vector<fs::path> RezFiles(const Rez128Rig& rig)
 // The window after a command: usable again, nothing held.
 void ExpectWindowUsable(Rez128Rig& rig)
 {
-    EXPECT_FALSE(rig.session->Busy());
+    EXPECT_TRUE(rig.session->Idle());
     EXPECT_FALSE(rig.host.plotBusy);
     EXPECT_EQ(rig.host.holds.Count(), 0);
     EXPECT_TRUE(rig.control->frameDir->isEnabled());
@@ -368,7 +369,8 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     EXPECT_EQ(rig.ui.Questions().size(), 2U) << "polled again: silent";
 
     // The logger refuses the start: said at once, and nothing of a start
-    // is recorded in the device-ID list.
+    // is recorded (device-ID list, issuance register and its marker).
+    const std::string registerBefore = rig.RegisterText();
     rig.Model().InjectFault(Fault::BareNak, 'S');
     rig.host.options.menus.SetChecked(mnLogger, 12, true);
     rig.issuanceAnswer = Issue();
@@ -379,11 +381,50 @@ TEST(Rez128SideBar, AMissingStopTimeIsToldOnce)
     EXPECT_EQ(rig.ui.Questions().back().style, platform::MsgStyle::Critical);
     EXPECT_EQ(rig.ui.Questions().back().title, " ERROR !!!");
     EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart, 0);
+    ASSERT_EQ(rig.issuancePresets.size(), 1U) << "the dialog came before the logger was asked";
+    EXPECT_EQ(rig.RegisterText(), registerBefore) << "no entry for an issue that never happened";
+    EXPECT_FALSE(fs::exists(rig.MarkerFile()));
     EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "START:", "ERROR:"}));
     rig.Pass();
     EXPECT_EQ(rig.State(), "Recording stopped");
     EXPECT_EQ(rig.ui.Questions().size(), 3U) << "told once";
     ExpectWindowUsable(rig);
+}
+
+// The window renames the logger and gives it offsets while the device thread
+// records a start in the same list: the list has one writer (the session's
+// thread), so neither side's change is lost.
+TEST(Rez128SideBar, TheWindowAndTheDeviceThreadChangeTheListAndNothingIsLost)
+{
+    Rez128Rig rig;
+    rig.host.options.Ini.IssuanceList.clear();
+    rig.Load({});
+    rig.Connect();
+    for (std::int16_t round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        rig.host.time.Advance(std::chrono::minutes(1));
+        ASSERT_TRUE(rig.rez128().PostStart());
+        // While the start runs on the device thread.
+        rig.control->DeviceIds().UpdateOffset(round, static_cast<std::int16_t>(-round));
+        rig.control->frameInfo->tDeviceID->setText(QString("Lab %1").arg(round));
+        rig.control->DeviceIds().NewKennung();
+        rig.WaitIdle();
+        const vb::OleDate started = rig.Model().StartTime();
+        const std::string id = "Lab " + std::to_string(round);
+        std::optional<logger::DeviceIDRecord> record;
+        for (int wait = 0; wait < 5000; ++wait) {
+            record = logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801");
+            if (record && record->TempOffset == round && record->DeviceIdText() == id &&
+                std::abs(record->LastStart - started) < 3.0 / 86400)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->TempOffset, round);
+        EXPECT_EQ(record->HumiOffset, -round);
+        EXPECT_NEAR(record->LastStart, started, 3.0 / 86400);
+        EXPECT_EQ(record->DeviceIdText(), id);
+    }
 }
 
 // ------------------------------------------------------------ download

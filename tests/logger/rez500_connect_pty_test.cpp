@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -405,27 +406,50 @@ TEST(Rez500Commands, AClickWhileACommandRunsIsNotTaken)
     rig.NewRequests();
     const std::size_t questions = rig.ui.Questions().size();
 
-    // A pass talks to the logger on the session's thread; meanwhile the
-    // person clicks everything.
-    rig.control->ChkREZ();
-    ASSERT_TRUE(rig.loggerSession->Busy());
+    // A command talks to the logger on the session's thread; meanwhile the
+    // person clicks everything, and the once-a-second pass comes.
+    ASSERT_TRUE(rig.loggerSession->DateTime5());
     rig.panel().cbClear5->click();
     rig.panel().opInterval300->click();
     rig.panel().cbDownload5->click();
     rig.rez500().mnLogger41_Click();
-    EXPECT_FALSE(rig.loggerSession->ChkREZ(rig.control->CommandOptions())) << "one command at a time";
+    EXPECT_FALSE(rig.loggerSession->ChkREZ(rig.control->CommandOptions())) << "no pass while a command runs";
     rig.WaitIdle();
 
     const auto requests = rig.NewRequests();
     EXPECT_FALSE(Has(requests, "R"));
     EXPECT_FALSE(Has(requests, "2I"));
-    EXPECT_FALSE(AnyEndsWith(requests, 'T'));
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r.back() == 'T'; }),
+              1)
+        << "only the clock of the command that ran";
     EXPECT_FALSE(AnyEndsWith(requests, 'F'));
     EXPECT_EQ(rig.ui.Questions().size(), questions) << "no question of a command that was not taken";
     EXPECT_EQ(rig.ui.Beeps(), 1) << "the menu command beeps";
     EXPECT_TRUE(rig.panel().opInterval10->isChecked()) << "the option shows the logger's setting again";
-    EXPECT_EQ(rig.State(), QString("Recording stopped"));
     EXPECT_EQ(rig.Model().StoredCount(), 10);
+    EXPECT_EQ(rig.host.holds.Count(), 0);
+}
+
+// The once-a-second pass is no command: a click while it runs is taken and
+// runs right after it.
+TEST(Rez500Commands, AClickDuringADetectionPassRunsAfterIt)
+{
+    Rez500Rig rig({StoppedLogger(0)});
+    rig.ui.AnswerText("Cellar");
+    rig.Pass();
+    rig.NewRequests();
+
+    rig.control->ChkREZ();
+    ASSERT_FALSE(rig.loggerSession->Idle());
+    rig.panel().opInterval300->click();
+    EXPECT_TRUE(rig.loggerSession->Busy());
+    rig.WaitIdle();
+
+    const auto requests = rig.NewRequests();
+    ASSERT_TRUE(Has(requests, "2I")) << "the click was taken";
+    EXPECT_EQ(requests.back(), "2I") << "after the pass's own requests";
+    EXPECT_EQ(rig.Model().IntervalCode(), 2);
+    EXPECT_TRUE(rig.panel().opInterval300->isChecked());
     EXPECT_EQ(rig.host.holds.Count(), 0);
 }
 

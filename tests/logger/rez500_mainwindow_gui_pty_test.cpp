@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "logger/LoggerControl.h"
 #include "logger/LoggerPanels.h"
+#include "logger/fake_host_support.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
@@ -169,6 +171,52 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_TRUE(ui.messages[0].text.startsWith("The settings could not be saved"));
     EXPECT_EQ(ui.messages[0].portDescriptors, 1) << "the program's descriptor was closed first";
+    window.reset();
+    platform::SetUi(nullptr);
+}
+
+// Closing while a full download runs at the real line rate: the first close
+// waits for it, a second one stops it within a block as a pulled logger
+// would end it (no file, the logger keeps its readings), and the program
+// ends.
+TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
+{
+    constexpr int kFull = 2048 * 85;
+    rez500sim::Rez500SimOptions options;
+    options.paced = true;
+    options.device.records = kFull;
+    std::string error;
+    auto session = rez500sim::StartEmbeddedRez500Sim(options, &error);
+    ASSERT_TRUE(session) << error;
+    platform::ScriptedUi ui;
+    platform::SetUi(&ui);
+    ui.AnswerText("Cellar");
+    platform::SettingsStore store(kUser.dir.file("registry"));
+    auto window = StartedWindow(store);
+    RunFor(3000);
+    logger::LoggerControl& control = window->Logger();
+    ASSERT_TRUE(control.frameControl5->cbDownload5->isEnabled());
+    const fs::path dataFolder = control.frameDir->tDir->text().toStdString();
+
+    control.frameControl5->cbDownload5->click();
+    RunFor(1000);
+    EXPECT_FALSE(window->close()) << "the first close waits for the download";
+    RunFor(500);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(control.Shown().downloading);
+
+    const auto asked = std::chrono::steady_clock::now();
+    window->close();
+    for (int i = 0; i < 500 && window->isVisible(); ++i)
+        RunFor(10);
+    EXPECT_FALSE(window->isVisible()) << "the program ends";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    std::error_code none;
+    for (const auto& entry : fs::recursive_directory_iterator(dataFolder, none))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    EXPECT_EQ(session->Host().Model().StoredCount(), kFull) << "the logger keeps its readings";
+    EXPECT_TRUE(loggertest::DownloadFailureShown().isEmpty()) << "a stop is nobody's failure";
+    EXPECT_EQ(ui.Unanswered(), 0);
     window.reset();
     platform::SetUi(nullptr);
 }

@@ -88,7 +88,7 @@ void Rez500Rig::Pass()
 void WaitUntilIdle(const logger::LoggerSession& session)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (session.Busy() && std::chrono::steady_clock::now() < limit) {
+    while (!session.Idle() && std::chrono::steady_clock::now() < limit) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

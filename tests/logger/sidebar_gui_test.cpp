@@ -164,6 +164,51 @@ TEST(ClearTest, DataAndInfoAreEmptied)
     EXPECT_TRUE(logger.frameInfo->tDeviceID->text().isEmpty());
 }
 
+// The interval, mode, maximum recording time and battery life are a
+// connected REZ 500's: without one they are empty, whatever options are
+// stored (a REZ 128's own interval and mode stay).
+TEST(ClearTest, TheRez500SettingsShowOnlyWhileOneIsConnected)
+{
+    struct Case {
+        const char* what;
+        LoggerKind kind;
+        bool connected;
+        std::vector<std::string> shown;  // lMode, lInterval, lMaxRecordDays5, llBatt
+    };
+    const Case cases[] = {
+        {"a port that cannot be opened", LoggerKind::Rez500, false, {"", "", "", ""}},
+        {"no logger", LoggerKind::None, false, {"", "", "", ""}},
+        {"a REZ 128", LoggerKind::Rez128, true, {"Temperature", "5 minutes", "", ""}},
+        {"a connected REZ 500", LoggerKind::Rez500, true, {"Temperature", "1 minute", "182 days", "~ 1,5 years"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SideBar bar;
+        LoggerControl& logger = bar.control;
+        bar.host.options.interval500 = 10;  // stored; any logger's own settings win
+        bar.host.options.mode500 = shell::ModeChoice::TH;
+        LoggerState state;
+        state.driversChecked = true;
+        state.passes = 1;
+        state.kind = c.kind;
+        state.found = c.kind != LoggerKind::None;
+        state.connected = state.present = state.statusRead = c.connected;
+        state.line = StateLine::Of(c.connected ? shell::strStates::Stopped : shell::strStates::CannotOpen, "ttyUSB0");
+        state.mode = 0;
+        state.intervalCode = 1;
+        state.loggerMode = 2;
+        state.loggerInterval = 5;
+        state.readouts = 1;
+        logger.StateChanged(state);
+        logger.ShowOptions();  // as a language change or a new data folder would
+        std::vector<std::string> shown;
+        for (QLabel* label : {logger.frameData->lMode, logger.frameData->lInterval,
+                              logger.frameControl5->lMaxRecordDays5, logger.frameControl5->llBatt})
+            shown.push_back(label->text().toStdString());
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST(LampsTest, FollowTheQueuesOnlyWhileShown)
 {
     SideBar bar;

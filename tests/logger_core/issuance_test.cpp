@@ -33,15 +33,20 @@ protected:
         return {"Device ID:", "Kühlraum 3", "Erika Muster", At(2026, 12, 6, 15, 20, 7), 5, 3, scrollLock};
     }
 
+    // A start the logger took: the register's steps before it is sent,
+    // then what they prepared is recorded.
     IssuanceStart Start(std::optional<IssuanceData> answer, bool scrollLock = false)
     {
-        return StartIssuance(
+        IssuanceStart start = StartIssuance(
             issuance, Context(scrollLock),
             [&](const IssuanceData& preset) {
                 asked.push_back(preset.issuer + "|" + preset.issueDate);
                 return answer;
             },
             [&] { ++beeps; });
+        if (start.written)
+            start.written = RecordIssue(issuance, Context(scrollLock), start);
+        return start;
     }
 };
 
@@ -59,6 +64,12 @@ TEST_F(Issuance, NamesOfTheThreeFiles)
 TEST_F(Issuance, AnIssueThenAStopWriteTheRegisterByteForByte)
 {
     IssuanceData data{"Max Mustermann", "2026.12.06  15:20:07", "Labor", "Raum 1.04", "2 Wochen", ""};
+    // Asked, but the logger has not taken the start yet: nothing is written.
+    const IssuanceStart prepared = StartIssuance(issuance, Context(), [&](const IssuanceData&) { return data; }, {});
+    EXPECT_TRUE(prepared.proceed && prepared.record);
+    EXPECT_EQ(Read(issuance.LogFile()), "<missing>");
+    EXPECT_EQ(Read(issuance.MarkerFile()), "<missing>");
+
     const IssuanceStart first = Start(data);
     EXPECT_TRUE(first.proceed);
     EXPECT_TRUE(first.written) << first.written.error;

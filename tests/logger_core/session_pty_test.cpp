@@ -39,13 +39,15 @@ struct Recorder final : SessionEvents {
     void Progress(std::int64_t total, std::int64_t current) override { progress.emplace_back(total, current); }
     void Lamps(bool, bool) override { ++lampChanges; }
     void Beep() override { ++beeps; }
-    void StatusLine(const std::string& text) override { status = text; }
+    void FileNotWritten(UnwrittenFile, const std::string& reason) override { status = reason; }
     void CommandEnded() override { ++ended; }
     void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
     void DownloadFailed(DownloadFailure failure) override { failed.push_back(failure); }
     std::string AskDeviceId(const std::string& serial) override
     {
         askedFor = serial;
+        if (whileAsked)
+            whileAsked();
         return "Cellar";
     }
     SaveRetry AskSaveRetry(const data::DataError&) override { return {}; }
@@ -57,13 +59,16 @@ struct Recorder final : SessionEvents {
     std::vector<DownloadFailure> failed;
     std::string askedFor, status;
     int lampChanges = 0, beeps = 0, ended = 0;
+    std::function<void()> whileAsked;  // what happens while the question is shown
 };
 
 struct SessionRig {
-    explicit SessionRig(int records)
+    // paced: the simulated logger answers at its real line rate.
+    explicit SessionRig(int records, bool paced = false)
     {
         App();
         rez500sim::Rez500SimOptions simulator;
+        simulator.paced = paced;
         simulator.device.records = records;
         simulator.device.mode = 1;
         simulator.device.startDate = vb::DateSerial(2026, 3, 5);
@@ -81,7 +86,7 @@ struct SessionRig {
     void WaitIdle()
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (session->Busy() && std::chrono::steady_clock::now() < limit) {
+        while (!session->Idle() && std::chrono::steady_clock::now() < limit) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -103,8 +108,9 @@ TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
 {
     SessionRig rig(2000);
     ASSERT_TRUE(rig.session->ChkREZ(rig.options));
-    EXPECT_TRUE(rig.session->Busy());
-    EXPECT_FALSE(rig.session->ChkREZ(rig.options)) << "one command at a time";
+    EXPECT_FALSE(rig.session->Idle());
+    EXPECT_FALSE(rig.session->Busy()) << "a pass is no command: one posted now waits behind it";
+    EXPECT_FALSE(rig.session->ChkREZ(rig.options)) << "one pass at a time";
     rig.WaitIdle();
 
     const LoggerState state = rig.session->State();
@@ -117,7 +123,7 @@ TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
     EXPECT_EQ(state.mode, 1);
     EXPECT_FALSE(state.recording);
     EXPECT_EQ(state.start, vb::DateSerial(2026, 3, 5));
-    EXPECT_EQ(rig.events.ended, 1);
+    EXPECT_EQ(rig.events.ended, 0) << "a pass ends without a command's end";
     ASSERT_FALSE(rig.events.states.empty());
     EXPECT_TRUE(rig.events.states.back().present) << "the last state the window hears is the pass's result";
     EXPECT_EQ(rig.events.lines.back(), Item::Stopped);
@@ -174,7 +180,7 @@ TEST(LoggerSession, APortWithoutAccessRightsNamesTheDialoutGroup)
     Recorder events;
     session.SetEvents(&events);
     ASSERT_TRUE(session.ChkREZ(rig.options));
-    for (int i = 0; i < 10000 && session.Busy(); ++i) {
+    for (int i = 0; i < 10000 && !session.Idle(); ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -205,6 +211,75 @@ TEST(LoggerSession, APulledLoggerEndsTheDownloadAndThePassSaysItIsGone)
     EXPECT_TRUE(state.serial.empty());
     EXPECT_EQ(state.tempOffset, 0) << "a logger that has gone takes its offsets with it";
     EXPECT_EQ(rig.events.lines.back(), Item::NoDevices);
+}
+
+// ------------------------------------------------------------ the stop
+
+// Lets the session's events in for a while.
+void RunEvents(std::chrono::milliseconds span)
+{
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A full memory at the real line rate takes most of a minute: the stop ends
+// it within a block, as a pulled logger would, and nobody hears of a failure.
+TEST(LoggerSession, AStopDuringAFullDownloadReturnsAtOnceSavesNothingAndLeavesTheLoggerAsItWas)
+{
+    constexpr int kFull = 2048 * 85;  // temperature and humidity
+    SessionRig rig(kFull, /*paced=*/true);
+    rig.session->ChkREZ(rig.options);
+    rig.WaitIdle();
+    rig.events = Recorder{};
+    ASSERT_TRUE(rig.session->DownloadREZ500(rig.options));
+    RunEvents(std::chrono::milliseconds(1500));
+    ASSERT_FALSE(rig.events.progress.empty());
+    ASSERT_LT(rig.events.progress.back().second, kFull / 2) << "the download still runs";
+
+    const auto asked = std::chrono::steady_clock::now();
+    rig.session->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    RunEvents(std::chrono::milliseconds(100));
+
+    EXPECT_FALSE(std::filesystem::exists(rig.dir.path() / "Daten")) << "no file, not even half of one";
+    EXPECT_TRUE(rig.events.saved.empty());
+    EXPECT_TRUE(rig.events.failed.empty()) << "a stop is nobody's failure";
+    EXPECT_EQ(rig.logger->Host().Model().StoredCount(), kFull) << "the logger keeps its readings";
+    EXPECT_EQ(rig.events.ended, 1) << "the window still hears that the command ended";
+    EXPECT_FALSE(rig.session->State().downloading);
+    EXPECT_FALSE(rig.session->DownloadREZ500(rig.options)) << "nothing is taken after the stop";
+}
+
+// A new logger's device ID is asked on the window thread while the device
+// thread waits. Stopped before the question was shown, it is never shown;
+// stopped while it is shown, its answer is not taken. Either way nothing is
+// stored in the device-ID list.
+TEST(LoggerSession, AStopWhileTheDeviceIdQuestionWaitsStoresAndShowsNothing)
+{
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "stopped while shown" : "stopped before it was shown");
+        SessionRig rig(10);
+        rig.options.deviceIds.list = rig.dir.file("varomet.dat");
+        if (shownFirst)
+            rig.events.whileAsked = [&rig] { rig.session->Stop(); };
+        ASSERT_TRUE(rig.session->ChkREZ(rig.options));
+        if (!shownFirst) {
+            // The pass reaches its question; the window has not shown it yet.
+            for (int i = 0; i < 5000 && !rig.session->State().connected; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto asked = std::chrono::steady_clock::now();
+            rig.session->Stop();
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+        }
+        RunEvents(std::chrono::milliseconds(shownFirst ? 3000 : 200));
+        EXPECT_EQ(rig.events.askedFor.empty(), !shownFirst) << "a question posted before the stop is not shown";
+        EXPECT_FALSE(std::filesystem::exists(rig.dir.file("varomet.dat"))) << "no ID that nobody gave";
+        EXPECT_NE(rig.session->State().deviceId, "Cellar");
+    }
 }
 
 } // namespace

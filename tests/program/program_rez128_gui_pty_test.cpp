@@ -26,7 +26,7 @@ using programtest::RunUntil;
 bool Rez128Shown(program::Program& program)
 {
     const logger::LoggerState state = program.Session().State();
-    return state.kind == logger::LoggerKind::Rez128 && state.statusRead && !program.Session().Busy();
+    return state.kind == logger::LoggerKind::Rez128 && state.statusRead && program.Session().Idle();
 }
 
 TEST(ComposedProgram, DownloadsTheSimulatedRez128IntoAChartWindow)

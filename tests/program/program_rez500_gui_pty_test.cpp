@@ -24,7 +24,7 @@ TEST(ComposedProgram, DownloadsTheSimulatedRez500IntoAChartWindow)
     program.ui.AnswerText("Demo cellar");  // the device ID of the new logger
     ASSERT_EQ(program->Start(), std::nullopt);
     shell::frmMain& window = program->Window();
-    ASSERT_TRUE(RunUntil([&] { return program->Session().State().present && !program->Session().Busy(); }))
+    ASSERT_TRUE(RunUntil([&] { return program->Session().State().present && program->Session().Idle(); }))
         << "the simulated logger was not found";
     EXPECT_EQ(window.Logger().Shown().deviceId, "Demo cellar");
     const std::string list = testsupport::ReadFileBytes(window.Files().DatFile.toStdString());

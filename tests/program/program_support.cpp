@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> DownloadIntoChart(program::Program& program
     }
     download->click();
     EXPECT_TRUE(window.PlotBusy()) << "the download runs on the session's thread";
-    if (!RunUntil([&] { return window.ChartCount() == 1 && !program.Session().Busy(); }))
+    if (!RunUntil([&] { return window.ChartCount() == 1 && program.Session().Idle(); }))
         return std::nullopt;
     auto* chart = qobject_cast<chart::frmPlot*>(window.ActiveChart()->widget());
     // The chart window is there at once; its file loads beside it.

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "comm/DRV.h"
+#include "german_table_support.h"
 #include "shell/AboutTexts.h"
+#include "shell/Language.h"
+#include "shell/LanguageFile.h"
 #include "shell/StringTables.h"
 #include "mainwindow/frmAbout.h"
 #include "shell/dialog_runner_support.h"
@@ -75,12 +78,11 @@ TEST(SupportMailTest, ALinkThatCannotBeOpenedIsShownWithItsAddress)
     EXPECT_EQ(LinkAddress("mailto:support@example.org?subject=REZ-128&body=x"), "support@example.org");
     EXPECT_EQ(LinkAddress("MAILTO:a%40b@example.org"), "a@b@example.org");
     EXPECT_EQ(LinkAddress("https://example.org/a?b"), "https://example.org/a?b");
-    EXPECT_EQ(LinkNotOpenedText("mailto:support@example.org?body=x", "English"),
-              "The link could not be opened: no mail program is set up.\n\nsupport@example.org\n\n"
-              "Copy the address to the clipboard?");
-    EXPECT_EQ(LinkNotOpenedText("https://example.org/", "Deutsch"),
-              "Der Link konnte nicht ge\u00f6ffnet werden: Es ist kein Webbrowser eingerichtet.\n\n"
-              "https://example.org/\n\nDie Adresse in die Zwischenablage kopieren?");
+    const StringLists english;
+    EXPECT_EQ(LinkNotOpenedText(english, "mailto:support@example.org?body=x"),
+              "The link could not be opened: no mail program is set up.  \r\n  \r\nsupport@example.org  \r\n  \r\n"
+              "Copy the address to the clipboard?  ");
+    EXPECT_NE(LinkNotOpenedText(english, "https://example.org/").find("no web browser"), std::string::npos);
 }
 
 TEST(SupportMailTest, ContactsBecomeMailOrWebLinks)
@@ -276,9 +278,12 @@ TEST_F(AboutBoxTest, ALinkTheDesktopCannotOpenOffersToCopyItsAddress)
         {"lbMail", "Deutsch", platform::MsgResult::No, "Der Link konnte nicht ge\u00f6ffnet werden: Es ist kein E-Mail",
          false},
     };
+    const LangTable german(LanguageFileLines(shelltest::GermanTableBytes()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        Strings().SetItem(ListId::InfoLanguage, InfoLanguage::Name, c.language);
+        Strings().Reset();
+        if (std::string_view(c.language) == "Deutsch")
+            Language::LangSetLists(Strings(), german);
         frame.ui.AnswerMsg(c.answer);
         QString address;
         Open([&](frmAbout& box) {
@@ -290,7 +295,7 @@ TEST_F(AboutBoxTest, ALinkTheDesktopCannotOpenOffersToCopyItsAddress)
         const auto& message = frame.ui.Questions().back();
         ASSERT_EQ(message.kind, platform::ScriptedUi::Kind::MsgBox);
         EXPECT_TRUE(message.text.startsWith(QString::fromUtf8(c.start))) << message.text.toStdString();
-        EXPECT_TRUE(message.text.contains(QStringLiteral("\n\n") + address + QStringLiteral("\n\n")))
+        EXPECT_TRUE(message.text.contains(QStringLiteral("\r\n") + address + QStringLiteral("  \r\n")))
             << message.text.toStdString();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied ? address : QStringLiteral("before"));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));

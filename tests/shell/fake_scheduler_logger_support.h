@@ -20,6 +20,7 @@ class FakeLogger final : public shell::SchedulerLogger {
 public:
     explicit FakeLogger(const platform::Clock& clock) : clock_(clock) {}
 
+    bool Detected() const override { return detected; }
     bool Rez128Connected() const override { return connected; }
     bool Recording() const override { return recording; }
     bool Busy() const override { return busy; }
@@ -56,7 +57,7 @@ public:
         std::exchange(pending_, {})(saved);
     }
 
-    bool connected = true, recording = true, busy = false;
+    bool detected = true, connected = true, recording = true, busy = false;
     bool stopShows = true;  // the status shows the stop at once
     std::vector<std::string> log;  // "<what> <time>"
 

@@ -2,7 +2,9 @@
 // writes back, new folders (and one that cannot be made), and the side
 // bar's button around it.
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +152,35 @@ TEST(DataFolderButtonTest, TheButtonRunsTheDialogAndAbortKeepsTheFolder)
     EXPECT_EQ(field->text(), QString::fromStdString(frame.dir.file("Neu/")));
     EXPECT_EQ(frame->Options().tDir, frame.dir.file("Neu/"));
     EXPECT_EQ(script.shown, 2);
+}
+
+// The field's double-click opens the folder in the file manager; without
+// one the person is told so and may copy the path.
+TEST(DataFolderButtonTest, ADoubleClickWithoutAFileManagerOffersToCopyThePath)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    logger::DirField* field = frame->Logger().frameDir->tDir;
+    const QString folder = frame->DataFolder();
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        frame.ui.desktopOpensLinks = opens;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const std::size_t asked = frame.ui.Questions().size();
+        if (!opens)
+            frame.ui.AnswerMsg(platform::MsgResult::Yes);
+        emit field->doubleClicked();
+        ASSERT_EQ(frame.ui.Questions().size(), asked + (opens ? 1u : 2u)) << "the folder is handed to the desktop";
+        EXPECT_EQ(frame.ui.Questions()[asked].kind, platform::ScriptedUi::Kind::OpenUrl);
+        if (opens)
+            continue;
+        const auto& box = frame.ui.Questions().back();
+        EXPECT_EQ(box.kind, platform::ScriptedUi::Kind::MsgBox);
+        EXPECT_TRUE(box.text.contains(folder)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("no file manager"))) << box.text.toStdString();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
+    }
+    EXPECT_EQ(frame.ui.Unanswered(), 0);
 }
 
 } // namespace

@@ -115,8 +115,7 @@ TEST(SecondInstanceTest, WithoutAFileWithContentItSaysSoAsksForTheWindowAndHands
         std::vector<std::string> arguments;
         const char* shown;
     } cases[] = {
-        {{}, "The program is already running; its window is brought to the front."},
-        {{"missing.rez"}, "cannot be opened:"},
+        {{"missing.rez"}, "cannot be opened:  \r\nit does not exist."},
         {{"empty.rez"}, "cannot be opened:  \r\nit is empty."},
         {{"folder.rez"}, "cannot be opened:  \r\nit is a folder."},
     };
@@ -140,21 +139,34 @@ TEST(SecondInstanceTest, WithoutAFileWithContentItSaysSoAsksForTheWindowAndHands
     }
 }
 
-TEST(SecondInstanceTest, ItsMessageComesOnlyOnceTheRunningWindowIsInFront)
+// The raised window would cover a box shown after it: a plain second start
+// shows none (the raised window is its answer), and a file that cannot be
+// opened is named before the window is raised.
+TEST(SecondInstanceTest, NothingItSaysIsCoveredByTheRaisedWindow)
 {
-    frametest::Frame frame;
-    RunningInstance running(frame.lockPath);
-    platform::SettingsStore runningStore(frame.store.path());
-    std::optional<std::size_t> boxesWhenRaised;
-    frame.time.SetSleepHook([&] {
-        if (!boxesWhenRaised && TakeRaise(runningStore, SettingsKeyPath()))
-            boxesWhenRaised = frame.ui.Questions().size();
-    });
-    EXPECT_EQ(frame.Load(), 1);
-    frame.time.SetSleepHook({});
-    EXPECT_EQ(boxesWhenRaised, 0u);
-    EXPECT_EQ(frame.ui.Questions().size(), 1u);
-    EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
+    const struct Case {
+        std::vector<std::string> arguments;
+        std::size_t boxes;
+    } cases[] = {{{}, 0u}, {{"empty.rez"}, 1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxes);
+        frametest::Frame frame;
+        frametest::MakeFile(frame.dir.path(), "empty.rez", "");
+        RunningInstance running(frame.lockPath);
+        InFolder here(frame.dir.path());
+        platform::SettingsStore runningStore(frame.store.path());
+        std::optional<std::size_t> boxesWhenRaised;
+        frame.time.SetSleepHook([&] {
+            if (!boxesWhenRaised && TakeRaise(runningStore, SettingsKeyPath()))
+                boxesWhenRaised = frame.ui.Questions().size();
+        });
+        EXPECT_EQ(frame.Load(c.arguments), 1);
+        frame.time.SetSleepHook({});
+        EXPECT_EQ(boxesWhenRaised, c.boxes) << "every box was shown before the raise";
+        EXPECT_EQ(frame.ui.Questions().size(), c.boxes);
+        EXPECT_EQ(frame.ui.Beeps(), 1);
+        EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
+    }
 }
 
 TEST(SecondInstanceTest, AfterARestartOfOurOwnTheTestIsSkippedOnce)
@@ -181,16 +193,34 @@ TEST(RunningInstanceTest, OpensAFileHandedOverWithinASecond)
     EXPECT_EQ(frame->ChartCount(), 1);
 }
 
-TEST(RunningInstanceTest, ComesToTheFrontWhenASecondStartAsks)
+// In the state it was shown in before it was minimised, also when the
+// window manager's minimise dropped the maximised mark.
+TEST(RunningInstanceTest, ComesToTheFrontAsItWasWhenASecondStartAsks)
 {
-    frametest::Frame frame;
-    ASSERT_EQ(frame.Load(), std::nullopt);
-    frame->showMinimized();
-    platform::SettingsStore secondStart(frame.dir.file("registry"));
-    ASSERT_TRUE(secondStart.Write(SettingsKeyPath(), "Raise", platform::RegValue(1)));
-    frame.time.Advance(1100ms);
-    EXPECT_FALSE(frame->isMinimized());
-    EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
+    const struct Case {
+        const char* name;
+        bool maximised;
+        Qt::WindowStates minimised;
+    } cases[] = {
+        {"normal", false, Qt::WindowMinimized},
+        {"maximised, minimised by the program", true, Qt::WindowMinimized | Qt::WindowMaximized},
+        {"maximised, minimised by a window manager", true, Qt::WindowMinimized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frametest::Frame frame;
+        ASSERT_EQ(frame.Load(), std::nullopt);
+        if (c.maximised)
+            frame->showMaximized();
+        frame->setWindowState(c.minimised);
+        ASSERT_TRUE(frame->isMinimized());
+        platform::SettingsStore secondStart(frame.dir.file("registry"));
+        ASSERT_TRUE(secondStart.Write(SettingsKeyPath(), "Raise", platform::RegValue(1)));
+        frame.time.Advance(1100ms);
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_EQ(frame->isMaximized(), c.maximised);
+        EXPECT_FALSE(frametest::StoredText(frame.store, "Raise"));
+    }
 }
 
 TEST(RunningInstanceTest, AHandedOverFileThatIsGoneIsDroppedSilently)

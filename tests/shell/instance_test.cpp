@@ -215,8 +215,8 @@ TEST(HandOverTest, OnlyRegularFilesWithContentOpen)
     EXPECT_FALSE(IsOpenableFile(QString::fromStdString(dir.file("folder.rez"))));
     EXPECT_FALSE(IsOpenableFile(QString::fromStdString(dir.file("missing.rez"))));
     EXPECT_FALSE(IsOpenableFile(QString()));
-    EXPECT_EQ(WhyNotOpenable(QString::fromStdString(empty)), "it is empty");
-    EXPECT_EQ(WhyNotOpenable(QString::fromStdString(full)), "");
+    EXPECT_EQ(WhyNotOpenable(QString::fromStdString(empty))->reason, strLabels::ReasonEmpty);
+    EXPECT_FALSE(WhyNotOpenable(QString::fromStdString(full)));
 }
 
 } // namespace

@@ -208,8 +208,12 @@ protected:
         context.settings = &settings;
         context.clock = &time;
         context.texts = [] {
-            return mUpdates::UpdateTexts{"New: {PN} {CV} -> {NV} [{PD}]~Install?", "Checksum wrong!", "Done.",
-                                         "A web page came."};
+            mUpdates::UpdateTexts texts;
+            texts.ask = "New: {PN} {CV} -> {NV} [{PD}]~Install?";
+            texts.crcError = "Checksum wrong!";
+            texts.done = "Done.";
+            texts.notProgram = "A web page came.";
+            return texts;
         };
         context.currentVersion = "2.20";
         update = std::make_unique<shell::OnlineUpdate>(std::move(context));

@@ -309,27 +309,29 @@ TEST_F(SchedulerTest, ALoggerGoneAtTheRestartIsReported)
 }
 
 // At start-up a read-out date that passed while the program was not running
-// is caught up once the first detection shows a recording logger, and the
-// logger is started again right after, not at the next date.
+// is caught up once the first detection has found a recording logger, and
+// the logger is started again right after, not at the next date. A logger
+// the first detection did not find waits for its next date.
 TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
 {
     struct Case {
         const char* what;
-        int appearsAfter;  // seconds after start-up
+        int detectedAfter;  // seconds after start-up: the first detection ends
+        int pluggedAfter;   // the logger is there
         bool recording;
         bool readOut;
     };
     const Case cases[] = {
-        {"found recording at once", 0, true, true},
-        {"found recording after a while", 20, true, true},
-        {"found stopped", 0, false, false},
-        {"found too late", 40, true, false},
+        {"found recording at once", 0, 0, true, true},
+        {"a first detection that waits for the person", 40, 0, true, true},
+        {"found stopped", 0, 0, false, false},
+        {"plugged in after the first detection", 2, 5, true, false},
     };
     Choose(12, 12);  // weekly
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeLogger fresh(time);
-        fresh.connected = false;
+        fresh.detected = fresh.connected = false;
         fresh.recording = c.recording;
         ReadoutScheduler restarted(options.menus, settings, time, region, Window());
         restarted.SetLogger(&fresh);
@@ -342,8 +344,9 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
         EXPECT_EQ(Stored(), "2024-07-01");
         for (int second = 1; second <= 60; ++second) {
             time.Advance(1s);
-            fresh.connected = second >= c.appearsAfter;
-            if (second == std::max(c.appearsAfter, 1) + 2 && c.readOut)
+            fresh.detected = second >= c.detectedAfter;
+            fresh.connected = second >= c.pluggedAfter;
+            if (second == std::max(c.detectedAfter, 1) + 2 && c.readOut)
                 fresh.FinishDownload(true);
             restarted.ChkTimer();
         }

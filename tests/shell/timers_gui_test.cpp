@@ -28,7 +28,7 @@ const frametest::IsolatedUser kUser;
 void WaitIdle(frametest::Frame& frame)
 {
     const auto limit = std::chrono::steady_clock::now() + 30s;
-    while (frame->Logger().Session().Busy() && std::chrono::steady_clock::now() < limit)
+    while (!frame->Logger().Session().Idle() && std::chrono::steady_clock::now() < limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 

@@ -112,7 +112,9 @@ TEST(UpdateReply, AddressesAndQuestion)
     EXPECT_NE(german.find("\"Varomet\""), std::string::npos);
     EXPECT_NE(german.find("    Aktuelle Version:   2.20\r\n    Neue Version:        2.21  [2024-09-01]"),
               std::string::npos);
-    EXPECT_EQ(mUpdates::WithDefaults({"ask", "crc", "done", "not a program"}).ask, "ask");
+    mUpdates::UpdateTexts given;
+    given.ask = "ask";
+    EXPECT_EQ(mUpdates::WithDefaults(given).ask, "ask");
 }
 
 TEST(UpdateGate, OncePerCalendarDay)

@@ -38,12 +38,11 @@ QString FileName(const data::DataError& error)
 }
 
 // The file, a blank line and the reason: the item's words with its values,
-// or the system's words for an error the string tables have none for (a
-// workbook that cannot be read included: there is no Excel to blame here).
+// or the system's words for an error the string tables have none for.
 QString FileAndReason(const shell::StringLists& texts, const data::DataError& error)
 {
     QString text = FileName(error);
-    const bool systemWords = error.item == data::msg::Error || error.item == data::kMsgExcelCannotOpen;
+    const bool systemWords = error.item == data::msg::Error;
     const std::string reason = systemWords
                                    ? error.detail
                                    : data::FillPlaceholders(texts.Item(shell::ListId::strMsg, error.item), error.args);
@@ -65,7 +64,21 @@ static_assert(data::msg::Error == shell::strMsg::Error && data::msg::TooFewValue
               data::msg::NotShownWithoutTime == shell::strMsg::NotShownWithoutTime &&
               data::msg::NotShownFarInTime == shell::strMsg::NotShownFarInTime &&
               data::msg::NotShownNotANumber == shell::strMsg::NotShownNotANumber &&
-              data::msg::NotShownSameSlot == shell::strMsg::NotShownSameSlot);
+              data::msg::NotShownSameSlot == shell::strMsg::NotShownSameSlot &&
+              data::msg::FileMissing == shell::strMsg::FileMissing &&
+              data::msg::CsvLayoutUnknown == shell::strMsg::CsvLayoutUnknown &&
+              data::msg::XlsSheetEmpty == shell::strMsg::XlsSheetEmpty &&
+              data::msg::XlsNotReadings == shell::strMsg::XlsNotReadings &&
+              data::msg::XlsDateTimeUnreadable == shell::strMsg::XlsDateTimeUnreadable &&
+              data::msg::XlsNotWorkbook == shell::strMsg::XlsNotWorkbook &&
+              data::msg::XlsDamaged == shell::strMsg::XlsDamaged &&
+              data::msg::XlsPasswordProtected == shell::strMsg::XlsPasswordProtected &&
+              data::msg::XlsNoSheet == shell::strMsg::XlsNoSheet &&
+              data::msg::XlsTooLarge == shell::strMsg::XlsTooLarge &&
+              data::msg::XlsReaderStalled == shell::strMsg::XlsReaderStalled &&
+              data::msg::XlsReaderFailed == shell::strMsg::XlsReaderFailed &&
+              data::msg::NoReadingWithTime == shell::strMsg::NoReadingWithTime &&
+              data::msg::NoReadingWithNumber == shell::strMsg::NoReadingWithNumber);
 
 } // namespace
 
@@ -114,10 +127,15 @@ QString ReadErrorText(const shell::StringLists& texts, const data::DataError& er
     if (error.list == data::MessageList::strMsg && error.item == shell::strMsg::NewerVersion)
         return FileName(error) + QStringLiteral("\n\n") + WithLineBreaks(texts[shell::strMsg::NewerVersion]) +
                kFourBlanks;
-    if (error.list == data::MessageList::strMsg && error.item == shell::strMsg::TooFewValues) {
+    const bool tooFew = error.item == shell::strMsg::TooFewValues || error.item == shell::strMsg::NoReadingWithTime ||
+                        error.item == shell::strMsg::NoReadingWithNumber;
+    if (error.list == data::MessageList::strMsg && tooFew) {
         QString text = WithLineBreaks(texts[shell::strMsg::TooFewValues]);
-        if (!error.detail.empty())
-            text += QStringLiteral("\n\n") + FileName(error) + QStringLiteral("\n\n") + Q(error.detail);
+        if (!error.file.empty())
+            text += QStringLiteral("\n\n") + FileName(error);
+        if (error.item != shell::strMsg::TooFewValues)
+            text += QStringLiteral("\n\n") +
+                    Q(data::FillPlaceholders(texts.Item(shell::ListId::strMsg, error.item), error.args));
         return text + kFourBlanks;
     }
     return FileAndReason(texts, error) + kFourBlanks;
@@ -149,14 +167,6 @@ QString SkippedReadingsText(const shell::StringLists& texts, const data::ChartDa
 
 QString ImportErrorText(const shell::StringLists& texts, const data::DataError& error)
 {
-    // A workbook that cannot be read says why (damaged, password-protected,
-    // a reader that stopped responding): there is no Excel to blame here.
-    if (error.list == data::MessageList::strMsg && error.item == data::kMsgNoRezExcelFile) {
-        QString text = WithLineBreaks(texts.Item(shell::ListId::strMsg, error.item));
-        if (!error.detail.empty())
-            text += QStringLiteral("\n\n") + Q(error.detail);
-        return text + kFourBlanks;
-    }
     return FileAndReason(texts, error) + kFourBlanks;
 }
 

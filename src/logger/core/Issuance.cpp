@@ -212,21 +212,30 @@ IssuanceStart StartIssuance(const IssuanceRegister& issuance, const IssuanceStar
     if (beep)
         beep();
     if (!context.scrollLock) {
-        const std::optional<IssuanceData> data = ask ? ask(preset) : std::optional<IssuanceData>(preset);
-        if (!data) {
+        start.entry = ask ? ask(preset) : std::optional<IssuanceData>(preset);
+        if (!start.entry) {
             if (beep)
                 beep();
             start.proceed = false;
             return start;
         }
-        start.written = issuance.WriteIssue(context.deviceIdLabel, context.deviceId, *data, context.interval,
-                                            context.mode);
     }
-    // The marker names the user and the prepared date, not the edited fields.
-    const platform::IoResult marked = issuance.MarkIssued(context.user, preset.issueDate);
-    if (start.written)
-        start.written = marked;
+    start.record = true;
     return start;
+}
+
+platform::IoResult RecordIssue(const IssuanceRegister& issuance, const IssuanceStartContext& context,
+                               const IssuanceStart& start)
+{
+    if (!start.record)
+        return {};
+    platform::IoResult written;
+    if (start.entry)
+        written = issuance.WriteIssue(context.deviceIdLabel, context.deviceId, *start.entry, context.interval,
+                                      context.mode);
+    // The marker names the user and the prepared date, not the edited fields.
+    const platform::IoResult marked = issuance.MarkIssued(context.user, IssueDateText(context.now));
+    return written ? marked : written;
 }
 
 } // namespace logger

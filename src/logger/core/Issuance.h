@@ -99,13 +99,21 @@ struct IssuanceStartContext {
 struct IssuanceStart {
     bool proceed = true;          // false: the dialog was cancelled; do not start
     platform::IoResult written;   // the first write that failed, if any
+    // What RecordIssue writes once the logger has taken the start: the
+    // marker, and the entry with these data (none under Scroll Lock).
+    bool record = false;
+    std::optional<IssuanceData> entry;
 };
-// The register's part of a start, before anything is sent: the beep, the
-// dialog (ask gets the preset data and returns nothing on cancel, after
-// which the beep sounds again and the start is off), the entry and the
-// marker.
+// The register's part of a start, before anything is sent: the beep and
+// the dialog (ask gets the preset data and returns nothing on cancel, after
+// which the beep sounds again and the start is off). Nothing is written
+// yet: a start the logger refuses is no issue.
 IssuanceStart StartIssuance(const IssuanceRegister& issuance, const IssuanceStartContext& context,
                             const std::function<std::optional<IssuanceData>(const IssuanceData& preset)>& ask,
                             const std::function<void()>& beep);
+// The logger took the start: the entry and the marker that StartIssuance
+// prepared (nothing when it prepared none).
+platform::IoResult RecordIssue(const IssuanceRegister& issuance, const IssuanceStartContext& context,
+                               const IssuanceStart& start);
 
 } // namespace logger

@@ -136,32 +136,39 @@ bool LoggerSession::Post(std::function<void()> job)
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true))
         return false;
-    {
-        std::lock_guard lock(queueMutex_);
-        queue_.push_back({std::move(job), true});
-    }
-    queueChanged_.notify_one();
+    Enqueue({std::move(job), JobKind::Command});
     return true;
 }
 
 // A change is never refused: it waits behind the command that runs.
 void LoggerSession::PostChange(std::function<void()> change)
 {
+    if (!stopping_)
+        Enqueue({std::move(change), JobKind::Change});
+}
+
+void LoggerSession::Enqueue(Job job)
+{
     {
         std::lock_guard lock(queueMutex_);
-        if (stopping_)
-            return;
-        queue_.push_back({std::move(change), false});
+        queue_.push_back(std::move(job));
     }
     queueChanged_.notify_one();
 }
 
 bool LoggerSession::ChkREZ(const SessionOptions& options)
 {
-    return Post([this, options] {
-        context_->SetOptions(options);
-        Pass();
-    });
+    if (stopping_ || busy_)
+        return false;
+    bool expected = false;
+    if (!passPending_.compare_exchange_strong(expected, true))
+        return false;
+    Enqueue({[this, options] {
+                 context_->SetOptions(options);
+                 Pass();
+             },
+             JobKind::Pass});
+    return true;
 }
 
 bool LoggerSession::SetInterval5(std::int16_t code)
@@ -179,7 +186,7 @@ bool LoggerSession::DateTime5(std::function<void(bool sent)> done)
     return Post([this, done = std::move(done)] {
         const bool sent = rez500_->DateTime5();
         if (done)
-            Deliver([done, sent] { done(sent); });
+            Tell([done, sent] { done(sent); });
     });
 }
 
@@ -221,7 +228,7 @@ bool LoggerSession::DownloadREZ128(const SessionOptions& options, std::function<
         context_->SetOptions(options);
         const bool saved = rez128_->DownloadREZ();
         if (done)
-            Deliver([done, saved] { done(saved); });
+            Tell([done, saved] { done(saved); });
     });
 }
 
@@ -280,21 +287,30 @@ void LoggerSession::Run()
             queue_.pop_front();
         }
         // Once the session stops, only the changes already posted are made.
-        if (stopping_ && job.command)
-            continue;
-        job.run();
-        if (!job.command)
-            continue;
-        // The state the command left reaches the window before the command
-        // counts as ended.
-        DeliverState();
-        Deliver([this] {
-            busy_ = false;
-            if (events_)
-                events_->CommandEnded();
-        });
+        if (!(stopping_ && job.kind != JobKind::Change))
+            job.run();
+        if (job.kind != JobKind::Change)
+            Ended(job.kind);
     }
     rez500_->Close();
+}
+
+// The state the job left reaches the window before the job counts as
+// ended there.
+void LoggerSession::Ended(JobKind kind)
+{
+    if (kind == JobKind::Pass)
+        context_->Update([](LoggerState& state) { ++state.passes; });
+    DeliverState();
+    if (kind == JobKind::Pass) {
+        Deliver([this] { passPending_ = false; });
+        return;
+    }
+    Deliver([this] {
+        busy_ = false;
+        if (events_)
+            events_->CommandEnded();
+    });
 }
 
 // Runs `event` on the session's own (window) thread. Dropped when the
@@ -302,6 +318,16 @@ void LoggerSession::Run()
 void LoggerSession::Deliver(std::function<void()> event)
 {
     QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
+}
+
+// Runs `event` on the window thread unless the session has stopped by then:
+// what a session that ended asks or tells reaches nobody.
+void LoggerSession::Tell(std::function<void()> event)
+{
+    Deliver([this, event = std::move(event)] {
+        if (!stopping_)
+            event();
+    });
 }
 
 // The newest state, once for any number of changes made before the window

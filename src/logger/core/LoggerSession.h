@@ -6,8 +6,12 @@
 // time: a command posted while another runs is not taken (the caller gets
 // false and shows that it was not: an option goes back to the logger's
 // setting, a menu command beeps), since two commands interleaved on one
-// line would take each other's replies. Results come back as events on the thread that
-// created the session (the window thread), through SessionEvents.
+// line would take each other's replies. A detection pass is no command: a
+// command posted while a pass runs or waits is taken and runs after it, so
+// the once-a-second pass never keeps a command (the read-out scheduler's)
+// out; a pass posted while a command runs or waits is skipped. Results come
+// back as events on the thread that created the session (the window
+// thread), through SessionEvents.
 //
 // The state lives here, in one LoggerState that the device thread changes
 // and the window reads as a copy. What the window knows better (the device
@@ -123,6 +127,8 @@ struct SavedDownloadEvent {
 
 // The session's events, called on the window thread. The questions (Ask…)
 // are asked there while the device thread waits for the answer.
+enum class UnwrittenFile { DeviceIdList, IssuanceRegister };
+
 class SessionEvents {
 public:
     virtual ~SessionEvents() = default;
@@ -132,9 +138,11 @@ public:
     // The transfer lamps: bytes waiting to be read, output pending.
     virtual void Lamps(bool received, bool pending) = 0;
     virtual void Beep() = 0;
-    // A line for the window's status strip (a list that could not be written).
-    virtual void StatusLine(const std::string& text) = 0;
-    // A command has ended: the session takes commands again.
+    // A list of the session could not be written: the window's status
+    // strip says which and why.
+    virtual void FileNotWritten(UnwrittenFile file, const std::string& reason) = 0;
+    // A command has ended: the session takes commands again. (A detection
+    // pass ends without it.)
     virtual void CommandEnded() = 0;
     // A download was saved (the chart may open); one that saved nothing,
     // and why.
@@ -180,17 +188,24 @@ public:
 
     // Set before the first command; null: events are dropped.
     void SetEvents(SessionEvents* events) { events_ = events; }
-    // Ends the session: a command that runs is told to stop and a question
-    // it waits on is cancelled, commands not yet begun are dropped, changes
-    // already posted are still written; returns once the device thread has
-    // ended (the REZ 500's port closed). Nothing is taken after it. The
-    // destructor stops a session that is still running.
+    // Ends the session: a command that runs is told to stop (a download
+    // ends within one block, as if the logger had been pulled out: nothing
+    // is saved and the logger keeps its readings) and a question it waits on
+    // is cancelled, commands not yet begun are dropped, changes already
+    // posted are still written; returns once the device thread has ended
+    // (the REZ 500's port closed). Nothing is taken after it, and nobody is
+    // asked or told anything after it (a question or message posted before
+    // is not shown); the state and the end of the command that ran still
+    // arrive. The destructor stops a session that is still running.
     void Stop();
 
     // --- state (window thread) ----------------------------------------------
     LoggerState State() const;
-    // A command runs.
+    // A command runs or waits: no other is taken now.
     bool Busy() const { return busy_; }
+    // Nothing runs or waits, neither a command nor a detection pass, and
+    // what they changed has reached the window.
+    bool Idle() const { return !busy_ && !passPending_; }
     // The logger's clock as it runs now: the PC's plus the known offset.
     vb::OleDate LoggerClock() const;
     // The person renamed the logger of this serial or gave it new offsets:
@@ -202,7 +217,8 @@ public:
     void SetOffsets(const DeviceIdFiles& files, const std::string& serial, std::int16_t temp, std::int16_t humi);
 
     // --- commands (window thread); false when not taken ------------------------
-    // One detection pass (which drivers, which logger, its status).
+    // One detection pass (which drivers, which logger, its status); false
+    // while a command or another pass runs or waits.
     bool ChkREZ(const SessionOptions& options);
     bool SetInterval5(std::int16_t code);
     bool SetMode5(std::int16_t code);
@@ -226,14 +242,18 @@ public:
     class Context;
 
 private:
+    enum class JobKind { Command, Pass, Change /* of the device-ID list */ };
     struct Job {
         std::function<void()> run;
-        bool command = true;  // false: a change of the device-ID list
+        JobKind kind = JobKind::Command;
     };
     bool Post(std::function<void()> job);
     void PostChange(std::function<void()> change);
+    void Enqueue(Job job);
+    void Ended(JobKind kind);
     void Run();
     void Deliver(std::function<void()> event);
+    void Tell(std::function<void()> event);
     void DeliverState();
     // The drivers (once), then the REZ 128 half and the REZ 500 half.
     void ChkDRV();
@@ -249,7 +269,11 @@ private:
     LoggerState state_;
     std::atomic<bool> statePosted_{false};
 
+    // Set on the window thread when posted, cleared there once the end
+    // has come back: the window never sees a command as ended before the
+    // state it left.
     std::atomic<bool> busy_{false};
+    std::atomic<bool> passPending_{false};
     std::atomic<bool> stopping_{false};
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;

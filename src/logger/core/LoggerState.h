@@ -36,6 +36,9 @@ struct LoggerState {
     bool drvFtdi = false;
     bool drvCp210x = false;
     bool driversChecked = false;
+    // Detection passes ended. Until the first has, `kind` and `connected`
+    // tell nothing yet: no logger may still be one that is being found.
+    std::uint32_t passes = 0;
 
     LoggerKind kind = LoggerKind::None;  // the kind of the adapter seen last
     bool found = false;      // an adapter of a logger is plugged in

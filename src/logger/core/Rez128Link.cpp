@@ -27,6 +27,7 @@ void ForgetLogger(LoggerState& state)
     fresh.drvFtdi = state.drvFtdi;
     fresh.drvCp210x = state.drvCp210x;
     fresh.driversChecked = state.driversChecked;
+    fresh.passes = state.passes;
     fresh.kind = state.kind;
     fresh.line = state.line;
     fresh.readouts = state.readouts;

@@ -1,8 +1,10 @@
 // The REZ 128's commands: start (with the issuance register's steps),
 // stop, the download into a measurement file, and the automatic read-out
-// of a newly connected logger. The action log and the issuance register
-// are written before the logger is contacted, so they record the attempt
-// even when the logger cannot be reached; neither ever stops a command.
+// of a newly connected logger. The action log is written before the logger
+// is contacted, so it records the attempt even when the logger cannot be
+// reached; the issuance register and the device-ID list record a start only
+// once the logger has taken it. No file that cannot be written ever stops a
+// command.
 
 #include "logger/core/ActionLog.h"
 #include "logger/core/DownloadSave.h"
@@ -26,7 +28,7 @@ constexpr platform::Millis kStopReadPause{1000};
 void Rez128Link::ReportRegister(const platform::IoResult& written)
 {
     if (!written)
-        context_.ReportUnwritten("The issuance register", written.error);
+        context_.ReportUnwritten(UnwrittenFile::IssuanceRegister, written.error);
 }
 
 // The side bar busy and its recording data emptied, while a command runs.
@@ -48,7 +50,8 @@ void Rez128Link::ClearData(Item line)
 // call the start off (the "START:" entry is written before it all the
 // same). A logger that refuses the start (NAK) is told at once; one that
 // acknowledges it and still does not start is found out by the next status
-// read-out.
+// read-out. Only an acknowledged start is recorded (issuance register,
+// device-ID list): one that was refused, or never answered, is no issue.
 void Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
@@ -91,12 +94,14 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
         return;
     }
     refreshStatus_ = true;
-    if (sent.sentAt != 0) {
+    if (sent.sentAt != 0)
         lastStartSent_ = sent.sentAt;
-        if (std::optional<DeviceIdList> list = context_.List())
-            context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
-                                                  static_cast<std::uint8_t>(request.interval)));
-    }
+    if (!sent.acknowledged)
+        return;
+    ReportRegister(RecordIssue(issuance, facts, issued));
+    if (std::optional<DeviceIdList> list = context_.List())
+        context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
+                                              static_cast<std::uint8_t>(request.interval)));
 }
 
 // ------------------------------------------------------------------- stop

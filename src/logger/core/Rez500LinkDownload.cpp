@@ -39,15 +39,16 @@ void Rez500Link::DownloadREZ500()
         const m_REZ500::DownloadBuffer& buffer = T5_->Buffer();
         context_.Progress(buffer.T5RecCount, buffer.T5RecNo);
     };
-    const bool received = T5_->ReadData();
+    const bool received = T5_->ReadData([this] { return context_.Stopping(); });
     T5_->t5Status = nullptr;
     if (received) {
         SaveDownload(context_, CopyDownload(), context_.State().mode == 0 ? 2 : 3);
     } else {
         context_.Progress(0, 0);
         context_.Beep();
-        // A logger without readings is only beeped at.
-        if (T5_->Buffer().T5RecCount > 0) {
+        // A logger without readings is only beeped at; a download the
+        // session's end stopped is nobody's failure.
+        if (T5_->Buffer().T5RecCount > 0 && !context_.Stopping()) {
             const DownloadFailure failure = T5_->DevicePresent() ? DownloadFailure::Silent : DownloadFailure::PulledOut;
             context_.Event([failure](SessionEvents& events) { events.DownloadFailed(failure); });
         }

@@ -70,7 +70,7 @@ void LoggerSession::Context::Beep()
 
 void LoggerSession::Context::Event(std::function<void(SessionEvents&)> event)
 {
-    session_.Deliver([this, event = std::move(event)] {
+    session_.Tell([this, event = std::move(event)] {
         if (session_.events_)
             event(*session_.events_);
     });
@@ -108,7 +108,7 @@ DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
     std::string listError;
     const DeviceIdEntry entry = logger::ChkDeviceID(serial, list ? &*list : nullptr, ask, &listError);
     if (!listError.empty())
-        ReportUnwritten("The device-ID list", listError);
+        ReportUnwritten(UnwrittenFile::DeviceIdList, listError);
     return entry;
 }
 
@@ -129,13 +129,12 @@ void LoggerSession::Context::ReportList(const platform::IoResult& written)
     if (written)
         return;
     std::fprintf(stderr, "varomet: the device-ID list was not written: %s\n", written.error.c_str());
-    ReportUnwritten("The device-ID list", written.error);
+    ReportUnwritten(UnwrittenFile::DeviceIdList, written.error);
 }
 
-void LoggerSession::Context::ReportUnwritten(std::string_view what, const std::string& reason)
+void LoggerSession::Context::ReportUnwritten(UnwrittenFile file, const std::string& reason)
 {
-    const std::string line = std::string(what) + " could not be written: " + reason;
-    Event([line](SessionEvents& events) { events.StatusLine(line); });
+    Event([file, reason](SessionEvents& events) { events.FileNotWritten(file, reason); });
 }
 
 platform::TimeServices LoggerSession::Context::DeviceTime()

@@ -33,7 +33,8 @@ public:
     void Beep();
     void Event(std::function<void(SessionEvents&)> event);
     // Asks the window and waits for the answer; nothing when the session
-    // ends meanwhile or nobody listens.
+    // ends meanwhile (the question is then not shown, or its answer not
+    // taken) or nobody listens.
     template <typename T>
     std::optional<T> Ask(std::function<T(SessionEvents&)> question);
 
@@ -58,7 +59,7 @@ public:
     void ReportList(const platform::IoResult& written);
     // A file the person relies on (the device-ID list, the issuance
     // register) could not be written: the window's status line says why.
-    void ReportUnwritten(std::string_view what, const std::string& reason);
+    void ReportUnwritten(UnwrittenFile file, const std::string& reason);
 
     // --- time and devices -------------------------------------------------------------------
     const platform::Clock& Clock() const { return session_.clock_; }
@@ -86,7 +87,8 @@ std::optional<T> LoggerSession::Context::Ask(std::function<T(SessionEvents&)> qu
     auto asked = std::make_shared<std::promise<void>>();
     std::future<void> done = asked->get_future();
     session_.Deliver([answer, asked, question = std::move(question), this] {
-        if (session_.events_)
+        // Posted before the session stopped and not yet shown: never shown.
+        if (session_.events_ && !session_.stopping_)
             *answer = question(*session_.events_);
         asked->set_value();
     });

@@ -3,16 +3,40 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QUrl>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
+// A box sized to a short text (a file's name on a line of its own) is
+// narrower than its title, which the window manager then elides: the box
+// is made wide enough for the title and the title bar's buttons, within
+// the screen.
+void FitTitle(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    constexpr int kTitleBarButtons = 160;
+    int wanted = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarButtons;
+    if (const QScreen* screen = box.screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() * 3 / 4);
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 Ui* installed = nullptr;
 
 QWidget* DialogParent()
@@ -75,6 +99,7 @@ int QtUi::MsgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(IconOf(style), title, text, QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
+    FitTitle(box, title);
     const ButtonSet set = ButtonsOf(style);
     for (const auto& [button, result] : set.buttons)
         box.addButton(button);

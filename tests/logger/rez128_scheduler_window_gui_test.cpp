@@ -1,0 +1,256 @@
+// The read-out scheduler as the program runs it: the real main window with
+// its once-a-second logger poll and its half-second scheduler tick, the
+// real logger session and the simulated REZ 128, on a clock the test moves.
+// The window's timers fire as the test moves their own time; the session's
+// device thread and the simulator share the clock, and a device wait moves
+// it on. Whatever phase the two timers have against the clock's seconds,
+// the logger is stopped five seconds before the target, read out, and
+// started again at the target, day after day.
+
+#include <QAction>
+#include <QCoreApplication>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "comm/PortDirectory.h"
+#include "logger/LoggerControl.h"
+#include "logger/core/LoggerDevices.h"
+#include "logger/core/LoggerSession.h"
+#include "mainwindow/frmMain.h"
+#include "platform/FakeTime.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SettingsStore.h"
+#include "platform/qt/Ui.h"
+#include "shell/ReadoutScheduler.h"
+#include "shell/ShellSettings.h"
+#include "sim/rez128/SimFtdiBackend.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const testsupport::IsolatedUser kUser;
+
+vb::OleDate At(int day, int hour, int minute, int second)
+{
+    return vb::DateSerial(2026, 12, day) + vb::TimeSerial(hour, minute, second);
+}
+
+constexpr double kSecond = 1.0 / 86400;
+
+double Days(platform::Millis span)
+{
+    return static_cast<double>(span.count()) / 86'400'000.0;
+}
+
+// A daily read-out at 12:00 stored in the settings, last due today, a
+// REZ 128 recording since 10:00 plugged in, and the program started at
+// `startAt` (shortly before noon unless a test says otherwise).
+class ScheduledWindow {
+public:
+    // clockPhase: how far into its second the clock is when the window's
+    // timers start.
+    explicit ScheduledWindow(platform::Millis clockPhase, vb::OleDate startAt = At(7, 11, 59, 50))
+    {
+        platform::SetUi(&ui);
+        // A logger the program has not met: its first detection asks for
+        // its device ID, and the window sees the pass's states before its end.
+        for (const char* list : {"dat", "id"})
+            fs::remove(mExeName::ProgBase() + list);
+        ui.AnswerText("Lab 7");
+        clock.SetNow(At(7, 10, 0, 0));
+        model->Start(clock.Now(), 3, 5);
+        clock.SetNow(startAt);
+        EXPECT_TRUE(shell::ShellSettings(store).SaveAll({{"TimerEnabled", "1"},
+                                                         {"TimerInterval", "D"},
+                                                         {"TimerHour", "12"},
+                                                         {"TimerDate", "2026-12-07"},
+                                                         {"ChartDisplay", "0"},
+                                                         {"DataPath", DataFolder().string() + "/"}}));
+        fs::create_directories(dir.path() / "sys");
+        logger::LoggerDevices devices;
+        devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
+        devices.ftdi = &backend;
+        session = std::make_unique<logger::LoggerSession>(clock, clock, std::move(devices),
+                                                          vb::RegionalFormat::English());
+        shell::frmMain::Environment environment;
+        environment.time = {&clock, &clock, &ticks, &ticks};
+        environment.store = &store;
+        environment.lockPath = dir.file("instance.lock");
+        environment.session = session.get();
+        // Wired as the program wires them (the charts are stand-ins).
+        window = std::make_unique<shell::frmMain>(environment);
+        window->SetSchedulerLogger(&window->Logger().Scheduler());
+        EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
+        Settle();
+        // The timers started at the end of the start-up, when their own time
+        // was 0; the first detection has taken some of the clock's.
+        clock.SetNow(startAt + Days(clockPhase));
+    }
+    ~ScheduledWindow()
+    {
+        session->Stop();
+        window.reset();
+        session.reset();
+        platform::SetUi(nullptr);
+    }
+    ScheduledWindow(const ScheduledWindow&) = delete;
+    ScheduledWindow& operator=(const ScheduledWindow&) = delete;
+
+    // Moves both times on in small steps, the window's timers firing as
+    // they fall due; after each step the session's work and events run
+    // to their end, and `watch` looks at the logger.
+    void RunUntil(vb::OleDate until, const std::function<void()>& watch = {})
+    {
+        while (clock.Now() < until) {
+            clock.Advance(10ms);
+            ticks.Advance(10ms);
+            Settle();
+            if (watch)
+                watch();
+        }
+    }
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (!session->Idle() && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::yield();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // One read-out whose target is `target`, from well before it to just
+    // after it, each step made by `run`: the stop and the restart as the
+    // logger got them.
+    using Steps = std::function<void(vb::OleDate until, const std::function<void()>& watch)>;
+    void ReadOut(vb::OleDate target, const Steps& run)
+    {
+        run(target - 10 * kSecond, {});
+        ASSERT_TRUE(model->IsRecording()) << "recording before the read-out";
+        // When the logger was seen stopped and recording again, by the clock.
+        std::optional<vb::OleDate> stopped, restarted;
+        run(target + 3 * kSecond, [&] {
+            if (!stopped && !model->IsRecording())
+                stopped = clock.Now();
+            if (stopped && !restarted && model->IsRecording())
+                restarted = clock.Now();
+        });
+        ASSERT_TRUE(stopped) << "no stop";
+        EXPECT_GE(*stopped, target - 5 * kSecond) << shell::IsoDateTimeText(*stopped);
+        EXPECT_LT(*stopped, target - 4 * kSecond) << "the stop comes five seconds ahead, not later";
+        ASSERT_TRUE(restarted) << "not started again";
+        EXPECT_GE(*restarted, target) << "not before the target: " << (*restarted - target) / kSecond << " s";
+        EXPECT_LT(*restarted, target + 2 * kSecond) << "at the target";
+        EXPECT_NEAR(model->StartTime(), target, 1.5 * kSecond);
+        EXPECT_EQ(window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+    }
+    void ReadOut(vb::OleDate target)
+    {
+        ReadOut(target, [this](vb::OleDate until, const std::function<void()>& watch) { RunUntil(until, watch); });
+    }
+
+    std::size_t SavedFiles() const
+    {
+        std::size_t files = 0;
+        std::error_code none;
+        for (const auto& entry : fs::recursive_directory_iterator(DataFolder(), none))
+            files += entry.is_regular_file() ? 1 : 0;
+        return files;
+    }
+    fs::path DataFolder() const { return dir.path() / "Daten"; }
+
+    testsupport::TempDir dir;
+    platform::FakeTime clock;  // the program's clock, the device thread's and the simulator's
+    platform::FakeTime ticks;  // only the window's timers
+    std::shared_ptr<sim::rez128::Rez128Model> model = std::make_shared<sim::rez128::Rez128Model>(clock);
+    sim::rez128::SimFtdiBackend backend{model, clock, clock};
+    platform::ScriptedUi ui;
+    platform::SettingsStore store{dir.file("registry")};
+    std::unique_ptr<logger::LoggerSession> session;
+    std::unique_ptr<shell::frmMain> window;
+};
+
+// The timers start together; where their ticks fall against the clock's
+// seconds decides whether the scheduler's test comes right after a poll
+// posted its detection pass. Every phase, in steps of 50 ms.
+TEST(SchedulerInTheWindow, EveryPhaseOfTheTimersStopsAheadAndRestartsAtTheTarget)
+{
+    for (int phase = 0; phase < 1000; phase += 50) {
+        SCOPED_TRACE(phase);
+        ScheduledWindow run{platform::Millis(phase)};
+        ASSERT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked()) << "the stored tick survives the start";
+        run.ReadOut(At(7, 12, 0, 0));
+        EXPECT_EQ(run.SavedFiles(), 2U) << "the measurement file and its CSV";
+        EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+        EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked());
+        EXPECT_EQ(run.window->HoldCountNow(), 0);
+        EXPECT_EQ(run.ui.Unanswered(), 0);
+    }
+}
+
+// When both timers fall due at once, Qt runs them in one turn: the poll
+// posts its detection pass and the scheduler's test comes before the pass
+// has ended. Every second so, the read-out still happens on time.
+TEST(SchedulerInTheWindow, ATestRightAfterThePollPostedItsPassStillActs)
+{
+    ScheduledWindow run{platform::Millis(0)};
+    run.ReadOut(At(7, 12, 0, 0), [&run](vb::OleDate until, const std::function<void()>& watch) {
+        while (run.clock.Now() < until) {
+            run.clock.SetNow(std::floor(run.clock.Now() / kSecond + 1.001) * kSecond);
+            run.window->Timer1_Timer();
+            run.window->Timer2_Timer();
+            run.Settle();
+            if (watch)
+                watch();
+        }
+    });
+    EXPECT_EQ(run.SavedFiles(), 2U);
+}
+
+// The program was not running at the read-out's time: the tick of "Timer
+// enabled" survives the start-up, and the read-out is made as soon as the
+// first detection has found the recording logger; its restart follows at
+// once, since the target has passed.
+TEST(SchedulerInTheWindow, AReadoutMissedWhileTheProgramWasNotRunningIsMadeAtOnce)
+{
+    const vb::OleDate started = At(7, 13, 30, 0);
+    ScheduledWindow run{platform::Millis(0), started};
+    ASSERT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked());
+    std::optional<vb::OleDate> stopped;
+    run.RunUntil(started + 5 * kSecond, [&] {
+        if (!stopped)
+            stopped = run.model->StopTime();
+    });
+    ASSERT_TRUE(stopped) << "no read-out";
+    EXPECT_LT(*stopped, started + 2 * kSecond);
+    EXPECT_TRUE(run.model->IsRecording()) << "started again";
+    EXPECT_GT(run.model->StartTime(), *stopped);
+    EXPECT_EQ(run.SavedFiles(), 2U);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+    EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked());
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+// Day after day, with the timers' phase left to whatever the commands'
+// holds make of it: not one read-out is missed.
+TEST(SchedulerInTheWindow, TwentyReadoutsInARowMissNone)
+{
+    ScheduledWindow run{platform::Millis(0)};
+    for (int day = 7; day < 27; ++day) {
+        SCOPED_TRACE(day);
+        run.clock.SetNow(At(day, 11, 59, 45) + Days(platform::Millis((day * 137) % 1000)));
+        ASSERT_NO_FATAL_FAILURE(run.ReadOut(At(day, 12, 0, 0)));
+        EXPECT_EQ(run.SavedFiles(), 2U * static_cast<std::size_t>(day - 6));
+        EXPECT_EQ(run.window->Scheduler().TimerDate(), vb::DatePart(At(day + 1, 0, 0, 0)));
+    }
+    EXPECT_EQ(run.window->HoldCountNow(), 0);
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+} // namespace
