@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/german_table_support.h"
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "../data/biff8_writer_support.h"
