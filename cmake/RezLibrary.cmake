@@ -45,8 +45,9 @@ endfunction()
 
 # The build refuses a widget in a library that must work without a window
 # (the logger's core runs on a device thread, the chart renderer draws for
-# files and printers too): a source compiled with the library's own usage
-# requirements fails when they make a QtWidgets header reachable. The check
+# files and printers too, the chart's model loads on a worker thread): a
+# source compiled with the library's own usage requirements fails when they
+# make a QtWidgets header reachable. The check
 # asks for <QWidget> as the code writes it: the prefixed form
 # <QtWidgets/QWidget> is reachable through the Qt folder that QtCore itself
 # brings, so the compile definition QT_WIDGETS_LIB is checked as well.

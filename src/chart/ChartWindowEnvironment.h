@@ -2,8 +2,8 @@
 // What a chart window needs of the program besides the main window's
 // MainHost: the settings (for "LastOpenPath"), the regional formats, and
 // hooks into parts of the main window that MainHost does not offer (the
-// logger side bar's progress bar, status label, Download button and the
-// connected logger's offsets). A hook that is not set does nothing. The
+// logger side bar's status label, Download button and the connected
+// logger's offsets). A hook that is not set does nothing. The
 // settings also keep "LastSavePath" for the image export.
 
 #include <QString>
@@ -20,9 +20,6 @@ class ShellSettings;
 namespace chart {
 
 struct ChartWindowHooks {
-    // The side bar's progress bar (`PicBarPos`): current of total; a total
-    // below 1 empties it. It asks for a repaint; it never paints at once.
-    std::function<void(std::int64_t total, std::int64_t current)> PicBarPos;
     // The side bar's status label (`lState`): shows text and gives back the
     // text it showed before.
     std::function<QString(const QString& text)> SetStateText;

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/PrintDialog.h"
@@ -40,15 +40,13 @@ namespace menu = shell::menu;
 
 constexpr platform::Millis kTimer2Interval{250};
 
-// The keys the chart answers wherever its focus is: Esc, Ctrl+F4, Ctrl+A,
-// each without any other modifier.
-enum class ChartKey { None, Escape, CloseChart, ShowAll };
+// The keys the chart answers wherever its focus is: Ctrl+F4, Ctrl+A, each
+// without any other modifier.
+enum class ChartKey { None, CloseChart, ShowAll };
 
 ChartKey ChartKeyOf(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (event.key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
-        return ChartKey::Escape;
     if (event.key() == Qt::Key_F4 && modifiers == Qt::ControlModifier)
         return ChartKey::CloseChart;
     if (event.key() == Qt::Key_A && modifiers == Qt::ControlModifier)
@@ -79,6 +77,7 @@ frmPlot::frmPlot(shell::MainHost& host, const ChartWindowEnvironment& environmen
             control->installEventFilter(this);
 
     renderer_.hooks.Beep = [] { platform::ui().Beep(); };
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 frmPlot::~frmPlot() = default;
@@ -190,6 +189,18 @@ void frmPlot::Form_QueryUnload()
 
 // --------------------------------------------------------------- activation
 
+void frmPlot::Appeared()
+{
+    connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated,
+            Qt::UniqueConnection);
+    // A loading chart's controls are all off, yet it is the one in front:
+    // it holds the focus itself, so that its keys (Ctrl+F4) reach it and
+    // the main window, when it is activated again (after the open dialog),
+    // gives the focus back to it and not to a chart behind it.
+    if (Loading())
+        setFocus(Qt::OtherFocusReason);
+}
+
 void frmPlot::AreaActivated(QMdiSubWindow* window)
 {
     // No window: the focus went to a dialog or another program, which is
@@ -228,9 +239,10 @@ void frmPlot::EnableMenus(bool state)
 void frmPlot::EnableChartMenus(bool state)
 {
     shell::MenuModel& menus = host_.Options().menus;
-    for (const auto& [name, index] : {std::pair{menu::mnChart, 101}, std::pair{menu::mnFile, 1},
-                                      std::pair{menu::mnFile, 12}, std::pair{menu::mnFile, 13},
-                                      std::pair{menu::mnFile, 21}, std::pair{menu::mnuWindow, shell::kNoIndex}})
+    // File > Close and the Window menu are the main window's: they stay on
+    // while any chart is open, a loading one included.
+    for (const auto& [name, index] : {std::pair{menu::mnChart, 101}, std::pair{menu::mnFile, 12},
+                                      std::pair{menu::mnFile, 13}, std::pair{menu::mnFile, 21}})
         menus.Item(name, index).enabled = state;
     host_.SyncMenus();
 }
@@ -247,9 +259,6 @@ bool frmPlot::ChartKeyEvent(QKeyEvent& event)
     if (event.type() != QEvent::KeyPress)
         return true;
     switch (key) {
-    case ChartKey::Escape:
-        renderer_.RequestAbort();  // only a running drawing stops
-        break;
     case ChartKey::CloseChart:
         RequestClose();
         break;
@@ -270,8 +279,9 @@ bool frmPlot::eventFilter(QObject* watched, QEvent* event)
     // (The type first: the frame's own last events come while it is being
     // destroyed, when it is no longer a sub-window to look at.)
     if (event->type() == QEvent::Show && watched == subWindow_ && subWindow_->mdiArea())
-        connect(subWindow_->mdiArea(), &QMdiArea::subWindowActivated, this, &frmPlot::AreaActivated,
-                Qt::UniqueConnection);
+        Appeared();
+    if (event->type() == QEvent::Show && watched == Pic_ && Loading())
+        ShowLoadStarted();
     switch (event->type()) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
@@ -323,10 +333,6 @@ void frmPlot::ShowWait(bool state)
 {
     Pic_->sWait()->setVisible(state);
     Pic_->lbWait()->setVisible(state);
-    const Qt::CursorShape shape = state ? Qt::BusyCursor : Qt::ArrowCursor;
-    host_.SetMousePointer(state ? kPointerArrowHourglass : kPointerDefault);
-    setCursor(shape);
-    Pic_->setCursor(shape);
 }
 
 // ------------------------------------------------------------------ helpers

@@ -20,14 +20,14 @@
 #include <memory>
 #include <optional>
 
-#include "chart/ChartDocument.h"
-#include "chart/ChartLoadJob.h"
-#include "chart/ChartPaging.h"
+#include "chart/model/ChartDocument.h"
+#include "chart/model/ChartLoadJob.h"
+#include "chart/model/ChartPaging.h"
 #include "chart/render/ChartRenderer.h"
 #include "chart/render/ChartTypes.h"
 #include "chart/ChartWindowEnvironment.h"
 #include "chart/ChartWindowInputs.h"
-#include "chart/RangeSelection.h"
+#include "chart/model/RangeSelection.h"
 #include "chart/render/ReadOut.h"
 #include "chart/ReadOutOverlay.h"
 #include "data/ChartData.h"
@@ -73,7 +73,8 @@ public:
     // Switches the main window's chart menus and the Download button.
     void EnableMenus(bool state);
     void EnableChartMenus(bool state);
-    // The busy sign: placed in the middle of the picture, shown or hidden.
+    // The busy sign ("Please wait"): placed in the middle of the picture,
+    // shown or hidden.
     void SetWait();
     void ShowWait(bool state);
 
@@ -90,7 +91,9 @@ public:
     void Timer2_Timer();
 
     // --- view range and paging -------------------------------------------------
-    void ChkInterval();
+    // Shows the document's days in the controls and draws them when they
+    // changed.
+    void ViewChanged(bool changed);
     void ckDWM_Click(int index);
     void cbAll_Click();
     void coStart_Change();
@@ -169,6 +172,7 @@ private:
     void Form_QueryUnload();
     void Form_Activate();
     void Form_Deactivate();
+    void Appeared();
     void AreaActivated(QMdiSubWindow* window);
     void RequestClose();
     bool ChartKeyEvent(QKeyEvent& event);
@@ -176,14 +180,14 @@ private:
     // frmPlotLoad.cpp: choosing, converting and reading the file
     QString AskForFile();
     ChartLoadRequest LoadRequest(ChartFileKind kind) const;
-    bool ImportFailed(const LoadOutcome& outcome, bool workbook);
+    bool ImportFailed(const LoadOutcome& outcome);
     void SaveLastOpenPath();
     // The file's name as the window's title.
     void ShowFileName();
+    void ShowLoadStarted();
     void PaintLoadProgress(const LoadProgress& progress);
     QString LoadPhaseText(const LoadProgress& progress) const;
     void FillDayLists();
-    void ShowStateText(const QString& text);
     // frmPlotLayout.cpp: the controls and their places
     void BuildControls();
     void PlaceControls();
@@ -232,12 +236,9 @@ private:
     std::size_t impCount_ = 0;
     ChartDocument doc_;
 
-    // Loading: the job, and the side bar as it was before an import showed
-    // it.
+    // Loading: the job, and whether it imports (its bar comes first).
     std::unique_ptr<ChartLoadJob> loadJob_;
     bool importing_ = false;
-    bool sideBarWasShown_ = false;
-    QString stateTextBefore_;
     std::array<int, 3> progressWidth_{};  // of each load phase's bar; -1: not shown yet
 
     // State.

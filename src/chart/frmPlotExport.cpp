@@ -141,13 +141,7 @@ bool frmPlot::PrintChart()
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const DrawResult result = DrawPrintedPage(painter);
-    if (result != DrawResult::Drawn && result != DrawResult::Empty) {
-        // Stopped (Esc) or refused: no half chart goes to the printer.
-        printer.abort();
-        painter.end();
-        return false;
-    }
+    DrawPrintedPage(painter);
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
 

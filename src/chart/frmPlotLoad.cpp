@@ -1,8 +1,8 @@
 // The chart window's side of loading a file: the open dialog, the start of
 // the load (a job off the window thread that imports a CSV file or a
 // workbook into a measurement file and reads it), the progress it reports
-// (the side bar's bar for an import, two bars painted into the picture for
-// the reading) and what the window does with the outcome.
+// (a text and a bar for each of its stages, painted into the picture) and
+// what the window does with the outcome.
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "data/CsvImport.h"
@@ -99,15 +99,6 @@ void frmPlot::StartLoading(ChartFileKind kind)
     Pic_->setCursor(Qt::BusyCursor);
     progressWidth_.fill(-1);
     importing_ = kind == ChartFileKind::Csv || kind == ChartFileKind::Xls;
-    if (importing_) {
-        // The side bar shows while a file is imported, so its progress bar
-        // can be seen, with what is being read in its status line.
-        sideBarWasShown_ = host_.QBshown();
-        host_.SetQBshown(true);
-        host_.QBset();
-        const QString reading = LoadPhaseText({LoadPhase::Importing, 0, 0});
-        stateTextBefore_ = env_.hooks.SetStateText ? env_.hooks.SetStateText(reading) : QString();
-    }
     loadJob_ = std::make_unique<ChartLoadJob>(
         LoadRequest(kind), [this](const LoadProgress& progress) { LoadProgressed(progress); },
         [this](LoadOutcome outcome) { LoadEnded(std::move(outcome)); });
@@ -115,10 +106,24 @@ void frmPlot::StartLoading(ChartFileKind kind)
 
 void frmPlot::LoadProgressed(const LoadProgress& progress)
 {
-    // An import shows in the side bar's bar too, as it always has.
-    if (progress.phase == LoadPhase::Importing && env_.hooks.PicBarPos)
-        env_.hooks.PicBarPos(static_cast<std::int64_t>(progress.total), static_cast<std::int64_t>(progress.done));
+    // The load shows only in the chart's own picture: the side bar's bar
+    // belongs to the logger's download, which may run meanwhile.
+    if (progress.done > 0)
+        ShowWait(false);
     PaintLoadProgress(progress);
+}
+
+void frmPlot::ShowLoadStarted()
+{
+    // From the first frame the picture says what is read, with its empty
+    // bar, and the busy sign shows until the first part is read (a
+    // workbook's library may take a while to open it before it counts).
+    // Shown again after it was minimised, it says so already.
+    const LoadPhase first = importing_ ? LoadPhase::Importing : LoadPhase::Reading;
+    if (progressWidth_[static_cast<std::size_t>(first)] >= 0)
+        return;
+    PaintLoadProgress({first, 0, 1});
+    ShowWait(true);
 }
 
 QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
@@ -138,14 +143,8 @@ QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
 
 void frmPlot::EndLoadDisplay()
 {
-    if (importing_) {
-        importing_ = false;
-        if (env_.hooks.PicBarPos)
-            env_.hooks.PicBarPos(0, 0);
-        ShowStateText(stateTextBefore_);
-        host_.SetQBshown(sideBarWasShown_);
-        host_.QBset();
-    }
+    importing_ = false;
+    ShowWait(false);
     setCursor(Qt::ArrowCursor);
     Pic_->setCursor(Qt::ArrowCursor);
     host_.SetMousePointer(kPointerDefault);
@@ -154,21 +153,22 @@ void frmPlot::EndLoadDisplay()
 void frmPlot::LoadEnded(LoadOutcome outcome)
 {
     loadJob_.reset();
-    const bool workbook = KindOfChartFile(chartFile_) == ChartFileKind::Xls;
     EndLoadDisplay();
     EnableButtons(true);
     EnableMenus(true);
-    if (ImportFailed(outcome, workbook) || !TakeLoadedFile(outcome)) {
+    if (ImportFailed(outcome) || !TakeLoadedFile(outcome)) {
         // The chart closes, once, from here.
         if (Timer2_)
             Timer2_->Stop();
         RequestClose();
         return;
     }
-    ChkInterval();
+    ShowDays();
     chartReady_ = true;
     SetSE();
-    if (Pic_->isVisible())
+    // The picture takes the focus the chart held while it loaded; a chart
+    // the person went to meanwhile keeps it and stays in front.
+    if (Pic_->isVisible() && window()->focusWidget() == this)
         Pic_->setFocus();
 }
 
@@ -195,13 +195,10 @@ bool frmPlot::TakeLoadedFile(LoadOutcome& outcome)
     return true;
 }
 
-bool frmPlot::ImportFailed(const LoadOutcome& outcome, bool workbook)
+bool frmPlot::ImportFailed(const LoadOutcome& outcome)
 {
     const shell::StringLists& texts = host_.Texts();
     if (outcome.importError) {
-        // A CSV file that fails leaves the status line empty.
-        if (!workbook)
-            ShowStateText(QString());
         if (outcome.importError->cancelled)
             return true;
         platform::ui().MsgBox(ImportErrorText(texts, *outcome.importError), platform::MsgStyle::Critical,
@@ -222,12 +219,6 @@ void frmPlot::ShowFileName()
         subWindow_->setWindowTitle(FromBytes(mExtractFile::ExtractFile(Bytes(chartFile_))));
 }
 
-void frmPlot::ShowStateText(const QString& text)
-{
-    if (env_.hooks.SetStateText)
-        env_.hooks.SetStateText(text);
-}
-
 // ------------------------------------------------------- reading the file
 
 void frmPlot::PaintLoadProgress(const LoadProgress& progress)
@@ -241,8 +232,10 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
     const int width = progress.total == 0 ? 0
                                           : static_cast<int>(static_cast<double>(std::min(progress.done, progress.total)) *
                                                              room / static_cast<double>(progress.total));
+    // A bar only grows (the first call paints the stage's text and the
+    // bar's start).
     const int before = progressWidth_[phase];
-    if (width == before)
+    if (width <= before)
         return;
     progressWidth_[phase] = width;
     {
@@ -255,9 +248,6 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
             painter.drawText(QRect(kProgressLeft, textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
                              LoadPhaseText(progress));
         }
-        // An import's count starts again now and then: its bar with it.
-        if (width < before)
-            painter.fillRect(QRect(kProgressLeft, barTop, room + 1, kProgressBarHeight + 1), Qt::white);
         painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
                          kProgressColour);
     }

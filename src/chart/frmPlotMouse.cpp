@@ -153,8 +153,7 @@ void frmPlot::Pic_MouseUp(MouseButton button, bool shiftOnly, QPoint position)
         selection_.Release(button, shiftOnly, Twips(position.x()), readOut_, doc_.Data()->DayList, doc_.Days());
     if (!days)
         return;
-    doc_.Select(*days);
-    ChkInterval();
+    ViewChanged(doc_.Select(*days));
 }
 
 } // namespace chart

@@ -54,11 +54,8 @@ void frmPlot::ShowDays()
     hs_->setValue(bar.Value);
 }
 
-void frmPlot::ChkInterval()
+void frmPlot::ViewChanged(bool changed)
 {
-    if (doc_.DayCount() == 0)
-        return;
-    const bool changed = doc_.CheckInterval();
     ShowDays();
     // Only a change of days redraws; the callers that redraw the same days
     // call SetSE themselves.
@@ -72,7 +69,8 @@ void frmPlot::SetSE()
     if (!chartReady_ || unloaded_ || !doc_.Loaded())
         return;
     DrawView();
-    ChkInterval();
+    ShowDays();
+    update();
 }
 
 void frmPlot::DrawView()
@@ -81,13 +79,9 @@ void frmPlot::DrawView()
         Pic_->HideOverlay();
     shell::Language::LangSetPlot(*this);
     SetLabels();
-    if (const std::optional<ChartView> view = doc_.ViewToDraw()) {
+    if (const std::optional<ChartView> view = doc_.View()) {
         view_ = *view;
         DrawPicture();
-    } else {
-        // The end lay before the start: one day from the start, drawn by the
-        // interval check that follows.
-        ShowDays();
     }
     // The chart menus come on once the active chart has drawn.
     if (!chartInactive_)
@@ -125,16 +119,17 @@ void frmPlot::ckDWM_Click(int index)
 {
     coEnd_->setEnabled(true);
     const bool ticked = ckDWM_[static_cast<std::size_t>(index)]->isChecked();
-    if (!doc_.TickBox(static_cast<PagingBox>(index), ticked))
+    if (!ticked) {
+        doc_.TickBox(static_cast<PagingBox>(index), false);
         return;  // the view stays; both ends are free again
+    }
     coEnd_->setEnabled(false);
-    ChkInterval();
+    ViewChanged(doc_.TickBox(static_cast<PagingBox>(index), true));
 }
 
 void frmPlot::cbAll_Click()
 {
-    doc_.ShowAll();
-    ChkInterval();
+    ViewChanged(doc_.ShowAll());
     coStart_->setEnabled(cbAll_->isEnabled());
     coEnd_->setEnabled(cbAll_->isEnabled());
 }
@@ -144,8 +139,7 @@ void frmPlot::coStart_Change()
     coStart_->update();
     if (!coStart_->isEnabled())
         return;
-    doc_.SelectStart(coStart_->currentIndex());
-    ChkInterval();
+    ViewChanged(doc_.SelectStart(coStart_->currentIndex()));
     coStart_->setFocus();
 }
 
@@ -154,15 +148,13 @@ void frmPlot::coEnd_Change()
     coEnd_->update();
     if (!coEnd_->isEnabled())
         return;
-    doc_.SelectEnd(coEnd_->currentIndex());
-    ChkInterval();
+    ViewChanged(doc_.SelectEnd(coEnd_->currentIndex()));
     coEnd_->setFocus();
 }
 
 void frmPlot::hs_Change()
 {
-    doc_.ScrollTo(hs_->value());
-    ChkInterval();
+    ViewChanged(doc_.ScrollTo(hs_->value()));
 }
 
 // ---------------------------------------------------------------- the unit

@@ -25,7 +25,6 @@ constexpr std::string_view kOldGerman2Header = "Nr.;Datum;Zeit;Temperatur;Feucht
 constexpr std::string_view kOldEnglishHeader = "No.;Date;Time;Temperature;Humidity";
 
 constexpr std::size_t kLinesPerProgressStep = 25;
-constexpr std::size_t kProgressSteps = 1000;
 
 enum class Layout { OldGerman1, OldFiveFields, OwnExport };
 
@@ -213,7 +212,7 @@ private:
     void SetValues(std::string_view temperature, std::string_view humidity);
     void RemoveQualifiers();
     void AddReading();
-    void Progress();
+    void Progress(const LineReader& lines);
     bool Fail(int fieldNumber, std::string_view field);
     DataError Stopped(const LineReader& lines) const;
 
@@ -235,7 +234,6 @@ private:
     float temperature_ = 0;
     float humidity_ = 0;
     std::size_t lineNumber_ = 0;
-    std::size_t progressStep_ = 0;
     std::optional<DataError> error_;
     bool foundMonthFirst_ = false;
     // The last date field read and its day: a file's lines mostly repeat
@@ -270,7 +268,7 @@ Result<ImportedSeries> CsvReader::Read(ByteSource& source)
             return *error_;
         if (outcome == Outcome::Reading)
             AddReading();
-        Progress();
+        Progress(lines);
         if (stopped_) {
             DataError cancelled{MessageList::strMsg, msg::Error, fileName_, "cancelled"};
             cancelled.cancelled = true;
@@ -464,8 +462,9 @@ void CsvReader::AddReading()
 }
 
 // Every 25 lines, readings or not: the bar moves from the first moment on,
-// also through a stretch of lines that hold none.
-void CsvReader::Progress()
+// also through a stretch of lines that hold none. It shows the part of the
+// file read, so it only moves forward.
+void CsvReader::Progress(const LineReader& lines)
 {
     if (lineNumber_ % kLinesPerProgressStep != 0)
         return;
@@ -473,10 +472,8 @@ void CsvReader::Progress()
         stopped_ = true;
     if (!progress_)
         return;
-    ++progressStep_;
-    progress_(progressStep_, kProgressSteps);
-    if (progressStep_ >= kProgressSteps)
-        progressStep_ = 0;
+    const std::size_t passed = lines.BytesPassed();
+    progress_(passed, std::max(lines.BytesInAll(), passed));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "data/TextLines.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,13 @@ std::optional<std::size_t> MemoryBytes::Read(char* buffer, std::size_t size)
     return n;
 }
 
+FileBytes::FileBytes(int fd) : fd_(fd)
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        size_ = static_cast<std::size_t>(status.st_size);
+}
+
 FileBytes::~FileBytes()
 {
     ::close(fd_);
@@ -124,8 +132,10 @@ std::optional<std::size_t> FileBytes::Read(char* buffer, std::size_t size)
 {
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, size);
-        if (n >= 0)
+        if (n >= 0) {
+            given_ += static_cast<std::size_t>(n);
             return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR)
             return std::nullopt;
     }
@@ -133,12 +143,24 @@ std::optional<std::size_t> FileBytes::Read(char* buffer, std::size_t size)
 
 bool FileBytes::Rewind()
 {
+    given_ = 0;
     return ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
+
 LineReader::LineReader(ByteSource& source, std::size_t longestLine)
-    : source_(&source), longestLine_(longestLine)
+    : source_(&source), origin_(&source), longestLine_(longestLine)
 {
+}
+
+std::size_t LineReader::BytesPassed() const
+{
+    if (!started_)
+        return 0;
+    // A text read in place: where the next line starts in it.
+    if (origin_->Whole() && !wholeRest_)
+        return std::min(origin_->Size(), origin_->Size() - text_.size() + pos_);
+    return wholeRest_ ? 2 + wholeRest_->Given() : origin_->Given();
 }
 
 LineReader::~LineReader() = default;

@@ -23,6 +23,9 @@ public:
     virtual bool Rewind() = 0;
     // All the bytes, when they are in memory already: read in place.
     virtual std::optional<std::string_view> Whole() const { return std::nullopt; }
+    // How many bytes there are (0: not known) and how many Read has given.
+    virtual std::size_t Size() const { return 0; }
+    virtual std::size_t Given() const { return 0; }
 };
 
 class MemoryBytes final : public ByteSource {
@@ -30,6 +33,8 @@ public:
     explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override;
     std::optional<std::string_view> Whole() const override { return bytes_; }
+    std::size_t Size() const override { return bytes_.size(); }
+    std::size_t Given() const override { return pos_; }
     bool Rewind() override
     {
         pos_ = 0;
@@ -44,15 +49,19 @@ private:
 // An open descriptor, which it then owns.
 class FileBytes final : public ByteSource {
 public:
-    explicit FileBytes(int fd) : fd_(fd) {}
+    explicit FileBytes(int fd);
     ~FileBytes() override;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
     std::optional<std::size_t> Read(char* buffer, std::size_t size) override;
     bool Rewind() override;
+    std::size_t Size() const override { return size_; }
+    std::size_t Given() const override { return given_; }
 
 private:
     int fd_;
+    std::size_t size_ = 0;
+    std::size_t given_ = 0;
 };
 
 class LineReader {
@@ -71,6 +80,10 @@ public:
     Stop WhyStopped() const { return stop_; }
     // How the text was written (known after the first Next).
     Encoding TextEncoding() const { return encoding_; }
+    // How far the reading is: the bytes of the source passed (a piece read
+    // ahead counts as passed) and all its bytes (0: not known).
+    std::size_t BytesPassed() const;
+    std::size_t BytesInAll() const { return origin_->Size(); }
 
 private:
     bool Fill();
@@ -81,6 +94,7 @@ private:
     std::size_t NextOf(char c, std::size_t& found) const;
 
     ByteSource* source_;
+    ByteSource* origin_;  // the source as given
     std::unique_ptr<ByteSource> decoder_;  // UTF-16 to UTF-8 in front of the source
     std::unique_ptr<ByteSource> wholeRest_;  // a text in memory after its byte-order mark
     std::size_t longestLine_;

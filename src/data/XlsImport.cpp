@@ -14,7 +14,6 @@ namespace data {
 namespace {
 
 constexpr unsigned kRowsPerProgressStep = 10;
-constexpr std::size_t kProgressSteps = 1000;
 enum Column { A = 0, B = 1, C = 2, D = 3 };
 
 // The cell as the sheet shows it: numbers as numbers, the text of texts,
@@ -71,12 +70,8 @@ public:
 
 private:
     bool ReadStamp(const xls::Cell& cell, unsigned excelRow);
-    void Progress(unsigned excelRow);
-    void ShowProgress() const
-    {
-        if (progress_)
-            progress_(progressStep_, kProgressSteps);
-    }
+    // Every tenth row: the part of the sheet's rows read.
+    void Progress(unsigned excelRow, unsigned rows) const;
     DataError Failed(const xls::SheetReader& sheet, std::string failure) const
     {
         DataError error{MessageList::strMsg, MessageOf(sheet.WhatFailed()), fileName_, failure};
@@ -91,7 +86,6 @@ private:
     std::function<bool()> keepReading_;
     vb::OleDate datePart_ = 0;  // kept from row to row
     double timePart_ = 0;
-    std::size_t progressStep_ = 0;
     std::string scratch_;
     std::optional<DataError> error_;
 };
@@ -119,7 +113,7 @@ Result<ImportedSeries> XlsReader::Read(const SheetOpener& open)
         if (series.ImpCount() == kMaxChartReadings)
             return TooManyReadings(fileName_, series.ImpCount() + 1);
         series.Add(JoinDateTime(datePart_, timePart_), CellNumber(row[C], scratch_), CellNumber(row[D], scratch_));
-        Progress(excelRow);
+        Progress(excelRow, sheet.Rows());
     }
     if (!failure.empty())
         return Failed(sheet, failure);
@@ -148,12 +142,11 @@ bool XlsReader::ReadStamp(const xls::Cell& cell, unsigned excelRow)
     return true;
 }
 
-void XlsReader::Progress(unsigned excelRow)
+void XlsReader::Progress(unsigned excelRow, unsigned rows) const
 {
-    if (excelRow % kRowsPerProgressStep != 0)
+    if (excelRow % kRowsPerProgressStep != 0 || !progress_)
         return;
-    progressStep_ = std::min(progressStep_ + 1, kProgressSteps);
-    ShowProgress();
+    progress_(excelRow, std::max(rows, excelRow));
 }
 
 } // namespace

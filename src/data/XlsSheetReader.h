@@ -53,6 +53,8 @@ public:
     bool Next(Row& row, std::string& failure);
     // The read was ended because keepReading said so.
     bool Cancelled() const { return cancelled_; }
+    // The rows of the sheet (known once it is open).
+    unsigned Rows() const { return rows_; }
     // After a failure: its kind (the failure's text has the details).
     Trouble WhatFailed() const { return trouble_; }
 

@@ -277,6 +277,8 @@ bool frmMain::OpenChart(const QString& file, ChartOpenPolicy policy)
     chartArea_->addSubWindow(chart);
     connect(chart, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateWindowMenu(); }); });
     chart->show();
+    // In front and active from its first frame, also while it loads.
+    chartArea_->setActiveSubWindow(chart);
     UpdateWindowMenu();
     return true;
 }

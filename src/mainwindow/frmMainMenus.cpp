@@ -442,6 +442,7 @@ void frmMain::mnHelp_Click(int index)
 void frmMain::UpdateWindowMenu()
 {
     SetMenuEnabled(mnuWindow, kNoIndex, ChartCount() > 0);
+    SetMenuEnabled(mnFile, 1, ChartCount() > 0);  // Close
 }
 
 void frmMain::FillWindowMenu()

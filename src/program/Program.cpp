@@ -107,15 +107,12 @@ void SubstituteWindowsFonts()
 }
 
 // What a chart window reaches of the main window besides MainHost: the
-// side bar's progress bar, status line and REZ 128 Download button, and the
+// side bar's status line and REZ 128 Download button, and the
 // connected logger's offsets for the header of an imported file.
 void ConnectCharts(logger::LoggerControl& logger, shell::frmMain& window, chart::frmPlotFactory& charts)
 {
     chart::ChartWindowEnvironment& environment = charts.Environment();
     environment.settings = &window.Settings();
-    environment.hooks.PicBarPos = [&logger](std::int64_t total, std::int64_t current) {
-        logger.PicBarPos(total, current);
-    };
     environment.hooks.SetStateText = [&logger](const QString& text) { return logger.ReplaceStateText(text); };
     environment.hooks.LoggerOffsets = [&logger] { return logger.ImportOffsets(); };
     environment.hooks.EnableDownload = [&logger](bool state) { logger.EnableDownloadWith(state); };

@@ -454,14 +454,11 @@ TEST(AxisTime, WeekAndMonthBoundaries)
     EXPECT_EQ(english.VerticalLines(kColours.ColMonthLine), (std::vector<double>{june}));
 }
 
-TEST(AxisTime, NothingForAnInactiveChartOrAnEmptyView)
+TEST(AxisTime, NothingForAnEmptyView)
 {
     chart::ChartInputs in = Days(LongFile(), At(2026, 3, 2), At(2026, 3, 2));
     chart::RecordingTarget target(kPictureWidth, kPictureHeight);
     chart::ChartRenderer renderer;
-    renderer.ChartInactive = true;
-    EXPECT_EQ(renderer.DrawDiag(target, in), chart::DrawResult::Skipped);
-    renderer.ChartInactive = false;
     in.View.ViewUnits = 0;
     EXPECT_EQ(renderer.DrawDiag(target, in), chart::DrawResult::Skipped);
     EXPECT_TRUE(target.ops.empty());

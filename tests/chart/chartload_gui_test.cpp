@@ -8,16 +8,19 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <chrono>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "../shell/german_table_support.h"
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "../data/biff8_writer_support.h"
@@ -264,9 +267,9 @@ TEST(ChartLoad, LoadCases)
 }
 
 // A workbook whose reader works for a long time (FreeXL counts the days of
-// a date far in the future one by one): its chart window is there at once
-// and the window thread stays free; closing the chart ends the read, and
-// nothing is reported.
+// a date far in the future one by one): its chart window is there at once,
+// says what it reads and shows its busy sign, and the window thread stays
+// free; closing the chart ends the read, and nothing is reported.
 TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
 {
     ChartBench bench;
@@ -278,6 +281,15 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     ASSERT_EQ(bench.host.ChartCount(), 1);
     chart::frmPlot* chart = bench.host.Charts().front();
     EXPECT_TRUE(chart->Loading());
+    const auto saysItReads = [&] {
+        const QImage& picture = chart->Pic()->Image();
+        for (int y = 8; y < 36; ++y)
+            for (int x = 10; x < 200; ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    return chart->Pic()->lbWait()->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(saysItReads()) << "from the first moment";
     // The window thread answers within a few milliseconds while the
     // workbook is read.
     for (int round = 0; round < 20; ++round) {
@@ -286,6 +298,7 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
     }
     EXPECT_TRUE(chart->Loading()) << "the workbook is still being read";
+    EXPECT_TRUE(saysItReads()) << "while the reader stalls";
     EXPECT_FALSE(bench.host.options.menus.Item(shell::menu::mnFile, 12).enabled) << "menus greyed while loading";
     EXPECT_EQ(bench.host.holds.Count(), 0) << "the main window's timers (its clock) run on";
 
@@ -318,43 +331,51 @@ TEST(ChartLoad, TheDialogStartsWhereTheLastChosenFileWas)
     EXPECT_EQ(bench.ui.FileDialogPlans()[1].folder, Q(Folder(bench)));
 }
 
-TEST(ChartLoad, TheImportShowsTheSideBarAndItsProgress)
+// Each stage of the load paints its text and bar into the picture, one row
+// below the other; a bar only grows. The side bar is left alone: its bar
+// and status line belong to the logger.
+TEST(ChartLoad, EachStageShowsItsOwnGrowingBarInThePicture)
 {
-    ChartBench bench;
-    bench.host.qbShown = false;
-    bench.Open(Q(charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 300)));
-    ASSERT_EQ(bench.host.ChartCount(), 1);
-    // Unfolded for the import, folded again after it.
-    EXPECT_EQ(bench.host.qbSetSeen, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(bench.host.qbShown);
-    ASSERT_FALSE(bench.picBar.empty());
-    EXPECT_EQ(bench.picBar.front().first, 1000);
-    EXPECT_EQ(bench.picBar.back(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
-    EXPECT_EQ(bench.stateTexts, (QStringList{QStringLiteral("Reading CSV file ..."), QStringLiteral("Ready")}));
-}
-
-TEST(ChartLoad, TheReadingPaintsItsProgressIntoThePicture)
-{
-    ChartBench bench;
-    const std::string file = charttest::WriteRezFile(bench.dir.file("Big.rez"), kStart, 10, 400000);
-    ASSERT_TRUE(bench.host.OpenChart(Q(file), shell::ChartOpenPolicy::Ask));
-    chart::frmPlot* chart = bench.host.Charts().front();
-    std::set<QRgb> barEnds;
-    while (chart->Loading()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const QImage& picture = chart->Pic()->Image();
-        if (picture.pixel(12, 45) == qRgb(0, 0, 95)) {
-            int end = 12;
-            while (end + 1 < picture.width() && picture.pixel(end + 1, 45) == qRgb(0, 0, 95))
-                ++end;
-            barEnds.insert(static_cast<QRgb>(end));
+    struct Load {
+        const char* name;
+        std::function<std::string(ChartBench&)> write;
+    };
+    const Load loads[] = {
+        {"a measurement file",
+         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("Big.rez"), kStart, 10, 400000); }},
+        {"a CSV file", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Big.csv"), kStart, 300000); }},
+    };
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.name);
+        ChartBench bench;
+        bench.host.qbShown = false;
+        ASSERT_TRUE(bench.host.OpenChart(Q(load.write(bench)), shell::ChartOpenPolicy::Ask));
+        chart::frmPlot* chart = bench.host.Charts().front();
+        const QRgb bar = qRgb(0, 0, 95);
+        std::map<int, std::vector<int>> ends;  // of each row's bar, as seen
+        while (chart->Loading()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const QImage& picture = chart->Pic()->Image();
+            for (const int row : {0, 1}) {
+                const int y = 45 + 80 * row;
+                int end = 11;
+                while (end + 1 < picture.width() && picture.pixel(end + 1, y) == bar)
+                    ++end;
+                if (end > 11 && (ends[row].empty() || ends[row].back() != end))
+                    ends[row].push_back(end);
+            }
         }
+        // The first stage's bar is seen (a fast later one may end unseen).
+        EXPECT_FALSE(ends[0].empty());
+        for (const auto& [row, seen] : ends)
+            EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "row " << row;
+        ChartBench::Settle();
+        EXPECT_TRUE(chart->ChartReady());
+        EXPECT_TRUE(bench.host.qbSetSeen.empty());
+        EXPECT_TRUE(bench.stateTexts.isEmpty());
+        ASSERT_FALSE(bench.downloadEnabled.empty());
+        EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
     }
-    EXPECT_FALSE(barEnds.empty()) << "the bar shows while the readings are read";
-    ChartBench::Settle();
-    EXPECT_FALSE(bench.downloadEnabled.empty());
-    EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
-    EXPECT_TRUE(chart->ChartReady());
 }
 
 TEST(ChartLoad, ProgressComesWhenTheShownPercentChangesAndAtMostThirtyTimesASecond)
@@ -371,6 +392,7 @@ TEST(ChartLoad, ProgressComesWhenTheShownPercentChangesAndAtMostThirtyTimesASeco
         {20, 2, false},     // another percent, too soon
         {20, 40, true},     // another percent, in time
         {21, 41, false},    // the same percent again
+        {10, 100, false},   // never back
         {500, 60, false},   // too soon
         {1000, 61, true},   // the last always
         {1000, 200, false}, // nothing new
@@ -479,10 +501,12 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         const char* name;
         bool atReading;  // else as soon as the import reports
         bool mainWindow; // else Ctrl+F4
+        bool oldRez;     // a file of the import's name lies beside the CSV file
     };
-    const Way ways[] = {{"Ctrl+F4 during the import", false, false},
-                        {"Ctrl+F4 during the reading", true, false},
-                        {"the main window closes during the reading", true, true}};
+    const Way ways[] = {{"Ctrl+F4 during the import", false, false, true},
+                        {"Ctrl+F4 during the reading", true, false, true},
+                        {"Ctrl+F4 during the reading of an import beside its source", true, false, false},
+                        {"the main window closes during the reading", true, true, true}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         const auto imports = [] {
@@ -494,7 +518,8 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         };
         const std::set<std::string> before = imports();
         ChartBench bench;
-        charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
+        if (way.oldRez)
+            charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
         const std::string csv = charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 150000);
         bool closed = false;
         auto close = [&] {
@@ -507,17 +532,17 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
                 charttest::PressKey(bench.host.Charts().front(), Qt::Key_F4, Qt::ControlModifier);
         };
         chart::ChartWindowHooks& hooks = bench.factory.Environment().hooks;
-        const auto picBar = hooks.PicBarPos;
-        hooks.PicBarPos = [&](std::int64_t total, std::int64_t current) {
-            picBar(total, current);
-            if (!way.atReading && total > 0)
-                close();
-        };
         hooks.EnableDownload = [&](bool state) {
             if (way.atReading && !state && bench.host.ChartCount() == 1 && bench.host.Charts().front()->Loading())
                 close();
         };
         ASSERT_TRUE(bench.host.OpenChart(Q(csv), shell::ChartOpenPolicy::Ask));
+        // The import's bar shows: it reports.
+        while (!way.atReading && !closed && bench.host.ChartCount() == 1) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (bench.host.Charts().front()->Pic()->Image().pixel(12, 45) == qRgb(0, 0, 95))
+                close();
+        }
         ChartBench::Settle();
         EXPECT_TRUE(closed);
         EXPECT_EQ(bench.host.ChartCount(), 0) << "closed at once";
@@ -525,9 +550,7 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         ChartBench::Settle();
         EXPECT_EQ(imports(), before) << "no temporary import stays";
         EXPECT_EQ(bench.host.holds.Count(), 0);
-        EXPECT_FALSE(bench.host.qbShown);
-        ASSERT_FALSE(bench.picBar.empty());
-        EXPECT_EQ(bench.picBar.back(), (std::pair<std::int64_t, std::int64_t>{0, 0})) << "the side bar's bar empty";
+        EXPECT_EQ(fs::exists(bench.dir.file("Room.rez")), way.oldRez) << "the folder as it was";
         EXPECT_EQ(Messages(bench), QStringList());
     }
 }

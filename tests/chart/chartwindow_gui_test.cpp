@@ -221,11 +221,6 @@ TEST(ChartWindow, KeysOfTheChart)
     auto* coEnd = Find<QComboBox>(chart, "coEnd");
     auto* week = Find<QCheckBox>(chart, "ckDWM_1");
 
-    // Esc with no drawing running leaves the next drawing whole.
-    EXPECT_TRUE(charttest::PressKey(coStart, Qt::Key_Escape)) << "claimed over the main window's shortcuts";
-    chart->SetSE();
-    EXPECT_EQ(chart->Renderer().LastSummary().DrawnCount, 5U * 1440U);
-
     // Ctrl+A shows the whole file, unticking the paging boxes: one redraw.
     week->click();
     coStart->setCurrentIndex(1);

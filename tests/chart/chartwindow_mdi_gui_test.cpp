@@ -1,14 +1,23 @@
 // Chart windows in the program's own main window, as a person meets them:
 // the close button and Ctrl+F4 after a redraw, a switch through the Window
 // menu and a language change; a redraw at the new size after maximising and
-// restoring; charts in the background taking a new language at once.
+// restoring; charts in the background taking a new language at once; a
+// chart that loads: in front, closed at the first try, and nothing left
+// behind when the program ends meanwhile.
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QThreadPool>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -16,6 +25,7 @@
 #include "chart/frmPlot.h"
 #include "fake_host_support.h"
 #include "mainwindow/ChartArea.h"
+#include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
@@ -128,6 +138,41 @@ protected:
         return german_ >= 0 && first_ && second_ && Window().ActiveChart() == second_;
     }
 
+    // Opens a CSV file of many readings, whose load takes a while, and
+    // gives its window (still loading).
+    QMdiSubWindow* StartLoading(const char* name)
+    {
+        const std::string csv = charttest::WriteCsvFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 300000);
+        if (!Window().OpenChart(QString::fromStdString(csv), shell::ChartOpenPolicy::Ask))
+            return nullptr;
+        QMdiSubWindow* sub = Window().ActiveChart();
+        return ChartOf(sub) && ChartOf(sub)->Loading() ? sub : nullptr;
+    }
+
+    // The number of the Window menu's ticked entry (0: none).
+    int TickedInWindowMenu()
+    {
+        QMenu* windowMenu = Window().Menu("mnuWindow");
+        emit windowMenu->aboutToShow();
+        for (QAction* action : windowMenu->actions())
+            if (action->isChecked() && action->text().startsWith(QLatin1Char('&')))
+                return action->text().mid(1, 1).toInt();
+        return 0;
+    }
+
+    // The files in the test's folder and the program's private import
+    // folders.
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            found.insert(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(mSysTempDir::SysTempDir()))
+            if (entry.path().filename().string().rfind("import-", 0) == 0)
+                found.insert(entry.path().string());
+        return found;
+    }
+
     int german_ = -1;
     QMdiSubWindow* first_ = nullptr;
     QMdiSubWindow* second_ = nullptr;
@@ -224,6 +269,129 @@ TEST_F(MainWindowCharts, ChartsInTheBackgroundTakeANewLanguageAtOnce)
     EXPECT_NE(behind->Texts().LblDays, before.LblDays);
     EXPECT_NE(behind->Pic()->Image(), picture) << "the chart behind still shows the old texts";
     EXPECT_EQ(Window().ActiveChart(), front) << "the front chart stays in front";
+}
+
+// Opened while another chart has the focus, a chart is the active one in
+// front with the focus (which the main window gives back after a dialog)
+// and the Window menu's tick, at every step of its load and after it.
+TEST_F(MainWindowCharts, ALoadingChartIsTheActiveOneInFrontFromItsFirstFrameToItsLast)
+{
+    QMdiSubWindow* first = Open("First.rez");
+    ASSERT_NE(first, nullptr);
+    Window().activateWindow();
+    ChartOf(first)->Pic()->setFocus();
+    QMdiSubWindow* loading = StartLoading("Big.csv");
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading, first);
+    chart::frmPlot* chart = ChartOf(loading);
+    QMdiArea* area = Window().findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    int steps = 0;
+    auto inFront = [&] {
+        ++steps;
+        QWidget* focus = Window().focusWidget();
+        EXPECT_EQ(Window().ActiveChart(), loading) << "step " << steps;
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), loading) << "step " << steps;
+        EXPECT_TRUE(focus && loading->isAncestorOf(focus)) << "step " << steps;
+        EXPECT_EQ(TickedInWindowMenu(), 2) << "step " << steps;
+    };
+    while (chart->Loading()) {
+        inFront();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_GT(steps, 2) << "the load was seen at a few steps";
+    ASSERT_TRUE(RunUntil([&] { return chart->ChartReady() && chart->Redraws() > 0; }));
+    inFront();
+}
+
+// A chart opened while another loads is the active one in front, also
+// when the load ends.
+TEST_F(MainWindowCharts, TheEndOfALoadLeavesTheChartInFrontThatIsInFront)
+{
+    QMdiSubWindow* loading = StartLoading("Big.csv");
+    ASSERT_NE(loading, nullptr);
+    QMdiSubWindow* second = Open("Second.rez");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(ChartOf(loading)->Loading()) << "the load ended too soon for the test";
+    ASSERT_TRUE(RunUntil([&] { return ChartOf(loading)->ChartReady(); }));
+    RunFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Window().ActiveChart(), second);
+    EXPECT_EQ(Window().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder).last(), second);
+}
+
+// A loading chart closes at the first try, whichever way, and the folder
+// stays as it was: the import's measurement file goes with it.
+TEST_F(MainWindowCharts, ALoadingChartClosesAtTheFirstTry)
+{
+    struct Way {
+        const char* name;
+        std::function<void(QMdiSubWindow&)> close;
+    };
+    const Way ways[] = {
+        {"a click on the title bar's X",
+         [](QMdiSubWindow& sub) {
+             QStyleOptionTitleBar option;
+             option.initFrom(&sub);
+             option.rect = QRect(0, 0, sub.width(), sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+             option.subControls = QStyle::SC_All;
+             option.titleBarFlags = sub.windowFlags();
+             option.titleBarState = sub.windowState() | Qt::WindowActive;
+             option.state |= QStyle::State_Active;
+             const QPoint x = sub.style()
+                                  ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, &sub)
+                                  .center();
+             // The pointer comes over the button, presses and lets go.
+             for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                 QMouseEvent event(type, x, sub.mapToGlobal(x), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                 QApplication::sendEvent(&sub, &event);
+             }
+         }},
+        {"Ctrl+F4 where the main window has its focus",
+         [this](QMdiSubWindow&) {
+             QWidget* focus = Window().focusWidget();
+             charttest::PressKey(focus ? focus : &Window(), Qt::Key_F4, Qt::ControlModifier);
+         }},
+        {"File > Close", [this](QMdiSubWindow&) { Trigger(menu::mnFile, 1); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::set<std::string> before = Files();
+        before.erase("Big.csv");
+        QMdiSubWindow* loading = StartLoading("Big.csv");
+        ASSERT_NE(loading, nullptr);
+        RunFor(std::chrono::milliseconds(60));
+        ASSERT_TRUE(ChartOf(loading)->Loading()) << "the load ended too soon for the test";
+        way.close(*loading);
+        EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }, std::chrono::seconds(2)))
+            << "the first try closed nothing";
+        QThreadPool::globalInstance()->waitForDone(10000);
+        RunFor(std::chrono::milliseconds(50));
+        std::set<std::string> after = Files();
+        after.erase("Big.csv");
+        EXPECT_EQ(after, before) << "the folder as it was";
+    }
+}
+
+// The program ends when two imports have written their measurement files,
+// one into the private folder (a file of the import's name lies beside the
+// source), one beside its source, but before the window took them: no file
+// of either stays.
+TEST_F(MainWindowCharts, EndingTheProgramDuringAnImportLeavesNoFileOfIt)
+{
+    charttest::WriteRezFile(dir_.file("Hall.rez"), vb::DateSerial(2026, 3, 2), 60, 50);
+    const std::set<std::string> before = Files();
+    QMdiSubWindow* intoPrivate = StartLoading("Hall.csv");
+    QMdiSubWindow* beside = StartLoading("Room.csv");
+    ASSERT_NE(intoPrivate, nullptr);
+    ASSERT_NE(beside, nullptr);
+    QThreadPool::globalInstance()->waitForDone(20000);  // the window thread runs nothing meanwhile
+    program_.reset();
+    QThreadPool::globalInstance()->waitForDone(10000);
+    std::set<std::string> after = Files();
+    after.erase("Hall.csv");
+    after.erase("Room.csv");
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The curves of a chart, checked on the recording target: which readings
 // are drawn and how, the summary line, averages and extremes, and the
-// drawing's guards (Esc, a drawing asked for during a drawing).
+// guard of an empty view.
 
 #include <gtest/gtest.h>
 
@@ -385,50 +385,6 @@ TEST(CurveGuards, AnEmptyViewBeepsAndDrawsNoLabels)
     EXPECT_EQ(f.result, chart::DrawResult::Empty);
     EXPECT_EQ(f.beeps, 1);
     EXPECT_TRUE(f.target.Texts().empty());
-}
-
-data::ChartData DenseDay()
-{
-    return MakeChart(Series(At(2026, 3, 2), 10, 8640, [](std::size_t i) { return RoomClimate(i / 360.0); }));
-}
-
-TEST(CurveGuards, EscStopsARunningDrawing)
-{
-    const auto data = DenseDay();
-    chart::RecordingTarget target(kPictureWidth, kPictureHeight);
-    chart::ChartRenderer renderer;
-    std::vector<int> tenths;
-    std::vector<bool> busy;
-    renderer.hooks.Busy = [&](bool on) { busy.push_back(on); };
-    renderer.hooks.Progress = [&](int tenth) {
-        tenths.push_back(tenth);
-        if (tenth == 3)
-            renderer.RequestAbort();
-    };
-    EXPECT_EQ(renderer.Draw(target, OneDay(data)), chart::DrawResult::Aborted);
-    EXPECT_EQ(tenths, (std::vector<int>{1, 2, 3}));
-    EXPECT_LT(renderer.LastSummary().DrawnCount, 8640u / 2);
-    EXPECT_TRUE(target.TextsStartingWith("Measured values").empty());  // no summary, no averages
-    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(renderer.Drawing());
-
-    // Esc while nothing is drawn leaves the next drawing alone.
-    renderer.hooks.Progress = nullptr;
-    renderer.RequestAbort();
-    chart::RecordingTarget again(kPictureWidth, kPictureHeight);
-    EXPECT_EQ(renderer.Draw(again, OneDay(data)), chart::DrawResult::Drawn);
-    EXPECT_EQ(renderer.LastSummary().DrawnCount, 8640u);
-}
-
-TEST(CurveGuards, AnInactiveChartDrawsNothing)
-{
-    const auto data = Minutes(At(2026, 3, 2, 8), {{10, 50}, {30, 50}});
-    chart::RecordingTarget target(kPictureWidth, kPictureHeight);
-    chart::ChartRenderer renderer;
-    renderer.ChartInactive = true;
-    EXPECT_EQ(renderer.Draw(target, OneDay(data)), chart::DrawResult::Skipped);
-    EXPECT_EQ(renderer.ReDraw(target, OneDay(data)), chart::DrawResult::Skipped);
-    EXPECT_TRUE(target.ops.empty());
 }
 
 } // namespace

@@ -81,9 +81,6 @@ chart::ChartWindowEnvironment BenchEnvironment(ChartBench& bench)
     chart::ChartWindowEnvironment environment;
     environment.settings = &bench.settings;
     environment.region = vb::RegionalFormat::English();
-    environment.hooks.PicBarPos = [&bench](std::int64_t total, std::int64_t current) {
-        bench.picBar.emplace_back(total, current);
-    };
     environment.hooks.SetStateText = [&bench](const QString& text) {
         const QString previous = bench.stateTexts.isEmpty() ? QStringLiteral("Ready") : bench.stateTexts.last();
         bench.stateTexts << text;

@@ -123,7 +123,6 @@ public:
     chart::frmPlotFactory factory;
     FakeHost host;
     // Recorded hook calls.
-    std::vector<std::pair<std::int64_t, std::int64_t>> picBar;
     QStringList stateTexts;
     std::vector<bool> downloadEnabled;
 };

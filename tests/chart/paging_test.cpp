@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/ChartDocument.h"
-#include "chart/ChartPaging.h"
+#include "chart/model/ChartDocument.h"
+#include "chart/model/ChartPaging.h"
 #include "chart_fixture_support.h"
 
 #include <functional>
@@ -121,47 +121,45 @@ TEST(Paging, ShowAllAndTheRedrawMemory)
 }
 
 // The chart document, without any window: the person's steps on a file of
-// ten days and what each does to the view and whether it asks for a drawing.
+// ten days, what each does to the view (whole after each, by itself) and
+// whether it asks for a drawing.
 TEST(Paging, TheChartDocumentFollowsThePersonsSteps)
 {
     chart::ChartDocument doc;
-    EXPECT_FALSE(doc.CheckInterval()) << "no file, nothing to draw";
+    EXPECT_FALSE(doc.ShowAll()) << "no file, nothing to draw";
+    EXPECT_FALSE(doc.View());
     doc.SetData(charttest::MakeChart(charttest::Series(vb::DateSerial(2026, 1, 26), 3600, 10 * 24,
                                                        [](std::size_t) { return std::pair{20.0F, 50.0F}; })));
     ASSERT_EQ(doc.DayCount(), 10);
     EXPECT_EQ(doc.Days(), (DaySelection{0, 9})) << "the whole file in view";
-    EXPECT_TRUE(doc.CheckInterval()) << "the first check draws";
-    EXPECT_FALSE(doc.CheckInterval()) << "a second one does not";
+    EXPECT_FALSE(doc.ShowAll()) << "the same days again draw nothing";
 
     struct Step {
         const char* name;
-        std::function<void(chart::ChartDocument&)> act;
+        std::function<bool(chart::ChartDocument&)> act;
         DaySelection days;
         bool draws;
     };
     const Step steps[] = {
-        {"Week ticked", [](auto& d) { d.TickBox(PagingBox::Week, true); }, {0, 6}, true},
-        {"scrolled by one", [](auto& d) { d.ScrollTo(1); }, {1, 7}, true},
-        {"scrolled near the end", [](auto& d) { d.ScrollTo(6); }, {6, 9}, true},
-        {"Week unticked: the view stays", [](auto& d) { d.TickBox(PagingBox::Week, false); }, {6, 9}, false},
-        {"a free scroll keeps the length", [](auto& d) { d.ScrollTo(2); }, {2, 5}, true},
-        {"the end before the start", [](auto& d) { d.SelectEnd(1); }, {2, 2}, true},
-        {"Show all", [](auto& d) { d.ShowAll(); }, {0, 9}, true},
+        {"Week ticked", [](auto& d) { return d.TickBox(PagingBox::Week, true); }, {0, 6}, true},
+        {"scrolled by one", [](auto& d) { return d.ScrollTo(1); }, {1, 7}, true},
+        {"scrolled near the end", [](auto& d) { return d.ScrollTo(6); }, {6, 9}, true},
+        {"Week unticked: the view stays", [](auto& d) { return d.TickBox(PagingBox::Week, false); }, {6, 9}, false},
+        {"a free scroll keeps the length", [](auto& d) { return d.ScrollTo(2); }, {2, 5}, true},
+        {"the end before the start", [](auto& d) { return d.SelectEnd(1); }, {2, 2}, true},
+        {"Show all", [](auto& d) { return d.ShowAll(); }, {0, 9}, true},
+        {"a range dragged past the end", [](auto& d) { return d.Select({7, 12}); }, {7, 9}, true},
+        {"the same start again", [](auto& d) { return d.SelectStart(7); }, {7, 9}, false},
     };
     for (const Step& step : steps) {
-        step.act(doc);
-        // The window draws what ViewToDraw gives and checks again.
-        if (!doc.ViewToDraw()) {
-            EXPECT_EQ(doc.Days().End, doc.Days().Start) << step.name << ": corrected to one day";
-        }
-        EXPECT_EQ(doc.CheckInterval(), step.draws) << step.name;
+        EXPECT_EQ(step.act(doc), step.draws) << step.name;
         EXPECT_EQ(doc.Days(), step.days) << step.name;
         EXPECT_EQ(doc.Scroll().Value, step.days.Start) << step.name;
     }
     EXPECT_EQ(doc.Box(), PagingBox::None);
-    const std::optional<chart::ChartView> view = doc.ViewToDraw();
+    const std::optional<chart::ChartView> view = doc.View();
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->ViewStart, vb::DateSerial(2026, 1, 26));
+    EXPECT_EQ(view->ViewStart, vb::DateSerial(2026, 2, 2));
 }
 
 } // namespace

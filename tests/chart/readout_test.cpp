@@ -10,7 +10,7 @@
 #include "chart/render/ChartRenderer.h"
 #include "chart/render/ChartScale.h"
 #include "chart/render/FrameTexts.h"
-#include "chart/RangeSelection.h"
+#include "chart/model/RangeSelection.h"
 #include "chart/render/ReadOut.h"
 #include "chart/render/RecordingTarget.h"
 #include "chart_fixture_support.h"

@@ -123,18 +123,6 @@ TEST(RenderGui, ReadOutColumnIsTheColumnOfThePoint)
     }
 }
 
-TEST(RenderGui, APictureReplacedDuringADrawingIsNotWrittenPast)
-{
-    const auto data = MakeChart(Series(At(2026, 3, 2), 10, 8640, [](std::size_t i) { return RoomClimate(i / 360.0); }));
-    Picture p(1200, 800);
-    p.renderer.hooks.Progress = [&](int tenth) {
-        if (tenth == 2)
-            p.image = QImage(50, 40, QImage::Format_RGB32);  // the window resized meanwhile
-    };
-    EXPECT_EQ(p.Draw(InputsFor(data, At(2026, 3, 2), At(2026, 3, 2))), chart::DrawResult::Drawn);
-    EXPECT_EQ(p.image.size(), QSize(50, 40));
-}
-
 TEST(RenderGui, NoPointsWithoutA32BitPicture)
 {
     const auto data = MakeChart(Series(At(2026, 3, 2), 10, 8640, [](std::size_t i) { return RoomClimate(i / 360.0); }));

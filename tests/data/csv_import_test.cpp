@@ -337,23 +337,51 @@ TEST(CsvImport, ReadingStopsAsSoonAsTheCallerSaysNo)
     EXPECT_EQ(whole->ImpCount(), 10000U);
 }
 
-TEST(CsvImport, ProgressEveryTwentyFiveLinesWrapsAtAThousandSteps)
+// Every 25 lines the bar shows the part of the file read: it only moves
+// forward and ends at the file's size, in memory and from a file, plain or
+// UTF-16 (a piece read ahead counts as read).
+TEST(CsvImport, ProgressShowsThePartOfTheFileRead)
 {
-    std::string bytes;
+    std::string text;
     const int lines = 25 * 1000 + 60;
     for (int i = 1; i <= lines; ++i)
-        bytes += std::to_string(i) + ";01.02.2023;14:30:00;20;40\n";
+        text += std::to_string(i) + ";01.02.2023;14:30:00;20;40\n";
     for (int i = 0; i < 50; ++i)
-        bytes += "x;01.02.2023\n";  // lines without a reading move the bar too
-    std::vector<std::pair<std::size_t, std::size_t>> calls;
-    const auto result = data::ReadCsvBytes(bytes, kPlainSemicolon, vb::RegionalFormat::German(),
-                                           [&](std::size_t step, std::size_t total) { calls.emplace_back(step, total); });
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->ImpCount(), static_cast<std::size_t>(lines));
-    ASSERT_EQ(calls.size(), 1004U);
-    EXPECT_EQ(calls[0], (std::pair<std::size_t, std::size_t>{1, 1000}));
-    EXPECT_EQ(calls[999], (std::pair<std::size_t, std::size_t>{1000, 1000}));
-    EXPECT_EQ(calls[1000], (std::pair<std::size_t, std::size_t>{1, 1000}));
+        text += "x;01.02.2023\n";  // lines without a reading move the bar too
+    testsupport::TempDir dir;
+    struct Way {
+        const char* name;
+        std::string bytes;
+        bool fromFile;
+    };
+    const Way ways[] = {{"in memory", text, false},
+                        {"from a file", text, true},
+                        {"a UTF-16 file", Utf16("\xFF\xFE", text, false), true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::vector<std::pair<std::size_t, std::size_t>> calls;
+        const data::ProgressSink sink = [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); };
+        const std::string file = dir.file("progress.csv");
+        testsupport::WriteFileBytes(file, way.bytes);
+        const auto result = way.fromFile
+                                ? data::ReadCSV(file, kPlainSemicolon, vb::RegionalFormat::German(), sink, {})
+                                : data::ReadCsvBytes(way.bytes, kPlainSemicolon, vb::RegionalFormat::German(), sink);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result->ImpCount(), static_cast<std::size_t>(lines));
+        ASSERT_EQ(calls.size(), static_cast<std::size_t>((lines + 50) / 25));
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].second, way.bytes.size()) << i;
+            if (i > 0) {
+                EXPECT_GE(calls[i].first, calls[i - 1].first) << i;
+            }
+        }
+        if (!way.fromFile) {  // (a file is read ahead in pieces of a megabyte or two)
+            EXPECT_LT(calls.front().first, 2 * std::string_view("1;01.02.2023;14:30:00;20;40\n").size() * 25);
+        }
+        // The last ten lines come after the last call.
+        EXPECT_GE(calls.back().first, way.bytes.size() - 10 * std::string_view("x;01.02.2023\n").size());
+        EXPECT_LE(calls.back().first, way.bytes.size());
+    }
 }
 
 TEST(CsvImport, HugeInputsAreReadWithoutTrouble)

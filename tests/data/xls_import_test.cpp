@@ -133,10 +133,11 @@ TEST_F(XlsImportTest, ManyRowsWithContinuedStringTableAndProgress)
     ASSERT_EQ(result->ImpCount(), 1500U);
     EXPECT_DOUBLE_EQ(result->ImpDate[1499], At(2023, 2, 1, 0, 0, 0) + 1499 * 300 / 86400.0);
     EXPECT_FLOAT_EQ(result->ImpTemp[1499], 19.5F);
-    // Every tenth spreadsheet row (10, 20, ... 1500 of rows 2 to 1501).
+    // Every tenth spreadsheet row (10, 20, ... 1500 of rows 2 to 1501) of
+    // the sheet's 1501 rows.
     ASSERT_EQ(calls.size(), 150U);
-    EXPECT_EQ(calls.front(), (std::pair<std::size_t, std::size_t>{1, 1000}));
-    EXPECT_EQ(calls.back(), (std::pair<std::size_t, std::size_t>{150, 1000}));
+    EXPECT_EQ(calls.front(), (std::pair<std::size_t, std::size_t>{10, 1501}));
+    EXPECT_EQ(calls.back(), (std::pair<std::size_t, std::size_t>{1500, 1501}));
 }
 
 struct FailureCase {

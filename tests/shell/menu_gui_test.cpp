@@ -1,5 +1,5 @@
-// The main window's menus: built from the one table of its controls, ticked
-// from the options model, kept between runs, and what their items do.
+// The main window's menus: what a person sees in them, ticks kept between
+// runs, and what their items do.
 
 #include <QAction>
 #include <QApplication>
@@ -21,53 +21,84 @@ namespace {
 
 const frametest::IsolatedUser kUser;
 
-QString Utf8(std::string_view text)
+// The items of a menu as a person sees them: caption, shortcut, greyed
+// ("off") and tick ("[x]", "[ ]"); "---" for a separator; hidden items are
+// left out.
+QStringList Shown(const QMenu& menu)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QStringList items;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            items << QStringLiteral("---");
+            continue;
+        }
+        QString item = action->text().trimmed();
+        if (!action->shortcut().isEmpty())
+            item += QStringLiteral("  ") + action->shortcut().toString(QKeySequence::PortableText);
+        if (!action->isEnabled())
+            item += QStringLiteral("  off");
+        if (action->isCheckable())
+            item += action->isChecked() ? QStringLiteral("  [x]") : QStringLiteral("  [ ]");
+        items << item;
+    }
+    return items;
 }
 
-TEST(MenuTableTest, EveryItemHasItsIndexCaptionKeyTickAndState)
+// The English menus of a first start, as they open.
+TEST(MenuTableTest, TheMenusShowTheirCaptionsKeysTicksAndGreyedItems)
 {
-    frametest::Frame frame;  // as designed: no settings loaded yet
-    for (const ControlText& control : MainWindowControls()) {
-        if (control.kind != ControlKind::Menu)
-            continue;
-        const QString name = QString::fromStdString(ObjectName(control));
-        SCOPED_TRACE(name.toStdString());
-        QAction* action = frame->MenuAction(control.name, control.index);
-        ASSERT_NE(action, nullptr);
-        if (control.role == MenuRole::Bar || control.role == MenuRole::Submenu) {
-            QMenu* menu = frame->Menu(name.toStdString());
-            ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(menu->title(), Utf8(control.caption));
-            EXPECT_EQ(action, menu->menuAction());
-        } else {
-            EXPECT_EQ(action->objectName(), name);
-            EXPECT_EQ(action->isSeparator(), control.role == MenuRole::Separator);
-            if (control.role != MenuRole::Separator) {
-                EXPECT_EQ(action->text(), Utf8(control.caption));
-            }
-            EXPECT_EQ(action->shortcut(), QKeySequence(Utf8(control.shortcut), QKeySequence::PortableText));
-            EXPECT_EQ(action->isCheckable(), control.role == MenuRole::Toggle || control.role == MenuRole::Radio);
-            EXPECT_EQ(action->isChecked(), control.checked);
-        }
-        EXPECT_EQ(action->isVisible(), control.visible);
-        if (control.visible) {  // a hidden action reads as disabled
-            EXPECT_EQ(action->isEnabled(), control.enabled);
-        }
-        if (!control.parent.empty()) {
-            QMenu* parent = frame->Menu(control.parent);
-            ASSERT_NE(parent, nullptr);
-            EXPECT_TRUE(parent->actions().contains(action));
-        }
-    }
-
-    // The menus, then the clock (by name: its text is the time).
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
     QStringList bar;
-    for (QAction* top : frame->menuBar()->actions())
-        bar << (top->menu() ? top->text() : top->objectName());
-    EXPECT_EQ(bar, (QStringList{"&File", "&Chart", "&Logger", "T&imer", "&Options", "&Window", "&Help", "mnuDateTime"}));
-    EXPECT_EQ(frame->MenuAction("mnLogger", 41)->objectName(), QString("mnLogger_41"));
+    for (const QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            bar << top->text() + (top->isEnabled() ? QString() : QStringLiteral("  off"));
+    EXPECT_EQ(bar, (QStringList{"&File", "&Chart", "&Logger", "T&imer", "&Options", "&Window  off", "&Help"}));
+
+    const std::pair<const char*, QStringList> menus[] = {
+        {"mnuFile",
+         {"&Open ...  Ctrl+O", "&Close  Ctrl+X  off", "---", "&Export image size ...", "&Save Image  Ctrl+S  off",
+          "C&opy Image  Ctrl+C  off", "---", "&Print ...  Ctrl+P  off", "Print top &margin  [x]",
+          "Print &footer [filename/date]  [x]", "Printer line &thickness ...", "---", "E&xit"}},
+        {"mnuChart",
+         {"Interpolate humidity values  F2  [x]", "---", "Temperature in °C  F3  [x]",
+          "Temperature in °F  F4  [ ]", "---", "Show &humidity line  F6  [x]", "Show &dew point line  Shift+F6  [ ]",
+          "Show average &lines  F7  [x]", "Show min/max l&abels  F8  [x]", "Use lines instead of points  F9  [x]", "---",
+          "Set &max value ...", "Set mi&n value ...", "&Save min/max values  [ ]", "---", "Chart &offset ...  F11", "---",
+          "&Redraw chart  F5  off"}},
+        {"mnuLogger",
+         {"&Automatically download and save data  [ ]", "Start a&utomatically after download  [ ]",
+          "Display &chart after download  [x]", "---", "&Automatically export as CSV file  [x]",
+          "&CSV format settings ...", "---", "&Hide Logger sidebar  Ctrl+L  [ ]",
+          "Automatically hide Logger Side&bar  [ ]", "---", "&Send current date/time to the logger ...  off"}},
+        {"mnuTimer",
+         {"Timer &enabled  [ ]", "---", "&Daily  [ ]", "&Weekly   (Mondays)  [x]", "&Monthly  (1st of month)  [ ]", "---",
+          "Select &hour ..."}},
+        {"mnuOptions", {"&Language ...", "Modern &Window styles  [x]", "Check for &Update  [x]"}},
+        {"mnuWindow", {"Arrange &cascade"}},
+        {"mnuHelp", {"&About ...  F1"}},
+        {"mnuFile > &Export image size ...",
+         {"800 * 480  [ ]", "800 * 600  [ ]", "1024 * 600  [ ]", "1024 * 768  [ ]", "1280 * 720  [x]",
+          "1280 * 768  [ ]", "1280 * 1024  [ ]", "1920 * 1080  [ ]"}},
+        {"mnuFile > Printer line &thickness ...", {"Line thickness: &1  [ ]", "Line thickness: &2  [x]", "Line thickness: &3  [ ]"}},
+        {"mnuOptions > &Language ...", {"&English  [x]", "---", "Deutsch  [ ]"}},
+    };
+    for (const auto& [name, items] : menus) {
+        // A sub-menu by its parent and its caption.
+        const QStringList path = QString::fromUtf8(name).split(QStringLiteral(" > "));
+        const QMenu* menu = frame->Menu(path[0].toStdString());
+        for (qsizetype step = 1; menu && step < path.size(); ++step) {
+            const QMenu* parent = menu;
+            menu = nullptr;
+            for (const QAction* action : parent->actions())
+                if (action->text() == path[step])
+                    menu = action->menu();
+        }
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(Shown(*menu), items) << name;
+    }
 }
 
 TEST(MenuTableTest, TheHourMenuShowsTheFullHoursInTheShortTimeFormat)

@@ -19,37 +19,6 @@ void RenderPass::PrintCentred(double y, const std::string& text, Rgb colour)
     target.Print(target.ScaleWidth() / 2 - target.TextWidth(text) / 2, y, text, colour);
 }
 
-// A drawing from start to finish: the chart's controls are off meanwhile,
-// and whatever happens, they come back on and the busy flag goes down.
-class ChartRenderer::Session {
-public:
-    explicit Session(ChartRenderer& renderer) : renderer_(renderer)
-    {
-        renderer_.drawing_ = true;
-        renderer_.abortDraw_ = false;
-        if (renderer_.hooks.Busy)
-            renderer_.hooks.Busy(true);
-    }
-    ~Session()
-    {
-        if (renderer_.hooks.Busy)
-            renderer_.hooks.Busy(false);
-        renderer_.drawing_ = false;
-        renderer_.abortDraw_ = false;
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-private:
-    ChartRenderer& renderer_;
-};
-
-void ChartRenderer::RequestAbort()
-{
-    if (drawing_)
-        abortDraw_ = true;
-}
-
 namespace {
 
 bool CanDraw(const ChartInputs& in)
@@ -74,42 +43,30 @@ DrawResult ChartRenderer::CurvesOf(DrawTarget& target, const ChartInputs& in, Re
     RenderPass pass(target, in);
     if (!pass.scale.Usable())
         return DrawResult::Skipped;
-    auto progress = [this](int tenth) {
-        if (hooks.Progress)
-            hooks.Progress(tenth);
-        return !abortDraw_.load();
-    };
-    return DrawCurves(pass, readOut, summary_, progress, hooks.Beep);
+    return DrawCurves(pass, readOut, summary_, hooks.Beep);
 }
 
 DrawResult ChartRenderer::DrawDiag(DrawTarget& target, const ChartInputs& in)
 {
-    if (ChartInactive || !CanDraw(in))
+    if (!CanDraw(in))
         return DrawResult::Skipped;
-    Session session(*this);
     return FrameOf(target, in);
 }
 
 DrawResult ChartRenderer::ReDraw(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut)
 {
-    if (ChartInactive || !CanDraw(in))
+    if (!CanDraw(in))
         return DrawResult::Skipped;
-    Session session(*this);
     return CurvesOf(target, in, readOut);
 }
 
 DrawResult ChartRenderer::Draw(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut)
 {
-    if (ChartInactive || !CanDraw(in))
+    if (!CanDraw(in))
         return DrawResult::Skipped;
-    Session session(*this);
     const DrawResult frame = FrameOf(target, in);
     if (frame != DrawResult::Drawn)
         return frame;
-    if (abortDraw_)
-        return DrawResult::Aborted;
-    if (hooks.FrameDone)
-        hooks.FrameDone();
     return CurvesOf(target, in, readOut);
 }
 

@@ -6,11 +6,8 @@
 // chart's data, view, options, texts and the target's geometry.
 //
 // A drawing is one call that runs to its end; it never lets other events
-// run, so nothing can start another drawing in the middle of it. A drawing
-// can still be stopped at its progress points (RequestAbort, from the
-// progress hook or another thread).
+// run, so nothing can start another drawing in the middle of it.
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -38,8 +35,7 @@ struct ChartInputs {
 enum class DrawResult {
     Drawn,    // done
     Empty,    // the frame is drawn, but the view holds no reading (a beep)
-    Aborted,  // stopped (RequestAbort); what was drawn so far stays
-    Skipped,  // nothing drawn: the chart is inactive, or the view or the axis is empty
+    Skipped,  // nothing drawn: the view or the axis is empty
 };
 
 // One value with the slot offset of the view where it was found.
@@ -61,28 +57,10 @@ struct CurveSummary {
 class ChartRenderer {
 public:
     struct Hooks {
-        // A drawing starts (true) or ends (false): the window disables and
-        // enables its controls and the chart menus and shows the busy
-        // pointer.
-        std::function<void(bool)> Busy;
-        // The frame is drawn and the curves follow (the window hides its
-        // busy label so the curves can be seen growing).
-        std::function<void()> FrameDone;
-        // A tenth of the view is drawn (tenth = 1 .. 10); the pixels drawn so
-        // far have been committed.
-        std::function<void(int tenth)> Progress;
+        // A view without readings, or a picture that cannot take points.
         std::function<void()> Beep;
     };
     Hooks hooks;
-
-    // The chart window is not the active one (or is closing): drawings are
-    // skipped.
-    bool ChartInactive = false;
-
-    bool Drawing() const { return drawing_; }
-    // Asks a running drawing to stop at its next progress point. No effect
-    // while no drawing runs.
-    void RequestAbort();
 
     // Frame and axes: clears the target, titles, caption, serial line, time
     // axis, temperature scale and grid, frame, legend and, on paper, the
@@ -99,12 +77,9 @@ public:
     const CurveSummary& LastSummary() const { return summary_; }
 
 private:
-    class Session;
     DrawResult FrameOf(DrawTarget& target, const ChartInputs& in);
     DrawResult CurvesOf(DrawTarget& target, const ChartInputs& in, ReadOutTables* readOut);
 
-    std::atomic<bool> drawing_{false};
-    std::atomic<bool> abortDraw_{false};
     CurveSummary summary_;
 };
 

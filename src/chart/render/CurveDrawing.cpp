@@ -43,7 +43,7 @@ __attribute__((target("avx"))) void ZeroUpperAvx()
 // every switch between this program's SSE code and the AVX code of the maths
 // library pays a state transition: the dew point of a reading cost ten times
 // its price, a year of readings a fifth of a second. Cleared before the walk
-// over the readings and after every time events have run.
+// over the readings.
 void ClearUpperVectorState()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -325,8 +325,7 @@ public:
                           [this, entries](std::size_t from, std::size_t to) { DewPointsOf(entries, from, to); });
     }
 
-    // The view's readings from .. to - 1 (their index in entries), none of
-    // them at a progress point. The running sums stay in locals for the run:
+    // The view's readings from .. to - 1 (their index in entries). The running sums stay in locals for the run:
     // kept in the summary they would cost a round trip to memory a reading.
     void TakeRun(std::span<const data::SlotEntry> entries, std::size_t from, std::size_t to, std::int64_t firstSlot,
                  CurvePen& pen)
@@ -618,7 +617,7 @@ std::size_t ReadOutColumns(const RenderPass& pass)
 } // namespace
 
 DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& summary,
-                      const std::function<bool(int tenth)>& progress, const std::function<void()>& beep)
+                      const std::function<void()>& beep)
 {
     const data::ChartData& data = pass.data;
     if (readOut != nullptr)
@@ -637,68 +636,15 @@ DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& su
             beep();  // a picture without 32-bit pixels: no points can be drawn
     }
     pen.SetSurface(surface);
-    // What was gathered goes into the pixels, and the pixels are shown.
-    auto showPixels = [&] {
-        pen.Flush();
-        if (surface != nullptr)
-            target.CommitPixels();
-    };
-
-    // Ten progress points over the view; after each the pixels are shown and
-    // pending events may run (Esc is seen there).
-    const std::int64_t tenth = n / 10;
-    std::int64_t nextProgress = tenth;
-    auto reachProgress = [&]() -> bool {
-        showPixels();
-        const bool goOn = progress(static_cast<int>(std::min<std::int64_t>(10, nextProgress / tenth)));
-        if (walk.WantsSurface()) {
-            // The picture may have been replaced meanwhile: write into the one
-            // that is there now.
-            surface = target.Pixels();
-            pen.SetSurface(surface);
-        }
-        ClearUpperVectorState();
-        return goOn;
-    };
-
     ClearUpperVectorState();
-    bool aborted = false;
     const std::span<const data::SlotEntry> entries = data.SlotsBetween(first, first + std::max<std::int64_t>(n, -1));
     walk.PrepareDewPoints(entries);
-    std::size_t index = 0;
-    while (index < entries.size()) {
-        // The readings before the next progress point, in one run.
-        std::size_t end = entries.size();
-        if (tenth > 0)
-            end = static_cast<std::size_t>(
-                std::partition_point(entries.begin() + static_cast<std::ptrdiff_t>(index), entries.end(),
-                                     [&](const data::SlotEntry& e) { return e.slot - first < nextProgress; }) -
-                entries.begin());
-        walk.TakeRun(entries, index, end, first, pen);
-        if ((index = end) == entries.size())
-            break;
-        // A reading at the progress point or past it.
-        const std::int64_t offset = entries[index].slot - first;
-        if (offset > nextProgress) {
-            if ((aborted = !reachProgress()))
-                break;
-            nextProgress = (offset + tenth - 1) / tenth * tenth;
-        }
-        walk.TakeRun(entries, index, index + 1, first, pen);
-        ++index;
-        if (offset == nextProgress) {
-            if ((aborted = !reachProgress()))
-                break;
-            nextProgress += tenth;
-        }
-    }
-    if (!aborted && tenth > 0 && nextProgress <= n)
-        aborted = !reachProgress();
+    walk.TakeRun(entries, 0, entries.size(), first, pen);
     walk.Finish();
-    // Esc: what is drawn stays; no averages, no labels.
-    if (aborted)
-        return DrawResult::Aborted;
-    showPixels();
+    // What was gathered goes into the pixels, and the pixels are shown.
+    pen.Flush();
+    if (surface != nullptr)
+        target.CommitPixels();
 
     if (summary.DrawnCount == 0) {
         if (beep)

@@ -47,10 +47,8 @@ struct RenderPass {
 // The frame and axes (everything but the readings).
 void DrawFrameAndAxes(RenderPass& pass);
 
-// The curves, the summary line, the averages and the extremes. progress is
-// called after each tenth of the view; it returns false when the drawing is
-// to stop.
+// The curves, the summary line, the averages and the extremes.
 DrawResult DrawCurves(RenderPass& pass, ReadOutTables* readOut, CurveSummary& summary,
-                      const std::function<bool(int tenth)>& progress, const std::function<void()>& beep);
+                      const std::function<void()>& beep);
 
 } // namespace chart

@@ -7,7 +7,7 @@
 // ticked the user picks both; with Day, Week or Month ticked the end follows
 // from the start. The scroll bar's value is always the start entry.
 
-#include "chart/RangeSelection.h"  // DaySelection
+#include "chart/model/RangeSelection.h"  // DaySelection
 #include "platform/Dates.h"
 
 namespace chart {

@@ -4,12 +4,14 @@
 // private temporary folder when the source's folder cannot take it), then
 // the measurement file is read into chart data. The window hears of the
 // progress and of the outcome as events on its own thread; progress comes
-// only when the shown percentage changes, and at most about 30 times a
+// only when the shown percentage grows, and at most about 30 times a
 // second, which is all a person can see.
 //
-// Dropping the job cancels it: a workbook read stops at once, a CSV import
-// or a reading at the end of its phase; nothing more is delivered, and a
-// measurement file the job wrote into the temporary folder is deleted.
+// Dropping the job cancels it: a workbook read or a CSV import stops at
+// once, a reading at the end of its phase; nothing more is delivered, and a
+// measurement file the job wrote (into the temporary folder, or beside its
+// source, where none lay before) is deleted, by the worker or, when the
+// outcome was already on its way, by the job's end.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 #include "data/ChartData.h"
 #include "data/CsvImport.h"
 #include "data/DataError.h"
@@ -77,7 +79,7 @@ private:
 };
 
 // The percentage a person sees and the pace of its events: true when the
-// shown percentage of done/total changed and a thirtieth of a second has
+// shown percentage of done/total grew and a thirtieth of a second has
 // passed since the last event (the first and the last always pass).
 class ProgressPace {
 public:

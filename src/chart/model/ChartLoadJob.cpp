@@ -1,8 +1,10 @@
-#include "chart/ChartLoadJob.h"
+#include "chart/model/ChartLoadJob.h"
 
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 
 #include "data/ImportWriter.h"
 #include "data/ReadRez.h"
@@ -28,7 +30,9 @@ std::int64_t NowMs()
 bool ProgressPace::Due(std::size_t done, std::size_t total, std::int64_t nowMs)
 {
     const int percent = total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(done, total) * 100 / total);
-    if (percent == shown_)
+    // Only forward: a stage that starts its count again (a file read a
+    // second time) keeps its bar where it was.
+    if (percent <= shown_)
         return false;
     const bool edge = shown_ < 0 || percent == 100;
     if (!edge && nowMs - lastMs_ < kProgressEveryMs)
@@ -40,12 +44,57 @@ bool ProgressPace::Due(std::size_t done, std::size_t total, std::int64_t nowMs)
 
 // What the worker and the window share. `alive` and the events are only
 // touched on the window thread; `cancelled` is the worker's signal to stop.
+// A file the worker wrote is the worker's until the window takes the
+// outcome: `unclaimed` names it meanwhile, so that whoever comes first, the
+// worker finding the job cancelled or the job dropped after the outcome was
+// posted, deletes it. The window thread may end without running the post.
 struct ChartLoadJob::Shared {
     ChartLoadRequest request;
     ProgressEvent progress;
     DoneEvent done;
     bool alive = true;
     std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::optional<data::ImportTarget> unclaimed;  // guarded by mutex
+
+    // True: the outcome may go to the window, which then owns `written`;
+    // false: the job was cancelled and `written` is deleted.
+    bool Hand(const std::optional<data::ImportTarget>& written)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!cancelled) {
+                unclaimed = written;
+                return true;
+            }
+        }
+        Delete(written);
+        return false;
+    }
+    void Claim()
+    {
+        const std::lock_guard lock(mutex);
+        unclaimed.reset();
+    }
+    void Cancel()
+    {
+        std::optional<data::ImportTarget> written;
+        {
+            const std::lock_guard lock(mutex);
+            cancelled = true;
+            written.swap(unclaimed);
+        }
+        Delete(written);
+    }
+    static void Delete(const std::optional<data::ImportTarget>& written)
+    {
+        if (!written)
+            return;
+        if (written->temporary)
+            DeleteTempImport(written->path);
+        else
+            std::remove(written->path.c_str());
+    }
 
     void Post(std::function<void(Shared&)> event, std::shared_ptr<Shared> self)
     {
@@ -134,6 +183,7 @@ private:
             return;
         }
         outcome.rezFile = target.path;
+        written_ = target;
         if (target.temporary)
             outcome.tempRezFile = target.path;
     }
@@ -144,22 +194,27 @@ private:
         outcome.read = data::ReadREZ(outcome.rezFile, shared_->request.region, progress);
     }
 
+    // A cancelled load leaves nothing behind: the measurement file of its
+    // import goes, the temporary one and one it wrote beside its source
+    // (where none lay before) alike.
     void Deliver(LoadOutcome outcome)
     {
+        if (!shared_->Hand(written_))
+            return;
         auto box = std::make_shared<LoadOutcome>(std::move(outcome));
         shared_->Post(
             [box](ChartLoadJob::Shared& s) {
+                // Not alive: the job's end deleted the file.
                 if (const ChartLoadJob::DoneEvent event = s.alive ? s.done : nullptr) {
+                    s.Claim();
                     event(std::move(*box));
-                    return;
                 }
-                // Nobody waits for it any more: no temporary file stays.
-                DeleteTempImport(box->tempRezFile);
             },
             shared_);
     }
 
     std::shared_ptr<ChartLoadJob::Shared> shared_;
+    std::optional<data::ImportTarget> written_;
 };
 
 ChartLoadJob::ChartLoadJob(ChartLoadRequest request, ProgressEvent progress, DoneEvent done)
@@ -174,7 +229,7 @@ ChartLoadJob::ChartLoadJob(ChartLoadRequest request, ProgressEvent progress, Don
 ChartLoadJob::~ChartLoadJob()
 {
     shared_->alive = false;
-    shared_->cancelled = true;
+    shared_->Cancel();
     shared_->progress = nullptr;
     shared_->done = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "chart/ChartLoad.h"
+#include "chart/model/ChartLoad.h"
 
 #include <QFile>
 #include <QStringList>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartPaging.h"
-#include "chart/RangeSelection.h"
+#include "chart/model/ChartPaging.h"
+#include "chart/model/RangeSelection.h"
 #include "chart/render/ChartTypes.h"
 #include "data/ChartData.h"
 
@@ -19,7 +19,8 @@ namespace chart {
 
 class ChartDocument {
 public:
-    // The file's readings arrive (the whole file is in view).
+    // The file's readings arrive (the whole file is in view; the window
+    // draws it).
     void SetData(data::ChartData data);
     const data::ChartData* Data() const { return data_ ? &*data_ : nullptr; }
     data::ChartData* MutableData() { return data_ ? &*data_ : nullptr; }
@@ -32,26 +33,24 @@ public:
     PagingBox Box() const { return box_; }
     const ScrollSettings& Scroll() const { return scroll_; }
 
-    // What the person chose; each is followed by CheckInterval.
-    void SelectStart(int entry) { days_.Start = entry; }
-    void SelectEnd(int entry) { days_.End = entry; }
-    void Select(DaySelection days) { days_ = days; }
+    // What the person chose. Each command leaves the view whole (the end
+    // not before the start: one day at the start; the end and the scroll
+    // bar agreeing with the start and the box) and returns true when the
+    // view's days differ from those it last reported (or SetData showed).
+    bool SelectStart(int entry);
+    bool SelectEnd(int entry);
+    bool Select(DaySelection days);
     // A paging box ticked (the others go) or unticked (the view stays and
-    // both ends are free again: false, nothing to check).
+    // both ends are free again: false).
     bool TickBox(PagingBox box, bool ticked);
     // "Show all": no box, the first and the last day.
-    void ShowAll();
+    bool ShowAll();
     // The scroll bar moved to value: the start follows; without a box the
     // view keeps its length.
-    void ScrollTo(int value);
+    bool ScrollTo(int value);
 
-    // Makes the end and the scroll bar agree with the start and the box.
-    // True when the days differ from those of the last drawing this caused.
-    bool CheckInterval();
-
-    // The view to draw: nullopt when the end lies before the start, which is
-    // then corrected to one day at the start (CheckInterval draws that).
-    std::optional<ChartView> ViewToDraw();
+    // The view to draw; nullopt without readings.
+    std::optional<ChartView> View() const;
 
     // --- the chart's options ----------------------------------------------------
     TempUnit Unit() const { return unit_; }
@@ -59,6 +58,9 @@ public:
     void SetUnit(TempUnit unit);
 
 private:
+    // Makes the view whole; true when its days changed.
+    bool Settle();
+
     std::optional<data::ChartData> data_;
     DaySelection days_{0, 0};
     PagingBox box_ = PagingBox::None;

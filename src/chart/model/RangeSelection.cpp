@@ -1,4 +1,4 @@
-#include "chart/RangeSelection.h"
+#include "chart/model/RangeSelection.h"
 
 #include <algorithm>
 #include <cmath>

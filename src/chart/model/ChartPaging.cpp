@@ -1,4 +1,4 @@
-#include "chart/ChartPaging.h"
+#include "chart/model/ChartPaging.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "chart/ChartDocument.h"
+#include "chart/model/ChartDocument.h"
 
 #include <algorithm>
 
@@ -12,6 +12,7 @@ void ChartDocument::SetData(data::ChartData data)
     scroll_ = {};
     scroll_.Max = std::max(DayCount() - 1, 0);
     memory_ = {};
+    Settle();
 }
 
 int ChartDocument::DayCount() const
@@ -26,6 +27,24 @@ vb::OleDate ChartDocument::DayOf(int entry) const
     return data_->DayList[static_cast<std::size_t>(std::clamp(entry, 0, DayCount() - 1))].Day;
 }
 
+bool ChartDocument::SelectStart(int entry)
+{
+    days_.Start = entry;
+    return Settle();
+}
+
+bool ChartDocument::SelectEnd(int entry)
+{
+    days_.End = entry;
+    return Settle();
+}
+
+bool ChartDocument::Select(DaySelection days)
+{
+    days_ = days;
+    return Settle();
+}
+
 bool ChartDocument::TickBox(PagingBox box, bool ticked)
 {
     if (!ticked) {
@@ -34,44 +53,42 @@ bool ChartDocument::TickBox(PagingBox box, bool ticked)
         return false;
     }
     box_ = box;
-    return true;
+    return Settle();
 }
 
-void ChartDocument::ShowAll()
+bool ChartDocument::ShowAll()
 {
     box_ = PagingBox::None;
     days_ = AllDays(DayCount());
+    return Settle();
 }
 
-void ChartDocument::ScrollTo(int value)
+bool ChartDocument::ScrollTo(int value)
 {
     if (box_ != PagingBox::None)
         days_.Start = value;  // the interval check moves the end
     else
         days_ = ScrollFreeRange(value, days_, DayCount());
+    return Settle();
 }
 
-bool ChartDocument::CheckInterval()
+bool ChartDocument::Settle()
 {
     const int count = DayCount();
     if (count == 0)
         return false;
-    const IntervalCheck check = chart::CheckInterval(days_, count, box_, DayOf(std::max(days_.Start, 0)));
+    if (days_.End < days_.Start)
+        days_.End = days_.Start;
+    const IntervalCheck check = CheckInterval(days_, count, box_, DayOf(std::max(days_.Start, 0)));
     days_ = check.Days;
     scroll_ = check.Scroll;
-    // Only a change of days redraws; whoever redraws the same days asks for
-    // it himself.
     return memory_.Changed(days_);
 }
 
-std::optional<ChartView> ChartDocument::ViewToDraw()
+std::optional<ChartView> ChartDocument::View() const
 {
     if (!data_ || DayCount() == 0)
         return std::nullopt;
-    if (days_.End < days_.Start) {
-        days_.End = days_.Start;
-        return std::nullopt;
-    }
     return ViewOfDays(*data_, DayOf(days_.Start), DayOf(days_.End));
 }
 
