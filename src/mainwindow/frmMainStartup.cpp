@@ -369,7 +369,8 @@ bool frmMain::MDIForm_Unload()
         // code still runs on this window. Close once it has ended.
         platform::ui().Beep();
         closeDeferred_ = true;
-        SetStatusLine(Q(Strings()[strMsg::ClosesAfterOperation]));
+        SetStatusLine(Q(Strings()[logger_->Session().Busy() ? strMsg::ClosesAfterLoggerOperation
+                                                             : strMsg::ClosesAfterOperation]));
         return false;
     }
     unloaded_ = true;

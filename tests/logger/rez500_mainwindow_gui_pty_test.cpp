@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/qt/Regional.h"
 #include "platform/qt/Ui.h"
 #include "shell/ShellSettings.h"
+#include "shell/StringTables.h"
 #include "mainwindow/frmMain.h"
 #include "sim/rez500/Rez500Session.h"
 #include "support/TestSupport.h"
@@ -216,6 +218,9 @@ TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
     control.frameControl5->cbDownload5->click();
     RunFor(1000);
     EXPECT_FALSE(window->close()) << "the first close waits for the download";
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+              shell::Strings()[shell::strMsg::ClosesAfterLoggerOperation])
+        << "the first close says that a second one stops the download";
     RunFor(500);
     ASSERT_TRUE(window->isVisible());
     ASSERT_TRUE(control.Shown().downloading);
