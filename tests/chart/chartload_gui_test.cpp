@@ -35,6 +35,9 @@
 
 namespace {
 
+// Before any test asks for the program's private folder.
+[[maybe_unused]] const bool kImportFoldersApart = (charttest::KeepImportFoldersApart(), true);
+
 using charttest::ChartBench;
 namespace fs = std::filesystem;
 

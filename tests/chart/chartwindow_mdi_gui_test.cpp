@@ -33,6 +33,9 @@
 
 namespace {
 
+// Before any test asks for the program's private folder.
+[[maybe_unused]] const bool kImportFoldersApart = (charttest::KeepImportFoldersApart(), true);
+
 namespace menu = shell::menu;
 
 testsupport::IsolatedUser user;

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/RezFormat.h"
 
@@ -185,6 +186,15 @@ std::string WriteCsvFile(const std::string& path, vb::OleDate start, std::size_t
     }
     testsupport::WriteFileBytes(path, text);
     return path;
+}
+
+void KeepImportFoldersApart()
+{
+    static const testsupport::TempDir own;
+    // Passable (not readable) for a test that loads as another user.
+    namespace fs = std::filesystem;
+    fs::permissions(own.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    ::setenv("TMPDIR", own.path().c_str(), 1);
 }
 
 } // namespace charttest

@@ -143,4 +143,9 @@ std::string WriteRezFile(const std::string& path, vb::OleDate start, int interva
 // apart from start (header line included; count 0 gives the header only).
 std::string WriteCsvFile(const std::string& path, vb::OleDate start, std::size_t count);
 
+// The program's private import folders live in TMPDIR: the calling test
+// program gets one of its own (for as long as it runs), so that the imports
+// of the test programs running beside it never show among its files.
+void KeepImportFoldersApart();
+
 } // namespace charttest
