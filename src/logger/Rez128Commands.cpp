@@ -124,7 +124,7 @@ bool Rez128Control::PostStop()
     return true;
 }
 
-bool Rez128Control::PostDownload(std::function<void(bool saved)> done)
+bool Rez128Control::PostDownload(std::function<void(DownloadOutcome outcome)> done)
 {
     if (!Session().DownloadREZ128(control_.CommandOptions(), std::move(done)))
         return false;

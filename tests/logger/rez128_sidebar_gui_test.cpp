@@ -601,6 +601,34 @@ TEST(Rez128SideBar, AnUnreadableLoggerWaitsForItsReadout)
     ExpectWindowUsable(rig);
 }
 
+// A new logger that holds too few readings to download (none or one) has
+// nothing that a start could erase: with "Start automatically" ticked it is
+// started again as it was.
+TEST(Rez128SideBar, ANewLoggerWithTooFewReadingsIsStartedAgain)
+{
+    for (const std::size_t readings : {0U, 1U}) {
+        SCOPED_TRACE(readings);
+        Rez128Rig rig;
+        StoppedRecording few;
+        few.readings = readings;
+        rig.Load(few);
+        rig.host.options.menus.SetChecked(mnLogger, 11, true);
+        rig.host.options.menus.SetChecked(mnLogger, 12, true);
+        rig.issuanceAnswer = Issue();
+        rig.Connect();
+        rig.NewLetters();
+        rig.ui.AnswerMsg(platform::MsgResult::Ok);  // no readings to download
+        rig.Tick();
+        const std::string letters = rig.NewLetters();
+        EXPECT_EQ(letters.find('R'), std::string::npos) << letters;
+        EXPECT_EQ(letters.substr(0, 1), "S") << letters;
+        EXPECT_TRUE(rig.Model().IsRecording());
+        EXPECT_TRUE(rig.ui.Questions().back().text.startsWith("No readings to download"));
+        EXPECT_TRUE(RezFiles(rig).empty());
+        ExpectWindowUsable(rig);
+    }
+}
+
 TEST(Rez128SideBar, NoRestartAfterADownloadThatCouldNotBeSaved)
 {
     Rez128Rig rig;
