@@ -186,6 +186,11 @@ void Rez128Control::Tell(Rez128Notice notice)
         platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartRefused]) + "  "),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
         break;
+    case Rez128Notice::StartUnanswered:
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartUnanswered]) + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              Title(host_, strMsg::Attention));
+        break;
     case Rez128Notice::TimerEnabled:
         platform::ui().MsgBox(Q(texts[strMsg::TimerEnabled] + "  "),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,

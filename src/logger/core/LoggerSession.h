@@ -96,6 +96,7 @@ enum class Rez128Notice {
     StoppedByItself,  // no stop time stored: the end shown is only estimated
     NotStarted,       // the start just sent did not take
     StartRefused,     // the logger answered the start with NAK: nothing started
+    StartUnanswered,  // the start got no answer: the logger may have started
     TimerEnabled,     // the automatic read-out leaves a recording logger to the scheduler
 };
 

@@ -2,9 +2,9 @@
 // stop, the download into a measurement file, and the automatic read-out
 // of a newly connected logger. The action log is written before the logger
 // is contacted, so it records the attempt even when the logger cannot be
-// reached; the issuance register and the device-ID list record a start only
-// once the logger has taken it. No file that cannot be written ever stops a
-// command.
+// reached; the issuance register and the device-ID list record a start once
+// it has been sent and not refused. No file that cannot be written ever
+// stops a command.
 
 #include "logger/core/ActionLog.h"
 #include "logger/core/DownloadSave.h"
@@ -48,10 +48,13 @@ void Rez128Link::ClearData(Item line)
 
 // Starting overwrites everything the logger holds. The issuance dialog may
 // call the start off (the "START:" entry is written before it all the
-// same). A logger that refuses the start (NAK) is told at once; one that
+// same). A logger that refuses the start (NAK) is told at once, and nothing
+// of the start is recorded: it did not happen. A start that reached the
+// logger and got no answer may have taken: it is recorded like an
+// acknowledged one (issuance register, device-ID list), so that the stop
+// that follows finds the issue it ends, and the person is told. One that
 // acknowledges it and still does not start is found out by the next status
-// read-out. Only an acknowledged start is recorded (issuance register,
-// device-ID list): one that was refused, or never answered, is no issue.
+// read-out. A logger that could not be opened got no start at all.
 void Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
@@ -94,14 +97,15 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
         return;
     }
     refreshStatus_ = true;
-    if (sent.sentAt != 0)
-        lastStartSent_ = sent.sentAt;
-    if (!sent.acknowledged)
+    if (sent.sentAt == 0)
         return;
+    lastStartSent_ = sent.sentAt;
     ReportRegister(RecordIssue(issuance, facts, issued));
     if (std::optional<DeviceIdList> list = context_.List())
         context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
                                               static_cast<std::uint8_t>(request.interval)));
+    if (!sent.acknowledged)
+        context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartUnanswered); });
 }
 
 // ------------------------------------------------------------------- stop
