@@ -21,6 +21,7 @@ enum class MessageList { strMsg, strLabels, strStates };
 namespace msg {
 inline constexpr int Error = 1;                // the reason is in detail
 inline constexpr int TooFewValues = 14;
+inline constexpr int NoRezExcel = 16;         // a workbook whose A1 does not hold "nummer"
 inline constexpr int NewerVersion = 28;        // a measurement file of a variant this program does not know
 inline constexpr int NotMeasurementFile = 32;
 inline constexpr int FileEndsEarly = 33;       // # = the readings read
@@ -36,7 +37,6 @@ inline constexpr int NotShownSameSlot = 42;    // #1 readings, #2 "second" or "m
 inline constexpr int FileMissing = 9;          // # = the file
 inline constexpr int CsvLayoutUnknown = 73;    // no line of the CSV file has the columns of a reading
 inline constexpr int XlsSheetEmpty = 74;
-inline constexpr int XlsNotReadings = 75;      // A1 does not hold "nummer"
 inline constexpr int XlsDateTimeUnreadable = 76;  // #1 row, #2 the text of its date and time
 inline constexpr int XlsNotWorkbook = 77;
 inline constexpr int XlsDamaged = 78;

@@ -100,7 +100,7 @@ Result<ImportedSeries> XlsReader::Read(const SheetOpener& open)
     if (!sheet.Next(row, failure))
         return failure.empty() ? NotARezWorkbook(fileName_, msg::XlsSheetEmpty) : Failed(sheet, failure);
     if (text::ToLower(CellText(row[A])) != "nummer")
-        return NotARezWorkbook(fileName_, msg::XlsNotReadings);
+        return NotARezWorkbook(fileName_, msg::NoRezExcel);
 
     ImportedSeries series;
     for (unsigned excelRow = 2; sheet.Next(row, failure); ++excelRow) {

@@ -124,7 +124,7 @@ bool Rez128Control::PostStop()
     return true;
 }
 
-bool Rez128Control::PostDownload(std::function<void(bool saved)> done)
+bool Rez128Control::PostDownload(std::function<void(DownloadOutcome outcome)> done)
 {
     if (!Session().DownloadREZ128(control_.CommandOptions(), std::move(done)))
         return false;
@@ -185,6 +185,11 @@ void Rez128Control::Tell(Rez128Notice notice)
     case Rez128Notice::StartRefused:
         platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartRefused]) + "  "),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
+        break;
+    case Rez128Notice::StartUnanswered:
+        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartUnanswered]) + "  "),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              Title(host_, strMsg::Attention));
         break;
     case Rez128Notice::TimerEnabled:
         platform::ui().MsgBox(Q(texts[strMsg::TimerEnabled] + "  "),

@@ -49,10 +49,11 @@ public:
     void cbStop_Click();
     void cbDownload_Click();
     // The commands without questions (the scheduler's); false when not
-    // posted. done(saved) follows a posted download.
+    // posted. done(outcome) follows a posted download, and then says alone
+    // why nothing was saved.
     bool PostStart(bool byScheduler = false);
     bool PostStop();
-    bool PostDownload(std::function<void(bool saved)> done = {});
+    bool PostDownload(std::function<void(DownloadOutcome outcome)> done = {});
     // What the automatic read-out of a new logger may do, as the menus say
     // now; nothing when "Automatically download and save data" is unticked.
     std::optional<AutoReadRequest> AutoRead() const;

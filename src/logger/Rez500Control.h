@@ -21,6 +21,7 @@ struct MainOptions;
 namespace logger {
 
 class LoggerControl;
+struct Rez500Estimate;
 class LoggerSession;
 
 // The REZ 500's interval code (0, 1, 2) in seconds (10, 60, 300); 0 for
@@ -70,7 +71,7 @@ private:
     QString CalculatedEnd(const LoggerState& state);
     void ShowMemory(const LoggerState& state, const QString& endText);
     void NoLoggerDisplay();
-    void ClearRecordingTime(const LoggerState& logger);
+    void ShowModeAndInterval(const LoggerState& logger, const Rez500Estimate& estimate);
     void EndDateColour(bool recording);
     void DownloadButton(const LoggerState& state, bool refreshed);
     void ColourDownloadButton(bool enabled);

@@ -301,12 +301,6 @@ void Rez500Control::DownloadButton(const LoggerState& state, bool refreshed)
 void Rez500Control::DauerRefresh5()
 {
     FrameControl5& panel = *control_.frameControl5;
-    FrameData& data = *control_.frameData;
-    const LoggerState& logger = control_.Shown();
-    if (!(logger.kind == LoggerKind::Rez500 && logger.connected)) {
-        ClearRecordingTime(logger);
-        return;
-    }
     const MainOptions& options = host_.Options();
     Rez500Choice choice;
     if (options.mode500 != ModeChoice::None)
@@ -316,10 +310,7 @@ void Rez500Control::DauerRefresh5()
                                  : 0;
     const Rez500Estimate estimate =
         EstimateRecording(choice, host_.Time().clock->Now(), host_.Texts(), control_.Region());
-    if (estimate.modeText)
-        data.lMode->setText(Q(*estimate.modeText));
-    if (estimate.intervalText)
-        data.lInterval->setText(Q(*estimate.intervalText));
+    ShowModeAndInterval(control_.Shown(), estimate);
     panel.lMaxRecordDays5->setText(Q(estimate.maxDaysText));
     panel.lMaxRecordDays5->setToolTip(Q(estimate.maxDaysTooltip));
     panel.lbMaxRecordDays5->setToolTip(Q(estimate.maxDaysTooltip));
@@ -327,22 +318,23 @@ void Rez500Control::DauerRefresh5()
     panel.llBatt->setToolTip(panel.lbBatt->toolTip());
 }
 
-// Without a connected REZ 500 no logger has given an interval or a mode:
-// the labels show none (the stored options are only the next settings),
-// except the interval and mode of a REZ 128 that the side bar shows.
-void Rez500Control::ClearRecordingTime(const LoggerState& logger)
+// The status frame's mode and interval are a logger's: a connected REZ 500
+// shows the settings chosen for it; without one they are empty (the stored
+// options are only the next settings), except the interval and mode of a
+// REZ 128 that the side bar shows. The maximum recording time and battery
+// life only say what the chosen settings would give, so they always show.
+void Rez500Control::ShowModeAndInterval(const LoggerState& logger, const Rez500Estimate& estimate)
 {
-    FrameControl5& panel = *control_.frameControl5;
     FrameData& data = *control_.frameData;
-    if (!(logger.kind == LoggerKind::Rez128 && logger.present)) {
+    if (logger.kind == LoggerKind::Rez500 && logger.connected) {
+        if (estimate.modeText)
+            data.lMode->setText(Q(*estimate.modeText));
+        if (estimate.intervalText)
+            data.lInterval->setText(Q(*estimate.intervalText));
+    } else if (!(logger.kind == LoggerKind::Rez128 && logger.present)) {
         data.lMode->clear();
         data.lInterval->clear();
     }
-    panel.lMaxRecordDays5->clear();
-    panel.lMaxRecordDays5->setToolTip({});
-    panel.lbMaxRecordDays5->setToolTip({});
-    panel.llBatt->clear();
-    panel.llBatt->setToolTip({});
 }
 
 } // namespace logger

@@ -10,6 +10,12 @@ bool SessionSchedulerLogger::Detected() const
     return control_.Shown().passes > 0;
 }
 
+bool SessionSchedulerLogger::RecordingWhenDetected() const
+{
+    const LoggerState& shown = control_.Shown();
+    return shown.kind == LoggerKind::Rez128 && shown.recordingAtFirstPass;
+}
+
 bool SessionSchedulerLogger::Rez128Connected() const
 {
     const LoggerState& shown = control_.Shown();
@@ -31,7 +37,7 @@ bool SessionSchedulerLogger::PostStop()
     return Rez128Connected() && control_.Rez128().PostStop();
 }
 
-bool SessionSchedulerLogger::PostDownload(std::function<void(bool saved)> done)
+bool SessionSchedulerLogger::PostDownload(std::function<void(shell::DownloadOutcome outcome)> done)
 {
     return Rez128Connected() && control_.Rez128().PostDownload(std::move(done));
 }

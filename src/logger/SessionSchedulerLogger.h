@@ -15,11 +15,12 @@ public:
     explicit SessionSchedulerLogger(LoggerControl& control) : control_(control) {}
 
     bool Detected() const override;
+    bool RecordingWhenDetected() const override;
     bool Rez128Connected() const override;
     bool Recording() const override;
     bool Busy() const override;
     bool PostStop() override;
-    bool PostDownload(std::function<void(bool saved)> done) override;
+    bool PostDownload(std::function<void(shell::DownloadOutcome outcome)> done) override;
     bool PostStart() override;
 
 private:

@@ -257,7 +257,7 @@ private:
     void CreateScheduler();
     void ShowTimerHour();
     void ShowMenuClock(vb::OleDate now);
-    void TellSchedulerProblem(const std::string& message);
+    void TellSchedulerProblem(strMsg::Item message);
 
     Environment env_;
     platform::TimeServices time_;

@@ -76,15 +76,15 @@ void frmMain::CreateScheduler()
         const std::string caption = enabled ? enabled->text().toStdString() : options_.menus.Item(mnTimer, 0).caption;
         logger_->ShowTimerTip(QString::fromStdString(TimerTip(caption, next, region_)));
     };
-    window.Tell = [this](const std::string& message) { TellSchedulerProblem(message); };
+    window.Tell = [this](strMsg::Item message) { TellSchedulerProblem(message); };
     scheduler_ = std::make_unique<ReadoutScheduler>(options_.menus, settings_, *time_.clock, region_, std::move(window));
 }
 
-void frmMain::TellSchedulerProblem(const std::string& message)
+void frmMain::TellSchedulerProblem(strMsg::Item message)
 {
     const QString title = QString::fromStdString(AlertTitle(Strings(), strMsg::Attention));
-    platform::ui().MsgBox(QString::fromStdString(message), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                          title);
+    platform::ui().MsgBox(QString::fromStdString(MsgCL(Strings()[message])),
+                          platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, title);
 }
 
 // The clock face and the accessible text of the ticked hour.

@@ -18,16 +18,6 @@ using namespace menu;
 // has been read out when the target comes.
 constexpr std::int64_t kLeadSeconds = 5;
 
-constexpr char kNotSaved[] =
-    "The scheduled read-out of the REZ 128 could not save its readings, so the logger was not "
-    "started again: it still holds them. Download them by hand, then start the logger.";
-constexpr char kPulled[] =
-    "The REZ 128 was disconnected during the scheduled read-out: its readings were not downloaded "
-    "and it was not started again. It still holds them.";
-constexpr char kNotRestarted[] =
-    "The REZ 128 was not started again after the scheduled read-out: no REZ 128 is connected. "
-    "Its readings have been saved.";
-
 // The date and time to the whole second, as one number: a second begins at
 // its full second (a tenth of a millisecond of floating-point error counts as
 // on it), never half a second early, so that nothing is started before the
@@ -206,7 +196,7 @@ void ReadoutScheduler::CheckCatchUp()
     }
     if (!logger_->Detected())
         return;
-    if (logger_->Rez128Connected() && logger_->Recording()) {
+    if (logger_->RecordingWhenDetected() && logger_->Rez128Connected() && logger_->Recording()) {
         // Busy: the test repeats next second.
         if (!logger_->Busy() && BeginReadout(*catchUp_))
             catchUp_.reset();
@@ -229,7 +219,7 @@ bool ReadoutScheduler::BeginReadout(vb::OleDate target)
 void ReadoutScheduler::CheckStopping()
 {
     if (!logger_ || !logger_->Rez128Connected()) {
-        ReadoutFailed(kPulled);
+        ReadoutFailed(strMsg::SchedulerPulledOut);
         return;
     }
     const bool confirmed = !logger_->Busy() && !logger_->Recording();
@@ -246,33 +236,35 @@ void ReadoutScheduler::PostDownload()
     phase_ = Phase::Downloading;
     const std::weak_ptr<bool> alive = alive_;
     const std::uint64_t readout = readout_;
-    const bool posted = logger_->PostDownload([this, alive, readout](bool saved) {
+    const bool posted = logger_->PostDownload([this, alive, readout](DownloadOutcome outcome) {
         if (alive.lock())
-            DownloadDone(readout, saved);
+            DownloadDone(readout, outcome);
     });
     if (!posted && phase_ == Phase::Downloading)
         phase_ = Phase::Stopping;
 }
 
-void ReadoutScheduler::DownloadDone(std::uint64_t readout, bool saved)
+// Starting a logger whose readings were not saved would erase their only
+// copy; one that held too few readings to download loses nothing by it.
+void ReadoutScheduler::DownloadDone(std::uint64_t readout, DownloadOutcome outcome)
 {
     if (readout != readout_ || phase_ != Phase::Downloading)
         return;
-    if (!saved) {
-        // Starting the logger would erase the only copy of its readings.
-        ReadoutFailed(kNotSaved);
-        return;
+    switch (outcome) {
+    case DownloadOutcome::Saved:
+    case DownloadOutcome::NothingToSave: phase_ = Phase::RestartPending; break;
+    case DownloadOutcome::LoggerGone: ReadoutFailed(strMsg::SchedulerPulledOut); break;
+    case DownloadOutcome::NotSaved: ReadoutFailed(strMsg::SchedulerNotSaved); break;
     }
-    phase_ = Phase::RestartPending;
 }
 
 void ReadoutScheduler::CheckRestart()
 {
     if (SecondsSince(*keptTarget_) < 0)
         return;
-    std::string problem;
+    std::optional<strMsg::Item> problem;
     if (!logger_ || !logger_->Rez128Connected()) {
-        problem = kNotRestarted;
+        problem = strMsg::SchedulerNotRestarted;
     } else if (logger_->Busy()) {
         return;
     } else if (!logger_->Recording() && !logger_->PostStart()) {
@@ -283,11 +275,11 @@ void ReadoutScheduler::CheckRestart()
     phase_ = Phase::Waiting;
     keptTarget_.reset();
     SetTimerNext();
-    if (!problem.empty() && window_.Tell)
-        window_.Tell(problem);
+    if (problem && window_.Tell)
+        window_.Tell(*problem);
 }
 
-void ReadoutScheduler::ReadoutFailed(const std::string& why)
+void ReadoutScheduler::ReadoutFailed(strMsg::Item why)
 {
     // The next read-out is the one after the target of this one, not this
     // one again: the logger has not been restarted.

@@ -18,6 +18,8 @@
 
 #include "platform/Dates.h"
 #include "platform/Seams.h"
+#include "shell/DownloadOutcome.h"
+#include "shell/StringTables.h"
 
 namespace shell {
 
@@ -50,6 +52,9 @@ public:
     // The program's first detection pass has ended: until then, no REZ 128
     // may still be one that is being found.
     virtual bool Detected() const = 0;
+    // That first pass found a recording REZ 128 (one that was recording
+    // when the program came up, not one the program has started since).
+    virtual bool RecordingWhenDetected() const = 0;
     // A REZ 128 is connected and its status has been read.
     virtual bool Rez128Connected() const = 0;
     // The connected REZ 128 records (its Stop button would be enabled).
@@ -62,9 +67,9 @@ public:
     // another command runs). After a stop has run, Recording() is false once
     // the logger confirms it.
     virtual bool PostStop() = 0;
-    // done(saved) arrives on the window thread once the download has ended;
-    // saved is true only when the readings were written to a file.
-    virtual bool PostDownload(std::function<void(bool saved)> done) = 0;
+    // done(outcome) arrives on the window thread once the download has
+    // ended. Why nothing was saved is the scheduler's to tell.
+    virtual bool PostDownload(std::function<void(DownloadOutcome outcome)> done) = 0;
     // Starts recording without asking the person first.
     virtual bool PostStart() = 0;
 };
@@ -74,8 +79,9 @@ struct SchedulerWindow {
     std::function<bool()> StartupDone;
     // A new next read-out date (the clock face's tool tip).
     std::function<void(vb::OleDate next)> ShowNext;
-    // A read-out that could not end as planned; the person must know.
-    std::function<void(const std::string& message)> Tell;
+    // A read-out that could not end as planned; the person must know (the
+    // message's item).
+    std::function<void(strMsg::Item message)> Tell;
 };
 
 class ReadoutScheduler {
@@ -84,7 +90,7 @@ public:
         Waiting,         // for the next read-out
         Stopping,        // stop posted, waiting for the logger to confirm it
         Downloading,     // download posted, waiting for its result
-        RestartPending,  // read out and saved, the restart waits for the target
+        RestartPending,  // read out (saved, or nothing to save), the restart waits for the target
     };
 
     ReadoutScheduler(const MenuModel& menus, ShellSettings& settings, const platform::Clock& clock,
@@ -105,8 +111,9 @@ public:
     // Start-up: reads the stored read-out date. One that passed while the
     // program was not running is read out as soon as the first detection
     // has ended, when it found a recording REZ 128 (and given up when it
-    // found none: a logger plugged in later waits for its next date), and
-    // the logger is restarted right after that read-out.
+    // found none, or a stopped one: a logger plugged in later, or started
+    // since by the automatic read-out or by hand, waits for its next date),
+    // and the logger is restarted right after that read-out.
     void ArmCatchUp();
 
     Phase CurrentPhase() const { return phase_; }
@@ -131,8 +138,8 @@ private:
     void CheckRestart();
     bool BeginReadout(vb::OleDate target);
     void PostDownload();
-    void DownloadDone(std::uint64_t readout, bool saved);
-    void ReadoutFailed(const std::string& why);
+    void DownloadDone(std::uint64_t readout, DownloadOutcome outcome);
+    void ReadoutFailed(strMsg::Item why);
     void StoreNext(vb::OleDate next);
 
     const MenuModel& menus_;

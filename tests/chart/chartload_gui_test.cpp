@@ -162,6 +162,19 @@ TEST(ChartLoad, LoadCases)
                                 QStringLiteral("\n\nThe workbook is damaged or cut short.    ")};
          },
          Unset},
+        {"workbook whose A1 is not \"nummer\"",
+         [](ChartBench& b) {
+             testsupport::WriteFileBytes(
+                 b.dir.file("Other.xls"),
+                 testxls::Biff8Workbook({testxls::ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}}, "Number")}));
+             return b.dir.file("Other.xls");
+         },
+         0,
+         [](ChartBench& b) {
+             return QStringList{QStringLiteral(" ERROR | ") + Q(b.dir.file("Other.xls")) +
+                                QStringLiteral("\n\nNo REZ Excel file!    ")};
+         },
+         Unset},
         {"truncated workbook",
          [](ChartBench& b) {
              const std::string good = testsupport::ReadFileBytes(testsupport::FixturePath("data/readings-gnumeric.xls"));
@@ -608,7 +621,7 @@ TEST(ChartLoad, RefusalsNameTheFileInEitherLanguage)
         data::DataError error;
         const char* mark;  // what the message shows beside the file's name (row, cell, kind)
     } cases[] = {
-        {"workbook of another layout", workbook("Layout.xls", "01.02.2023 14:30:00", "Number"), "A1"},
+        {"workbook of another layout", workbook("Layout.xls", "01.02.2023 14:30:00", "Number"), "REZ"},
         {"workbook with a date that cannot be read", workbook("Date.xls", "31.02.2023 14:30:00", "nummer"),
          "\"31.02.2023 14:30:00\""},
         {"workbook that is none", data::DataError{data::MessageList::strMsg, data::msg::XlsNotWorkbook, "None.xls"},

@@ -134,8 +134,10 @@ TEST(Download, APulledLoggerEndsTheDownloadSavesNothingAndLeavesTheWindowUsable)
     rig.Pass();
     rig.Pass();
     EXPECT_EQ(rig.State(), QString("No devices found."));
-    for (QLabel* label : {rig.data().lMode, rig.data().lInterval, rig.panel().lMaxRecordDays5, rig.panel().llBatt})
+    for (QLabel* label : {rig.data().lMode, rig.data().lInterval})
         EXPECT_EQ(label->text().toStdString(), "") << "no settings of a logger that is gone: " << label->objectName().toStdString();
+    for (QLabel* label : {rig.panel().lMaxRecordDays5, rig.panel().llBatt})
+        EXPECT_FALSE(label->text().isEmpty()) << "what the chosen options give: " << label->objectName().toStdString();
     EXPECT_EQ(LogLinesWithoutTime(rig.LogText()).back().substr(0, 13), "DISCONNECT:  ");
     EXPECT_EQ(rig.ui.Unanswered(), 0);
 }

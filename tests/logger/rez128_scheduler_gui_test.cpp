@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "data/ReadRez.h"
 #include "logger/LoggerPanels.h"
 #include "logger/core/Issuance.h"
 #include "logger/rez128_rig_support.h"
@@ -50,7 +51,7 @@ protected:
         shell::SchedulerWindow window;
         window.StartupDone = [] { return true; };
         window.ShowNext = [](vb::OleDate) {};
-        window.Tell = [this](const std::string& message) { told.push_back(message); };
+        window.Tell = [this](shell::strMsg::Item message) { told.push_back(message); };
         return window;
     }
 
@@ -67,7 +68,7 @@ protected:
 
     std::string Received() { return rig.NewLetters(); }
 
-    void ExpectNoRestart()
+    void ExpectNoRestart(shell::strMsg::Item message)
     {
         scheduler.SetTimerNext();
         RunUntil(At(2026, 12, 7, 12, 5, 0));
@@ -76,8 +77,7 @@ protected:
         EXPECT_EQ(letters.find('S'), std::string::npos) << letters;
         EXPECT_FALSE(rig.Model().IsRecording());
         EXPECT_TRUE(rig.SavedFiles().empty());
-        ASSERT_EQ(told.size(), 1U);
-        EXPECT_NE(told[0].find("still holds"), std::string::npos) << told[0];
+        EXPECT_EQ(told, std::vector<shell::strMsg::Item>{message});
         EXPECT_EQ(shell::IsoDateText(scheduler.TimerDate()), "2026-12-08");
         EXPECT_EQ(scheduler.CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
         EXPECT_EQ(rig.ui.Unanswered(), 0);
@@ -88,7 +88,7 @@ protected:
     platform::SettingsStore store{rig.dir.file("registry")};
     shell::ShellSettings settings{store};
     vb::RegionalFormat region = vb::RegionalFormat::English();
-    std::vector<std::string> told;
+    std::vector<shell::strMsg::Item> told;
     shell::ReadoutScheduler scheduler{rig.host.options.menus, settings, rig.host.time, region, Window()};
 };
 
@@ -190,6 +190,61 @@ TEST_F(Rez128Scheduler, UntickedInTheMiddleItStartsNothing)
     EXPECT_EQ(rig.ui.Unanswered(), 0);
 }
 
+// Every read-out ends with the logger recording again: one that held too
+// few readings to download (none or one) has nothing to lose by the start,
+// and is neither told nor asked anything; two readings are saved first.
+TEST_F(Rez128Scheduler, AReadoutOfFewReadingsEndsWithTheLoggerRecording)
+{
+    struct Case {
+        int day;               // of December, one read-out a day at 13:00
+        std::size_t readings;  // held at the stop, 5 s before the target
+        std::size_t files;     // the measurement file and its CSV
+    };
+    shell::MenuModel& menus = rig.host.options.menus;
+    menus.UncheckAll(mnHour);
+    menus.SetChecked(mnHour, 13, true);
+    for (const Case& c : {Case{7, 0, 0}, Case{8, 1, 0}, Case{9, 2, 2}}) {
+        SCOPED_TRACE(c.readings);
+        for (const fs::path& file : rig.SavedFiles())
+            fs::remove(file);
+        // Started half a minute past a full minute: the stop falls between
+        // two readings.
+        rig.host.time.SetNow(At(2026, 12, c.day, 12, 59, 25) - static_cast<double>(c.readings) * 60.0 / 86400);
+        rig.Model().Start(rig.host.time.Now(), 3, 1);
+        rig.Pass();
+        ASSERT_TRUE(rig.Logger().recording);
+        const std::size_t questions = rig.ui.Questions().size();
+        Received();
+        scheduler.SetTimerNext();
+        RunUntil(At(2026, 12, c.day, 12, 59, 59));
+        const std::string readout = Received();
+        EXPECT_EQ(readout.substr(0, 4), "EVAZ") << readout;
+        EXPECT_EQ(readout.find('R') != std::string::npos, c.readings >= 2) << readout;
+        EXPECT_EQ(readout.find('S'), std::string::npos) << "no start before the target";
+        EXPECT_TRUE(scheduler.TimerReadout());
+
+        RunUntil(At(2026, 12, c.day, 13, 0, 1));
+        EXPECT_EQ(Received().substr(0, 1), "S");
+        EXPECT_TRUE(rig.Model().IsRecording()) << "recording again";
+        EXPECT_NEAR(rig.Model().StartTime(), At(2026, 12, c.day, 13, 0, 0), 1.5 / 86400);
+        const std::vector<fs::path> files = rig.SavedFiles();
+        ASSERT_EQ(files.size(), c.files);
+        for (const fs::path& file : files) {
+            if (file.extension() != ".rez")
+                continue;
+            const auto saved = data::ReadREZ(file.string(), vb::RegionalFormat::English());
+            ASSERT_TRUE(saved.ok());
+            EXPECT_EQ(saved->ChartCount(), c.readings);
+        }
+        EXPECT_EQ(scheduler.CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(scheduler.TimerDate(), vb::DateSerial(2026, 12, c.day + 1));
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(rig.ui.Questions().size(), questions) << "no box";
+        EXPECT_EQ(rig.ui.Unanswered(), 0);
+        EXPECT_EQ(rig.host.holds.Count(), 0);
+    }
+}
+
 // Readings that were not saved stay in the logger: it is not started again
 // (that would erase them), and the person is told.
 TEST_F(Rez128Scheduler, NoRestartWhenTheSaveFails)
@@ -198,15 +253,14 @@ TEST_F(Rez128Scheduler, NoRestartWhenTheSaveFails)
     rig.host.options.tDir = rig.dir.file("plain/Daten");
     testsupport::WriteFileBytes((rig.dir.path() / "prog" / "unsaved").string(), "x");
     rig.ui.AnswerMsg(platform::MsgResult::Cancel);  // leave the readings in the logger
-    ExpectNoRestart();
+    ExpectNoRestart(shell::strMsg::SchedulerNotSaved);
     EXPECT_EQ(rig.Model().Memory().size(), 119U) << "a reading a minute from 10:01 to 11:59";
 }
 
 TEST_F(Rez128Scheduler, NoRestartWhenTheLoggerIsPulledDuringTheReadout)
 {
     rig.Model().InjectFault(sim::rez128::Fault::Unplug, 'N');
-    rig.ui.AnswerMsg(platform::MsgResult::Ok);  // the download did not complete
-    ExpectNoRestart();
+    ExpectNoRestart(shell::strMsg::SchedulerPulledOut);
 }
 
 } // namespace

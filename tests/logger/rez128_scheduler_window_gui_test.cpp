@@ -9,12 +9,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include "comm/PortDirectory.h"
+#include "data/ReadRez.h"
 #include "logger/LoggerControl.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
@@ -47,14 +50,30 @@ double Days(platform::Millis span)
     return static_cast<double>(span.count()) / 86'400'000.0;
 }
 
+// The REZ 128 plugged in when the program starts, and the options it
+// starts with.
+struct StartState {
+    // Recording since then (every 5 minutes, temperature and humidity)...
+    vb::OleDate recordingSince = At(7, 10, 0, 0);
+    // ... unless it is stopped, holding the readings of the day before it.
+    bool stoppedWithADay = false;
+    // "Automatically download and save data" and "Start automatically after
+    // download" ticked.
+    bool autoReadAndStart = false;
+    // The language chosen (nothing: the system's).
+    std::string language;
+};
+
 // A daily read-out at 12:00 stored in the settings, last due today, a
-// REZ 128 recording since 10:00 plugged in, and the program started at
-// `startAt` (shortly before noon unless a test says otherwise).
+// REZ 128 plugged in (recording since 10:00 unless the setup says
+// otherwise), and the program started at `startAt` (shortly before noon
+// unless a test says otherwise).
 class ScheduledWindow {
 public:
     // clockPhase: how far into its second the clock is when the window's
     // timers start.
-    explicit ScheduledWindow(platform::Millis clockPhase, vb::OleDate startAt = At(7, 11, 59, 50))
+    explicit ScheduledWindow(platform::Millis clockPhase, vb::OleDate startAt = At(7, 11, 59, 50),
+                             const StartState& setup = {})
     {
         platform::SetUi(&ui);
         // A logger the program has not met: its first detection asks for
@@ -62,15 +81,28 @@ public:
         for (const char* list : {"dat", "id"})
             fs::remove(mExeName::ProgBase() + list);
         ui.AnswerText("Lab 7");
-        clock.SetNow(At(7, 10, 0, 0));
-        model->Start(clock.Now(), 3, 5);
+        if (setup.stoppedWithADay) {
+            std::vector<sim::rez128::Reading> day;
+            for (std::size_t k = 0; k < 288; ++k)
+                day.push_back(sim::rez128::Rez128Model::GeneratedReading(k));
+            model->LoadStopped(startAt - 1 - 1.0 / 24, 3, 5, std::move(day), startAt - 1.0 / 24);
+        } else {
+            clock.SetNow(setup.recordingSince);
+            model->Start(clock.Now(), 3, 5);
+        }
         clock.SetNow(startAt);
+        const std::string automatic = setup.autoReadAndStart ? "1" : "0";
         EXPECT_TRUE(shell::ShellSettings(store).SaveAll({{"TimerEnabled", "1"},
                                                          {"TimerInterval", "D"},
                                                          {"TimerHour", "12"},
                                                          {"TimerDate", "2026-12-07"},
                                                          {"ChartDisplay", "0"},
+                                                         {"LoggerAutoRead", automatic},
+                                                         {"LoggerAutoStart", automatic},
                                                          {"DataPath", DataFolder().string() + "/"}}));
+        if (!setup.language.empty()) {
+            EXPECT_TRUE(shell::ShellSettings(store).SaveAll({{"Language", setup.language}}));
+        }
         fs::create_directories(dir.path() / "sys");
         logger::LoggerDevices devices;
         devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
@@ -136,8 +168,10 @@ public:
         // When the logger was seen stopped and recording again, by the clock.
         std::optional<vb::OleDate> stopped, restarted;
         run(target + 3 * kSecond, [&] {
-            if (!stopped && !model->IsRecording())
+            if (!stopped && !model->IsRecording()) {
                 stopped = clock.Now();
+                heldAtStop.push_back(model->Memory().size());
+            }
             if (stopped && !restarted && model->IsRecording())
                 restarted = clock.Now();
         });
@@ -164,6 +198,35 @@ public:
         return files;
     }
     fs::path DataFolder() const { return dir.path() / "Daten"; }
+    // The measurement files saved, in the order of their readings.
+    std::vector<data::ChartData> SavedReadings() const
+    {
+        std::vector<data::ChartData> files;
+        std::error_code none;
+        for (const auto& entry : fs::recursive_directory_iterator(DataFolder(), none)) {
+            if (entry.path().extension() != ".rez")
+                continue;
+            auto read = data::ReadREZ(entry.path().string(), vb::RegionalFormat::English());
+            EXPECT_TRUE(read.ok()) << entry.path();
+            if (read.ok())
+                files.push_back(std::move(read.value()));
+        }
+        std::sort(files.begin(), files.end(), [](const data::ChartData& a, const data::ChartData& b) {
+            return a.FirstReading < b.FirstReading;
+        });
+        return files;
+    }
+    // The commands the logger received.
+    std::string Letters() const
+    {
+        std::string letters;
+        for (const sim::rez128::LoggedFrame& frame : model->CommandLog())
+            letters += frame.letter;
+        return letters;
+    }
+
+    // How many readings the logger held at each stop a read-out made.
+    std::vector<std::size_t> heldAtStop;
 
     testsupport::TempDir dir;
     platform::FakeTime clock;  // the program's clock, the device thread's and the simulator's
@@ -238,19 +301,109 @@ TEST(SchedulerInTheWindow, AReadoutMissedWhileTheProgramWasNotRunningIsMadeAtOnc
 }
 
 // Day after day, with the timers' phase left to whatever the commands'
-// holds make of it: not one read-out is missed.
+// holds make of it: not one read-out is missed, and every read-out ends
+// with the logger recording again, also the first one of a logger started
+// just before it (it holds nothing to save yet). Across them every reading
+// the logger took is saved once: each file holds all the readings of one
+// recording, in order, and the next one begins where it ended.
 TEST(SchedulerInTheWindow, TwentyReadoutsInARowMissNone)
 {
-    ScheduledWindow run{platform::Millis(0)};
-    for (int day = 7; day < 27; ++day) {
-        SCOPED_TRACE(day);
-        run.clock.SetNow(At(day, 11, 59, 45) + Days(platform::Millis((day * 137) % 1000)));
-        ASSERT_NO_FATAL_FAILURE(run.ReadOut(At(day, 12, 0, 0)));
-        EXPECT_EQ(run.SavedFiles(), 2U * static_cast<std::size_t>(day - 6));
-        EXPECT_EQ(run.window->Scheduler().TimerDate(), vb::DatePart(At(day + 1, 0, 0, 0)));
+    struct Row {
+        const char* what;
+        vb::OleDate recordingSince;
+        std::size_t firstSaved;  // files of the first read-out
+    };
+    const Row rows[] = {
+        {"recording since 10:00", At(7, 10, 0, 0), 2},
+        {"an empty logger, started just before", At(7, 11, 58, 0), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        StartState start;
+        start.recordingSince = row.recordingSince;
+        ScheduledWindow run{platform::Millis(0), At(7, 11, 59, 50), start};
+        for (int day = 7; day < 27; ++day) {
+            SCOPED_TRACE(day);
+            run.clock.SetNow(At(day, 11, 59, 45) + Days(platform::Millis((day * 137) % 1000)));
+            ASSERT_NO_FATAL_FAILURE(run.ReadOut(At(day, 12, 0, 0)));
+            EXPECT_EQ(run.SavedFiles(), row.firstSaved + 2U * static_cast<std::size_t>(day - 7));
+            EXPECT_EQ(run.window->Scheduler().TimerDate(), vb::DatePart(At(day + 1, 0, 0, 0)));
+        }
+        EXPECT_EQ(run.window->HoldCountNow(), 0);
+        EXPECT_EQ(run.ui.Unanswered(), 0);
+
+        // The files against what the logger held at each stop.
+        std::vector<std::size_t> held = run.heldAtStop;
+        std::erase_if(held, [](std::size_t readings) { return readings < 2; });
+        const std::vector<data::ChartData> files = run.SavedReadings();
+        ASSERT_EQ(files.size(), held.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(files[i].ChartCount(), held[i]) << "every reading the logger held";
+            for (std::size_t k = 0; k < held[i]; ++k)
+                ASSERT_NEAR(files[i].ChartTemp[k], sim::rez128::Rez128Model::GeneratedReading(k).tenths / 10.0, 0.01)
+                    << "reading " << k << " in its place, once";
+            if (i > 0) {
+                const double gap = (files[i].FirstReading - files[i - 1].LastReading) / kSecond;
+                EXPECT_GT(gap, 300.0) << "the next recording's first reading comes after the last one";
+                EXPECT_LT(gap, 320.0) << "a reading's time apart: nothing between them";
+            }
+        }
     }
-    EXPECT_EQ(run.window->HoldCountNow(), 0);
+}
+
+// A logger pulled out during the scheduled download keeps its readings and
+// is not started again; the person is told once, by the scheduler, in the
+// window's language (the download's own failure box stays away).
+TEST(SchedulerInTheWindow, ALoggerPulledDuringTheReadoutIsToldOnceInTheWindowsLanguage)
+{
+    StartState start;
+    start.language = "Deutsch";
+    ScheduledWindow run{platform::Millis(0), At(7, 11, 59, 50), start};
+    run.model->InjectFault(sim::rez128::Fault::Unplug, 'R');
+    const std::size_t asked = run.ui.Questions().size();
+    run.ui.AnswerMsg(platform::MsgResult::Ok);
+    run.RunUntil(At(7, 12, 0, 5));
+    EXPECT_FALSE(run.model->IsRecording());
+    EXPECT_EQ(run.model->Memory().size(), 23U) << "a reading every 5 minutes from 10:05 to 11:55";
+    EXPECT_EQ(run.SavedFiles(), 0U);
+    ASSERT_EQ(run.ui.Questions().size(), asked + 1);
+    EXPECT_TRUE(run.ui.Questions().back().text.startsWith(
+        QString::fromUtf8("Der REZ 128 wurde w\u00e4hrend der geplanten Auslesung abgezogen")))
+        << run.ui.Questions().back().text.toStdString();
+    EXPECT_EQ(run.window->findChild<QMessageBox*>(QStringLiteral("DownloadFailure")), nullptr);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
     EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+// The program starts after a missed read-out, with the automatic download
+// and start ticked, and finds the logger stopped: the automatic read-out
+// saves its readings and starts it, and the scheduler does not take the
+// logger the program has just started for one it must catch up with. One
+// read-out, and the logger records at the end.
+TEST(SchedulerInTheWindow, TheAutomaticReadoutAtStartupIsTheOnlyReadout)
+{
+    const vb::OleDate started = At(7, 13, 30, 0);
+    StartState start;
+    start.stoppedWithADay = true;
+    start.autoReadAndStart = true;
+    ScheduledWindow run{platform::Millis(0), started, start};
+    run.RunUntil(started + 10 * kSecond);
+    const std::string letters = run.Letters();
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 'R'), 1) << letters;
+    EXPECT_EQ(letters.find('E'), std::string::npos) << "never stopped: " << letters;
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 'S'), 1) << letters;
+    EXPECT_TRUE(run.model->IsRecording());
+    EXPECT_EQ(run.SavedFiles(), 2U);
+    EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+    EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked());
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+
+    // The next day's read-out, as usual.
+    run.clock.SetNow(At(8, 11, 59, 45));
+    ASSERT_NO_FATAL_FAILURE(run.ReadOut(At(8, 12, 0, 0)));
+    EXPECT_EQ(run.SavedFiles(), 4U);
 }
 
 } // namespace

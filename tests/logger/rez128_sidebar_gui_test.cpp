@@ -77,6 +77,16 @@ void ExpectPanel(Rez128Rig& rig, bool start, bool stop, bool download)
     EXPECT_EQ(rig.panel().opInterval1->isEnabled(), start);
 }
 
+// A stopped logger connected; Start asks nothing and the issuance dialog
+// is answered.
+void ConnectStartingUnasked(Rez128Rig& rig)
+{
+    rig.Load({});
+    rig.Connect();
+    rig.issuanceAnswer = Issue();
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);
+}
+
 // ------------------------------------------------------------ detection
 
 TEST(Rez128SideBar, WithoutALoggerNothingCanBeClicked)
@@ -306,6 +316,53 @@ TEST(Rez128SideBar, StopRecordsItInTheRegisterAndShowsTheStoppedLogger)
     ExpectWindowUsable(rig);
 }
 
+// A start whose answer never came may have taken: it is recorded as a
+// start (the register's entry, the issued marker, the device-ID list), so
+// that the stop that follows ends the issue, and the person is told that
+// the logger may have started. A start the logger refused records nothing.
+TEST(Rez128SideBar, AStartWithoutAnswerIsRecordedAndARefusedOneIsNot)
+{
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool started;   // the logger took the start
+        bool recorded;  // register entry, marker and device-ID list
+        const char* told;
+    };
+    const Case cases[] = {
+        {"no answer, not started", Fault::Silence, false, true, "It may have started all the same"},
+        {"the answer came too late, started", Fault::Late, true, true, "It may have started all the same"},
+        {"refused", Fault::BareNak, false, false, "refused the start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rez128Rig rig;
+        ConnectStartingUnasked(rig);
+        rig.Model().InjectFault(c.fault, 'S');
+        rig.ui.AnswerMsg(platform::MsgResult::Ok);
+        rig.panel().cbStart->click();
+        rig.WaitIdle();
+        EXPECT_NE(rig.ui.Questions().back().text.indexOf(c.told), -1) << rig.ui.Questions().back().text.toStdString();
+        EXPECT_EQ(rig.Model().IsRecording(), c.started);
+        EXPECT_EQ(fs::exists(rig.MarkerFile()), c.recorded);
+        EXPECT_EQ(rig.RegisterText().find("Ausgegeben an:      Ben\r\n") != std::string::npos, c.recorded)
+            << rig.RegisterText();
+        EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart != 0, c.recorded);
+        EXPECT_EQ(rig.ui.Questions().size(), 2U) << "the device ID, then the one message";
+        rig.Pass();
+        EXPECT_EQ(rig.Logger().recording, c.started);
+        if (c.started) {
+            // The stop that follows finds the issue and ends it.
+            rig.panel().cbStop->click();
+            rig.WaitIdle();
+            EXPECT_FALSE(fs::exists(rig.MarkerFile()));
+            EXPECT_NE(rig.RegisterText().find("Gestoppt durch:     tester\r\n"), std::string::npos)
+                << rig.RegisterText();
+        }
+        ExpectWindowUsable(rig);
+    }
+}
+
 // A stopped logger without stop time: found later, it stopped by itself
 // (told once, its register says so); right after a start, the start did not
 // take.
@@ -487,10 +544,7 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rez128Rig rig;
-        rig.Load({});
-        rig.Connect();
-        rig.issuanceAnswer = Issue();
-        rig.host.options.menus.SetChecked(mnLogger, 12, true);
+        ConnectStartingUnasked(rig);
         if (std::string(c.click) == "stop") {
             rig.panel().cbStart->click();
             rig.WaitIdle();
@@ -501,9 +555,15 @@ TEST(Rez128SideBar, APulledOrSilentLoggerLeavesNoPartialFile)
                               : std::string(c.click) == "start"  ? rig.panel().cbStart
                                                                  : rig.panel().cbStop;
         ASSERT_TRUE(button->isEnabled());
+        // A start that went out and got no answer may have taken: said.
+        if (std::string(c.click) == "start")
+            rig.ui.AnswerMsg(platform::MsgResult::Ok);
         button->click();
         rig.WaitIdle();
         rig.Model().ClearFaults();
+        if (std::string(c.click) == "start") {
+            EXPECT_NE(rig.ui.Questions().back().text.indexOf("may have started"), -1);
+        }
         EXPECT_TRUE(RezFiles(rig).empty());
         EXPECT_TRUE(rig.SavedFiles().empty());
         if (c.told)
@@ -599,6 +659,34 @@ TEST(Rez128SideBar, AnUnreadableLoggerWaitsForItsReadout)
     EXPECT_EQ(rig.State(), "No devices found.");
     EXPECT_EQ(LogKeywords(rig.LogText()), (std::vector<std::string>{"CONNECT:", "DISCONNECT:"}));
     ExpectWindowUsable(rig);
+}
+
+// A new logger that holds too few readings to download (none or one) has
+// nothing that a start could erase: with "Start automatically" ticked it is
+// started again as it was.
+TEST(Rez128SideBar, ANewLoggerWithTooFewReadingsIsStartedAgain)
+{
+    for (const std::size_t readings : {0U, 1U}) {
+        SCOPED_TRACE(readings);
+        Rez128Rig rig;
+        StoppedRecording few;
+        few.readings = readings;
+        rig.Load(few);
+        rig.host.options.menus.SetChecked(mnLogger, 11, true);
+        rig.host.options.menus.SetChecked(mnLogger, 12, true);
+        rig.issuanceAnswer = Issue();
+        rig.Connect();
+        rig.NewLetters();
+        rig.ui.AnswerMsg(platform::MsgResult::Ok);  // no readings to download
+        rig.Tick();
+        const std::string letters = rig.NewLetters();
+        EXPECT_EQ(letters.find('R'), std::string::npos) << letters;
+        EXPECT_EQ(letters.substr(0, 1), "S") << letters;
+        EXPECT_TRUE(rig.Model().IsRecording());
+        EXPECT_TRUE(rig.ui.Questions().back().text.startsWith("No readings to download"));
+        EXPECT_TRUE(RezFiles(rig).empty());
+        ExpectWindowUsable(rig);
+    }
 }
 
 TEST(Rez128SideBar, NoRestartAfterADownloadThatCouldNotBeSaved)

@@ -164,10 +164,11 @@ TEST(ClearTest, DataAndInfoAreEmptied)
     EXPECT_TRUE(logger.frameInfo->tDeviceID->text().isEmpty());
 }
 
-// The interval, mode, maximum recording time and battery life are a
-// connected REZ 500's: without one they are empty, whatever options are
-// stored (a REZ 128's own interval and mode stay).
-TEST(ClearTest, TheRez500SettingsShowOnlyWhileOneIsConnected)
+// The interval and mode of the status frame are a connected logger's:
+// without one they are empty, whatever options are stored (a REZ 128's own
+// interval and mode stay). The maximum recording time and the battery life
+// say what the REZ 500 options chosen give, with or without a logger.
+TEST(ClearTest, TheModeAndIntervalShowOnlyWhileALoggerIsConnected)
 {
     struct Case {
         const char* what;
@@ -176,9 +177,9 @@ TEST(ClearTest, TheRez500SettingsShowOnlyWhileOneIsConnected)
         std::vector<std::string> shown;  // lMode, lInterval, lMaxRecordDays5, llBatt
     };
     const Case cases[] = {
-        {"a port that cannot be opened", LoggerKind::Rez500, false, {"", "", "", ""}},
-        {"no logger", LoggerKind::None, false, {"", "", "", ""}},
-        {"a REZ 128", LoggerKind::Rez128, true, {"Temperature", "5 minutes", "", ""}},
+        {"a port that cannot be opened", LoggerKind::Rez500, false, {"", "", "20 days", "~ 190 days"}},
+        {"no logger", LoggerKind::None, false, {"", "", "20 days", "~ 190 days"}},
+        {"a REZ 128", LoggerKind::Rez128, true, {"Temperature", "5 minutes", "20 days", "~ 190 days"}},
         {"a connected REZ 500", LoggerKind::Rez500, true, {"Temperature", "1 minute", "182 days", "~ 1,5 years"}},
     };
     for (const Case& c : cases) {
@@ -206,6 +207,8 @@ TEST(ClearTest, TheRez500SettingsShowOnlyWhileOneIsConnected)
                               logger.frameControl5->lMaxRecordDays5, logger.frameControl5->llBatt})
             shown.push_back(label->text().toStdString());
         EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(logger.frameControl5->lMaxRecordDays5->toolTip().startsWith(" Calculated end of recording:  "))
+            << logger.frameControl5->lMaxRecordDays5->toolTip().toStdString();
     }
 }
 

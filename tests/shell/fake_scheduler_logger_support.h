@@ -21,6 +21,7 @@ public:
     explicit FakeLogger(const platform::Clock& clock) : clock_(clock) {}
 
     bool Detected() const override { return detected; }
+    bool RecordingWhenDetected() const override { return recordingWhenDetected; }
     bool Rez128Connected() const override { return connected; }
     bool Recording() const override { return recording; }
     bool Busy() const override { return busy; }
@@ -32,7 +33,7 @@ public:
         recording = !stopShows;
         return true;
     }
-    bool PostDownload(std::function<void(bool)> done) override
+    bool PostDownload(std::function<void(shell::DownloadOutcome)> done) override
     {
         if (!Idle())
             return false;
@@ -52,12 +53,17 @@ public:
     // The download ends; saved says whether its files were written.
     void FinishDownload(bool saved)
     {
+        FinishDownload(saved ? shell::DownloadOutcome::Saved : shell::DownloadOutcome::NotSaved);
+    }
+    void FinishDownload(shell::DownloadOutcome outcome)
+    {
         ASSERT_TRUE(pending_) << "no download runs";
         busy = false;
-        std::exchange(pending_, {})(saved);
+        std::exchange(pending_, {})(outcome);
     }
 
     bool detected = true, connected = true, recording = true, busy = false;
+    bool recordingWhenDetected = true;  // as the first detection found it
     bool stopShows = true;  // the status shows the stop at once
     std::vector<std::string> log;  // "<what> <time>"
 
@@ -65,7 +71,7 @@ private:
     bool Idle() const { return connected && !busy; }
     void Log(const char* what) { log.push_back(std::string(what) + " " + shell::IsoDateTimeText(clock_.Now()).substr(11)); }
     const platform::Clock& clock_;
-    std::function<void(bool)> pending_;
+    std::function<void(shell::DownloadOutcome)> pending_;
 };
 
 } // namespace schedulertest

@@ -92,7 +92,7 @@ protected:
         SchedulerWindow window;
         window.StartupDone = [this] { return startupDone; };
         window.ShowNext = [this](vb::OleDate next) { shown.push_back(Text(next)); };
-        window.Tell = [this](const std::string& message) { told.push_back(message); };
+        window.Tell = [this](strMsg::Item message) { told.push_back(message); };
         return window;
     }
     // The window's tick: one test a second.
@@ -112,7 +112,8 @@ protected:
     platform::FakeTime time{At(2024, 7, 1, 11, 59)};
     vb::RegionalFormat region = vb::RegionalFormat::English();
     bool startupDone = true;
-    std::vector<std::string> shown, told;
+    std::vector<std::string> shown;
+    std::vector<strMsg::Item> told;
     FakeLogger logger{time};
     ReadoutScheduler scheduler{options.menus, settings, time, region, Window()};
 };
@@ -201,17 +202,19 @@ TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
         bool stopShows;
         std::function<void(FakeLogger&)> fault;  // at 11:59:56
         std::string log;
+        strMsg::Item told;
     };
     const Case cases[] = {
-        {"the save fails", true, [](FakeLogger& l) { l.FinishDownload(false); }, "stop 11:59:55,download 11:59:56"},
+        {"the save fails", true, [](FakeLogger& l) { l.FinishDownload(false); }, "stop 11:59:55,download 11:59:56",
+         strMsg::SchedulerNotSaved},
         {"the logger is pulled during the wait", false, [](FakeLogger& l) { l.connected = false; },
-         "stop 11:59:55"},
+         "stop 11:59:55", strMsg::SchedulerPulledOut},
         {"the logger is pulled during the download", true,
          [](FakeLogger& l) {
              l.connected = false;
-             l.FinishDownload(false);
+             l.FinishDownload(DownloadOutcome::LoggerGone);
          },
-         "stop 11:59:55,download 11:59:56"},
+         "stop 11:59:55,download 11:59:56", strMsg::SchedulerPulledOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,8 +231,7 @@ TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
         for (const std::string& entry : fresh.log)
             log += (log.empty() ? "" : ",") + entry;
         EXPECT_EQ(log, c.log) << "no start";
-        ASSERT_EQ(told.size(), 1U);
-        EXPECT_NE(told[0].find("still holds"), std::string::npos) << told[0];
+        EXPECT_EQ(told, std::vector<strMsg::Item>{c.told});
         EXPECT_EQ(Stored(), "2024-07-02");
         EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
     }
@@ -303,15 +305,37 @@ TEST_F(SchedulerTest, ALoggerGoneAtTheRestartIsReported)
     logger.connected = false;
     RunUntil(At(2024, 7, 1, 12, 0, 5));
     EXPECT_EQ(logger.log.size(), 2U);
-    ASSERT_EQ(told.size(), 1U);
-    EXPECT_NE(told[0].find("no REZ 128 is connected"), std::string::npos);
+    EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerNotRestarted});
     EXPECT_EQ(Stored(), "2024-07-02");
+}
+
+// A logger that held too few readings to download has nothing to lose: it
+// is started again at the target like one whose readings were saved, and
+// nobody is told anything.
+TEST_F(SchedulerTest, ALoggerWithNothingToSaveIsStartedAgainAtTheTarget)
+{
+    for (const DownloadOutcome outcome : {DownloadOutcome::Saved, DownloadOutcome::NothingToSave}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        FakeLogger fresh(time);
+        scheduler.SetLogger(&fresh);
+        time.SetNow(At(2024, 7, 1, 11, 59));
+        scheduler.SetTimerNext();
+        RunUntil(At(2024, 7, 1, 11, 59, 57));
+        fresh.FinishDownload(outcome);
+        EXPECT_TRUE(scheduler.TimerReadout());
+        RunUntil(At(2024, 7, 1, 12));
+        EXPECT_EQ(fresh.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56", "start 12:00:00"}));
+        EXPECT_TRUE(fresh.recording);
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(Stored(), "2024-07-02");
+    }
 }
 
 // At start-up a read-out date that passed while the program was not running
 // is caught up once the first detection has found a recording logger, and
 // the logger is started again right after, not at the next date. A logger
-// the first detection did not find waits for its next date.
+// the first detection did not find, or found stopped (and the automatic
+// read-out has started since), waits for its next date.
 TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
 {
     struct Case {
@@ -320,11 +344,13 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
         int pluggedAfter;   // the logger is there
         bool recording;
         bool readOut;
+        bool recordingWhenDetected = true;
     };
     const Case cases[] = {
         {"found recording at once", 0, 0, true, true},
         {"a first detection that waits for the person", 40, 0, true, true},
-        {"found stopped", 0, 0, false, false},
+        {"found stopped", 0, 0, false, false, false},
+        {"found stopped, started since", 0, 0, true, false, false},
         {"plugged in after the first detection", 2, 5, true, false},
     };
     Choose(12, 12);  // weekly
@@ -333,6 +359,7 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
         FakeLogger fresh(time);
         fresh.detected = fresh.connected = false;
         fresh.recording = c.recording;
+        fresh.recordingWhenDetected = c.recordingWhenDetected;
         ReadoutScheduler restarted(options.menus, settings, time, region, Window());
         restarted.SetLogger(&fresh);
         ASSERT_TRUE(settings.Save(setting::TimerDate, "2024-06-24"));  // last Monday

@@ -68,7 +68,7 @@ static_assert(data::msg::Error == shell::strMsg::Error && data::msg::TooFewValue
               data::msg::FileMissing == shell::strMsg::FileMissing &&
               data::msg::CsvLayoutUnknown == shell::strMsg::CsvLayoutUnknown &&
               data::msg::XlsSheetEmpty == shell::strMsg::XlsSheetEmpty &&
-              data::msg::XlsNotReadings == shell::strMsg::XlsNotReadings &&
+              data::msg::NoRezExcel == shell::strMsg::NoRezExcel &&
               data::msg::XlsDateTimeUnreadable == shell::strMsg::XlsDateTimeUnreadable &&
               data::msg::XlsNotWorkbook == shell::strMsg::XlsNotWorkbook &&
               data::msg::XlsDamaged == shell::strMsg::XlsDamaged &&

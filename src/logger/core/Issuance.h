@@ -99,8 +99,9 @@ struct IssuanceStartContext {
 struct IssuanceStart {
     bool proceed = true;          // false: the dialog was cancelled; do not start
     platform::IoResult written;   // the first write that failed, if any
-    // What RecordIssue writes once the logger has taken the start: the
-    // marker, and the entry with these data (none under Scroll Lock).
+    // What RecordIssue writes once the start has gone out and was not
+    // refused: the marker, and the entry with these data (none under
+    // Scroll Lock).
     bool record = false;
     std::optional<IssuanceData> entry;
 };
@@ -111,8 +112,9 @@ struct IssuanceStart {
 IssuanceStart StartIssuance(const IssuanceRegister& issuance, const IssuanceStartContext& context,
                             const std::function<std::optional<IssuanceData>(const IssuanceData& preset)>& ask,
                             const std::function<void()>& beep);
-// The logger took the start: the entry and the marker that StartIssuance
-// prepared (nothing when it prepared none).
+// The start went out and was not refused (the logger may have taken it):
+// the entry and the marker that StartIssuance prepared (nothing when it
+// prepared none).
 platform::IoResult RecordIssue(const IssuanceRegister& issuance, const IssuanceStartContext& context,
                                const IssuanceStart& start);
 

@@ -222,13 +222,13 @@ bool LoggerSession::StopREZ128(const SessionOptions& options)
     });
 }
 
-bool LoggerSession::DownloadREZ128(const SessionOptions& options, std::function<void(bool saved)> done)
+bool LoggerSession::DownloadREZ128(const SessionOptions& options, std::function<void(DownloadOutcome outcome)> done)
 {
     return Post([this, options, done = std::move(done)] {
         context_->SetOptions(options);
-        const bool saved = rez128_->DownloadREZ();
+        const DownloadOutcome outcome = rez128_->DownloadREZ(/*tellFailure=*/!done);
         if (done)
-            Tell([done, saved] { done(saved); });
+            Tell([done, outcome] { done(outcome); });
     });
 }
 
@@ -300,7 +300,10 @@ void LoggerSession::Run()
 void LoggerSession::Ended(JobKind kind)
 {
     if (kind == JobKind::Pass)
-        context_->Update([](LoggerState& state) { ++state.passes; });
+        context_->Update([](LoggerState& state) {
+            if (++state.passes == 1)
+                state.recordingAtFirstPass = state.connected && state.recording;
+        });
     DeliverState();
     if (kind == JobKind::Pass) {
         Deliver([this] { passPending_ = false; });

@@ -37,6 +37,7 @@
 #include "logger/core/LoggerState.h"
 #include "platform/Dates.h"
 #include "platform/Seams.h"
+#include "shell/DownloadOutcome.h"
 
 namespace logger {
 
@@ -95,8 +96,11 @@ enum class Rez128Notice {
     StoppedByItself,  // no stop time stored: the end shown is only estimated
     NotStarted,       // the start just sent did not take
     StartRefused,     // the logger answered the start with NAK: nothing started
+    StartUnanswered,  // the start got no answer: the logger may have started
     TimerEnabled,     // the automatic read-out leaves a recording logger to the scheduler
 };
+
+using shell::DownloadOutcome;
 
 // Why a download saved nothing.
 enum class DownloadFailure {
@@ -230,12 +234,14 @@ public:
     // Downloads, saves and reports the REZ 500's readings.
     bool DownloadREZ500(const SessionOptions& options);
     // The REZ 128: starts a recording (after the issuance register's
-    // steps), stops it, downloads and saves its readings (done(saved) comes
-    // on the window thread once it has ended; saved only when the files
-    // were written), and the automatic read-out of a new one.
+    // steps), stops it, downloads and saves its readings, and the automatic
+    // read-out of a new one. done(outcome) of a download comes on the
+    // window thread once it has ended; a download with done tells its
+    // caller alone why it saved nothing (no DownloadFailed event: the
+    // caller says it in its own words).
     bool StartREZ128(const SessionOptions& options, const Rez128StartRequest& request);
     bool StopREZ128(const SessionOptions& options);
-    bool DownloadREZ128(const SessionOptions& options, std::function<void(bool saved)> done = {});
+    bool DownloadREZ128(const SessionOptions& options, std::function<void(DownloadOutcome outcome)> done = {});
     bool ReadAuto(const SessionOptions& options, const AutoReadRequest& request);
 
     // --- what the device thread's links use --------------------------------------

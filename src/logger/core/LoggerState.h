@@ -39,6 +39,10 @@ struct LoggerState {
     // Detection passes ended. Until the first has, `kind` and `connected`
     // tell nothing yet: no logger may still be one that is being found.
     std::uint32_t passes = 0;
+    // The first pass ended with a connected logger recording: it was
+    // recording when the program came up (set at that pass's end only; a
+    // logger that goes takes it along).
+    bool recordingAtFirstPass = false;
 
     LoggerKind kind = LoggerKind::None;  // the kind of the adapter seen last
     bool found = false;      // an adapter of a logger is plugged in

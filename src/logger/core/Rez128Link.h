@@ -35,8 +35,9 @@ public:
 
     void StartREZ(const Rez128StartRequest& request);
     void StopREZ();
-    // True when the readings were saved.
-    bool DownloadREZ();
+    // tellFailure: a download that saves nothing says why (DownloadFailed);
+    // otherwise its caller does.
+    DownloadOutcome DownloadREZ(bool tellFailure = true);
     void ReadAuto(const AutoReadRequest& request);
 
 private:
@@ -54,7 +55,7 @@ private:
     void ReportMissingStop();
     // Commands (Rez128LinkCommands.cpp).
     void ClearData(shell::strStates::Item line);
-    bool Transfer(const LoggerState& logger);
+    DownloadOutcome Transfer(const LoggerState& logger, bool tellFailure);
     bool WaitForStop();
     void ReportRegister(const platform::IoResult& written);
 

@@ -2,9 +2,9 @@
 // stop, the download into a measurement file, and the automatic read-out
 // of a newly connected logger. The action log is written before the logger
 // is contacted, so it records the attempt even when the logger cannot be
-// reached; the issuance register and the device-ID list record a start only
-// once the logger has taken it. No file that cannot be written ever stops a
-// command.
+// reached; the issuance register and the device-ID list record a start once
+// it has been sent and not refused. No file that cannot be written ever
+// stops a command.
 
 #include "logger/core/ActionLog.h"
 #include "logger/core/DownloadSave.h"
@@ -48,10 +48,13 @@ void Rez128Link::ClearData(Item line)
 
 // Starting overwrites everything the logger holds. The issuance dialog may
 // call the start off (the "START:" entry is written before it all the
-// same). A logger that refuses the start (NAK) is told at once; one that
+// same). A logger that refuses the start (NAK) is told at once, and nothing
+// of the start is recorded: it did not happen. A start that reached the
+// logger and got no answer may have taken: it is recorded like an
+// acknowledged one (issuance register, device-ID list), so that the stop
+// that follows finds the issue it ends, and the person is told. One that
 // acknowledges it and still does not start is found out by the next status
-// read-out. Only an acknowledged start is recorded (issuance register,
-// device-ID list): one that was refused, or never answered, is no issue.
+// read-out. A logger that could not be opened got no start at all.
 void Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
@@ -94,14 +97,15 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
         return;
     }
     refreshStatus_ = true;
-    if (sent.sentAt != 0)
-        lastStartSent_ = sent.sentAt;
-    if (!sent.acknowledged)
+    if (sent.sentAt == 0)
         return;
+    lastStartSent_ = sent.sentAt;
     ReportRegister(RecordIssue(issuance, facts, issued));
     if (std::optional<DeviceIdList> list = context_.List())
         context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
                                               static_cast<std::uint8_t>(request.interval)));
+    if (!sent.acknowledged)
+        context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartUnanswered); });
 }
 
 // ------------------------------------------------------------------- stop
@@ -128,10 +132,10 @@ void Rez128Link::StopREZ()
 
 // --------------------------------------------------------------- download
 
-bool Rez128Link::DownloadREZ()
+DownloadOutcome Rez128Link::DownloadREZ(bool tellFailure)
 {
     if (!present_)
-        return false;
+        return DownloadOutcome::NotSaved;
     const LoggerState before = context_.State();
     connectedLogger_ = before;
     context_.Log(ActionLog::kDownload);
@@ -140,25 +144,26 @@ bool Rez128Link::DownloadREZ()
         state.rez128Panel = Rez128Panel::Busy;
         state.line = StateLine::Of(Item::Downloading);
     });
-    bool saved = false;
+    DownloadOutcome outcome = DownloadOutcome::NothingToSave;
     if (before.records < 2) {
         context_.Beep();
-        context_.Event([](SessionEvents& events) { events.DownloadFailed(DownloadFailure::NoReadings); });
+        if (tellFailure)
+            context_.Event([](SessionEvents& events) { events.DownloadFailed(DownloadFailure::NoReadings); });
     } else {
-        saved = Transfer(before);
+        outcome = Transfer(before, tellFailure);
     }
     context_.Update([&](LoggerState& state) {
         state.downloading = false;
         state.rez128Panel = Rez128Panel::Stopped;
         state.line = before.line;
     });
-    return saved;
+    return outcome;
 }
 
 // The readings as the last status read-out described them, then saved. A
 // transfer that breaks off (the logger pulled out or silent) saves nothing
 // and says so: the readings are still in the logger.
-bool Rez128Link::Transfer(const LoggerState& logger)
+DownloadOutcome Rez128Link::Transfer(const LoggerState& logger, bool tellFailure)
 {
     const auto count = static_cast<std::uint32_t>(logger.records);
     // An estimated end says nothing about the logger's real interval.
@@ -173,23 +178,23 @@ bool Rez128Link::Transfer(const LoggerState& logger)
     context_.Progress(0, 0);
     if (result.status == LinkStatus::Ok) {
         context_.Line(StateLine::Of(Item::Calculating));
-        return SaveDownload(context_, result.series, result.mode);
+        return SaveDownload(context_, result.series, result.mode) ? DownloadOutcome::Saved : DownloadOutcome::NotSaved;
     }
     context_.Beep();
     // A logger that could not be opened at all is only beeped at.
-    if (result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled) {
+    if (tellFailure && result.status != LinkStatus::NotFound && result.status != LinkStatus::Cancelled) {
         const DownloadFailure failure =
             result.status == LinkStatus::Gone ? DownloadFailure::PulledOut : DownloadFailure::Silent;
         context_.Event([failure](SessionEvents& events) { events.DownloadFailed(failure); });
     }
-    return false;
+    return result.status == LinkStatus::Gone ? DownloadOutcome::LoggerGone : DownloadOutcome::NotSaved;
 }
 
 // ------------------------------------------------------- automatic read-out
 
 // A newly connected logger: stopped when it records, downloaded, and
-// started again only once its readings were saved (or when it held none):
-// a start erases them.
+// started again only once its readings were saved (or when it held too few
+// to download): a start erases them.
 void Rez128Link::ReadAuto(const AutoReadRequest& request)
 {
     // This second's pass first: the read-out stands in for it, and a logger
@@ -212,8 +217,8 @@ void Rez128Link::ReadAuto(const AutoReadRequest& request)
     if (stopped.rez128Panel != Rez128Panel::Stopped)
         return;
     context_.Update([](LoggerState& state) { state.autoReadPending = false; });
-    const bool saved = DownloadREZ();
-    if (!request.restart || !(saved || stopped.records == 0))
+    const DownloadOutcome outcome = DownloadREZ();
+    if (!request.restart || outcome == DownloadOutcome::NotSaved || outcome == DownloadOutcome::LoggerGone)
         return;
     // The read-out has set the side bar's options to the logger's own: the
     // logger goes on as it was.
