@@ -84,6 +84,7 @@ ChartLoadRequest frmPlot::LoadRequest(ChartFileKind kind) const
     request.region = env_.region;
     if (env_.hooks.LoggerOffsets)
         std::tie(request.tempOffset, request.humiOffset) = env_.hooks.LoggerOffsets();
+    request.gate = env_.loadGate;
     return request;
 }
 
