@@ -44,9 +44,11 @@ struct ChartWindowEnvironment {
     char decimalPoint = '.';
     char groupSeparator = ',';
     ChartWindowHooks hooks;
-    // Where a test holds a chart's load at a stage of its choosing; the
-    // program sets none.
+    // Where a test holds a chart's load at a stage of its choosing, and
+    // hears of every load bar painted into the picture (its stage and
+    // width in pixels); the program sets neither.
     std::shared_ptr<ChartLoadGate> loadGate;
+    std::function<void(LoadPhase phase, int width)> loadBarPainted;
 };
 
 // The environment of the user's session: its regional formats and number

@@ -425,4 +425,31 @@ TEST_F(MainWindowCharts, EndingTheProgramDuringAnImportLeavesNoFileOfIt)
     EXPECT_EQ(after, before);
 }
 
+// A loading chart takes the focus itself whenever it shows, so that its
+// keys reach it: put elsewhere meanwhile (the data folder field) while the
+// chart lay minimised, the focus comes back to the chart when it is
+// restored, and Ctrl+F4 there closes it.
+TEST_F(MainWindowCharts, ALoadingChartTakesTheFocusBackWhenItShowsAgain)
+{
+    Window().activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &Window(); }));
+    gate_->Close();
+    QPointer<QMdiSubWindow> loading = StartLoading("Big.csv");
+    ASSERT_NE(loading.data(), nullptr);
+    QWidget* elsewhere = Window().findChild<QWidget*>(QStringLiteral("tDir"));
+    ASSERT_NE(elsewhere, nullptr);
+    loading->showMinimized();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    loading->showNormal();
+    QApplication::processEvents();
+    ASSERT_NE(loading.data(), nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && ChartOf(loading)->isAncestorOf(focus))
+        << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+    charttest::PressKey(focus, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }));
+}
+
 } // namespace
