@@ -257,7 +257,7 @@ TEST_F(MainWindowCharts, MaximisingAndRestoringRedrawAtTheNewSize)
         else
             sub->showNormal();
         ASSERT_TRUE(RunUntil([&] { return chart->Pic()->size() != before; })) << "the size did not change";
-        EXPECT_TRUE(RunUntil([&] { return chart->Redraws() > drawn && drawnAtItsSize(); }, std::chrono::seconds(4)))
+        EXPECT_TRUE(RunUntil([&] { return chart->Redraws() > drawn && drawnAtItsSize(); }))
             << (maximise ? "maximised" : "restored") << ": picture " << chart->Pic()->Image().width() << " x "
             << chart->Pic()->Image().height() << ", window " << chart->Pic()->width() << " x "
             << chart->Pic()->height();
@@ -273,7 +273,7 @@ TEST_F(MainWindowCharts, ChartsInTheBackgroundTakeANewLanguageAtOnce)
     const QImage picture = behind->Pic()->Image();
     const chart::ChartTexts before = behind->Texts();
     Trigger(menu::mnLang, german_);
-    EXPECT_TRUE(RunUntil([&] { return behind->Redraws() > drawn; }, std::chrono::seconds(3)))
+    EXPECT_TRUE(RunUntil([&] { return behind->Redraws() > drawn; }))
         << "the chart behind was not drawn again";
     EXPECT_NE(behind->Texts().LblDays, before.LblDays);
     EXPECT_NE(behind->Pic()->Image(), picture) << "the chart behind still shows the old texts";
@@ -394,7 +394,7 @@ TEST_F(MainWindowCharts, ALoadingChartClosesAtTheFirstTry)
         QApplication::processEvents();
         ASSERT_TRUE(ChartOf(loading)->Loading());
         way.close(*loading);
-        EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }, std::chrono::seconds(2)))
+        EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }))
             << "the first try closed nothing";
         QThreadPool::globalInstance()->waitForDone(10000);
         RunFor(std::chrono::milliseconds(50));
