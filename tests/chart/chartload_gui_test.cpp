@@ -310,7 +310,7 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     EXPECT_TRUE(charttest::PressKey(chart->Pic(), Qt::Key_F4, Qt::ControlModifier));
     ChartBench::Settle();
     EXPECT_EQ(bench.host.ChartCount(), 0);
-    QThreadPool::globalInstance()->waitForDone(10000);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)) << "the load ends with its chart";
     QCoreApplication::processEvents();
     EXPECT_EQ(Messages(bench), QStringList());
     EXPECT_EQ(bench.host.holds.Count(), 0);
@@ -599,7 +599,7 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
             charttest::PressKey(bench.host.Charts().front(), Qt::Key_F4, Qt::ControlModifier);
         ChartBench::Settle();
         EXPECT_EQ(bench.host.ChartCount(), 0) << "closed at once";
-        QThreadPool::globalInstance()->waitForDone(10000);
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)) << "the load ends with its chart";
         ChartBench::Settle();
         EXPECT_EQ(imports(), before) << "no temporary import stays";
         EXPECT_EQ(bench.host.holds.Count(), 0);

@@ -396,7 +396,7 @@ TEST_F(MainWindowCharts, ALoadingChartClosesAtTheFirstTry)
         way.close(*loading);
         EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }))
             << "the first try closed nothing";
-        QThreadPool::globalInstance()->waitForDone(10000);
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)) << "the load ends with its chart";
         RunFor(std::chrono::milliseconds(50));
         std::set<std::string> after = Files();
         after.erase("Big.csv");
