@@ -144,10 +144,10 @@ protected:
         return german_ >= 0 && first_ && second_ && Window().ActiveChart() == second_;
     }
 
-    // Opens a CSV file of two days' readings and gives its window, still
-    // loading: its load waits at the gate (closed for every stage unless
-    // the test closed it for one) until the test opens it or the chart
-    // closes.
+    // Opens a CSV file of two days' readings and gives its window, whose
+    // load has just started; a test that needs it to go on loading closes
+    // the gate first, and the load then waits there until the test opens
+    // it or the chart closes.
     QMdiSubWindow* StartLoading(const char* name)
     {
         const std::string csv = charttest::WriteCsvFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 2 * 1440);
@@ -315,7 +315,7 @@ TEST_F(MainWindowCharts, ALoadingChartIsTheActiveOneInFrontFromItsFirstFrameToIt
         gate_->Close(phase);
         ASSERT_TRUE(gate_->WaitUntilHeld()) << name;
         QApplication::processEvents();
-        ASSERT_TRUE(chart->Loading()) << name;
+        ASSERT_TRUE(chart && chart->Loading()) << name;
         inFront(name);
     }
     gate_->Open();
