@@ -422,14 +422,13 @@ TEST(ChartLoad, ABarNeverPaintsShorterInANarrowerChart)
     ASSERT_TRUE(bench.host.OpenChart(Q(charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 300)),
                                      shell::ChartOpenPolicy::Ask));
     QPointer<chart::frmPlot> chart = bench.host.Charts().front();
-    QMdiSubWindow* sub = chart->SubWindow();
-    const QSize size = sub->size();
-    sub->resize(size.width() * 2, size.height());
     ASSERT_TRUE(bench.gate->WaitUntilHeld());
     QCoreApplication::processEvents();
     ASSERT_FALSE(bench.barsPainted.empty());
     const int longest = bench.barsPainted.back().width;
-    sub->resize(size);
+    QMdiSubWindow* sub = chart->SubWindow();
+    sub->setMinimumSize(1, 1);
+    sub->resize(sub->width() / 2, sub->height());
     QCoreApplication::processEvents();
     ASSERT_LT(chart->Pic()->Image().width() - 20, longest) << "the whole room is now less than the bar";
     bench.gate->Open();
