@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -18,12 +19,20 @@ namespace platform {
 
 namespace {
 
+constexpr FileWriteCalls kSystemCalls{::write, ::fsync, ::linkat, ::rename};
+std::atomic<const FileWriteCalls*> writeCalls{&kSystemCalls};
+
+const FileWriteCalls& Calls()
+{
+    return *writeCalls.load(std::memory_order_acquire);
+}
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = Calls().write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -47,7 +56,7 @@ void SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        Calls().fsync(fd);
         ::close(fd);
     }
 }
@@ -159,6 +168,16 @@ void ForceNamedTemporaries(bool force)
     forceNamedTemporaries = force;
 }
 
+const FileWriteCalls& SystemFileWriteCalls()
+{
+    return kSystemCalls;
+}
+
+void UseFileWriteCalls(const FileWriteCalls* calls)
+{
+    writeCalls.store(calls ? calls : &kSystemCalls, std::memory_order_release);
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
     const std::string folder = FolderOf(path_);
@@ -210,8 +229,8 @@ bool AtomicFileWriter::GiveTheFileAName()
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (std::size_t attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = TemporaryPath(folder);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+        if (Calls().linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && Calls().linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
             temp_ = name;
             return true;
         }
@@ -223,11 +242,11 @@ bool AtomicFileWriter::GiveTheFileAName()
 
 IoResult AtomicFileWriter::Commit()
 {
-    if (failure_.ok && ::fsync(fd_) != 0)
+    if (failure_.ok && Calls().fsync(fd_) != 0)
         Fail("Cannot write");
     if (failure_.ok && temp_.empty() && !GiveTheFileAName())
         Fail("Cannot replace");
-    if (failure_.ok && ::rename(temp_.c_str(), path_.c_str()) != 0)
+    if (failure_.ok && Calls().rename(temp_.c_str(), path_.c_str()) != 0)
         Fail("Cannot replace");
     if (failure_.ok)
         temp_.clear();

@@ -12,9 +12,11 @@
 // files that a killed process left are removed by the next write into the
 // same folder, or by RemoveStaleTemporaries.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -63,6 +65,21 @@ void RemoveStaleTemporaries(const std::string& folder);
 // For tests: write through named temporaries from the start, as on a file
 // system that refuses unnamed ones.
 void ForceNamedTemporaries(bool force);
+
+// The system calls through which a file written whole reaches the disk, in
+// the order they come: write (the bytes), fsync (the file), linkat (a name
+// for an unnamed temporary), rename (over the target) and fsync (the
+// folder). The program uses the system's own; a test puts calls of its own
+// in their place (which pass them on) to see that order or to make one fail.
+struct FileWriteCalls {
+    ssize_t (*write)(int fd, const void* bytes, std::size_t count);
+    int (*fsync)(int fd);
+    int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+    int (*rename)(const char* from, const char* to);
+};
+const FileWriteCalls& SystemFileWriteCalls();
+// Writes go through calls from now on (nullptr: the system's again).
+void UseFileWriteCalls(const FileWriteCalls* calls);
 
 // Appends bytes to path (creating it), for append-only logs.
 IoResult AppendToFile(const std::string& path, std::string_view bytes);

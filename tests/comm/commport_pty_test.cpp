@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -131,15 +132,52 @@ TEST(CommPortPty, LineSettingsReachTheTerminalOrAreRefused)
     }
 }
 
+// What the driver holds for the reader of a line: counted through a
+// descriptor of its own, opened before the port takes the line for itself.
+class DriverQueue {
+public:
+    explicit DriverQueue(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        EXPECT_GE(fd_, 0) << path;
+    }
+    ~DriverQueue()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DriverQueue(const DriverQueue&) = delete;
+    DriverQueue& operator=(const DriverQueue&) = delete;
+
+    int Count() const
+    {
+        int count = -1;
+        ::ioctl(fd_, FIONREAD, &count);
+        return count;
+    }
+    // The bytes written to the other end reach the driver on their own
+    // time: waits until it holds count (ten seconds only end a hang).
+    bool Holds(int count) const
+    {
+        for (int waited = 0; Count() != count && waited < 10'000; ++waited)
+            ::usleep(1000);
+        return Count() == count;
+    }
+
+private:
+    int fd_;
+};
+
 TEST(CommPortPty, PurgeDropsWhatTheDriverHolds)
 {
     PtyRig rig;
+    DriverQueue queue(rig.peer.Path());
     ASSERT_TRUE(rig.port.cOpen(false));
     rig.peer.Write("stale");
-    ::usleep(20'000);
+    ASSERT_TRUE(queue.Holds(5));
     rig.port.cPurgeInput();
+    EXPECT_EQ(queue.Count(), 0);
     rig.peer.Write("fresh");
-    ::usleep(20'000);
+    ASSERT_TRUE(queue.Holds(5));
     rig.port.TimerPoll();
     EXPECT_EQ(rig.port.cInput(), "fresh");
 }

@@ -10,7 +10,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "logger/LoggerControl.h"
@@ -117,6 +119,16 @@ void RunFor(int milliseconds)
     loop.exec();
 }
 
+// Lets events run until done, or for 30 s when it never comes (a bound for
+// a hang, not for a slow machine).
+bool RunUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+        RunFor(10);
+    return done();
+}
+
 TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
 {
     std::string error;
@@ -135,7 +147,14 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     ASSERT_TRUE(window->StartupDone());
     logger::LoggerControl& control = window->Logger();
 
-    RunFor(3000);
+    const std::string log = logFolder + "/REZ500_R5000123.TXT";
+    // Found, asked for its device ID, read and logged.
+    EXPECT_TRUE(RunUntil([&] {
+        return control.frameData->lRecords->text() == QString("2000") &&
+               control.frameInfo->tDeviceID->text() == QString("Cellar") &&
+               !control.frameData->lCurDate->text().isEmpty() &&
+               testsupport::ReadFileBytes(log).find("CONNECT:") != std::string::npos;
+    }));
     EXPECT_EQ(control.State(), QString("Recording stopped"));
     EXPECT_EQ(control.frameInfo->tSerial->text(), QString("R5000123"));
     EXPECT_EQ(control.frameInfo->tDeviceID->text(), QString("Cellar"));
@@ -146,12 +165,14 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     EXPECT_TRUE(window->TimersRunning());
     EXPECT_EQ(window->HoldCountNow(), 0);
     EXPECT_EQ(ui.Questions().size(), 1U);
-    const std::string log = logFolder + "/REZ500_R5000123.TXT";
     EXPECT_NE(testsupport::ReadFileBytes(log).find("CONNECT:"), std::string::npos);
 
     session->Host().Unplug();
     fs::remove(session->SysfsRoot() / "class/tty/ttyUSB0");
-    RunFor(2500);
+    EXPECT_TRUE(RunUntil([&] {
+        return control.State() == QString("No devices found.") && control.frameInfo->tSerial->text().isEmpty() &&
+               testsupport::ReadFileBytes(log).find("DISCONNECT:") != std::string::npos;
+    }));
     EXPECT_EQ(control.State(), QString("No devices found."));
     EXPECT_TRUE(control.frameInfo->tSerial->text().isEmpty());
     EXPECT_NE(testsupport::ReadFileBytes(log).find("DISCONNECT:"), std::string::npos);
@@ -175,8 +196,7 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
     StartedWindow started(store);
     std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
-    RunFor(3000);
-    ASSERT_EQ(window->Logger().frameInfo->tSerial->text(), QString("R5000123"));
+    ASSERT_TRUE(RunUntil([&] { return window->Logger().frameInfo->tSerial->text() == QString("R5000123"); }));
     EXPECT_EQ(OpenDescriptors(session->DevicePath()), 2) << "the simulator's and the program's";
 
     // The settings can no longer be written: their folder is a file.
@@ -210,13 +230,12 @@ TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
     platform::SettingsStore store(kUser.dir.file("registry"));
     StartedWindow started(store);
     std::unique_ptr<shell::frmMain>& window = started.window;
-    RunFor(3000);
     logger::LoggerControl& control = window->Logger();
-    ASSERT_TRUE(control.frameControl5->cbDownload5->isEnabled());
+    ASSERT_TRUE(RunUntil([&] { return control.frameControl5->cbDownload5->isEnabled(); }));
     const fs::path dataFolder = control.frameDir->tDir->text().toStdString();
 
     control.frameControl5->cbDownload5->click();
-    RunFor(1000);
+    ASSERT_TRUE(RunUntil([&] { return control.Shown().downloading; }));
     EXPECT_FALSE(window->close()) << "the first close waits for the download";
     EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
               shell::Strings()[shell::strMsg::ClosesAfterLoggerOperation])

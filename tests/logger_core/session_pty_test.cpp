@@ -235,7 +235,10 @@ TEST(LoggerSession, AStopDuringAFullDownloadReturnsAtOnceSavesNothingAndLeavesTh
     rig.WaitIdle();
     rig.events = Recorder{};
     ASSERT_TRUE(rig.session->DownloadREZ500(rig.options));
-    RunEvents(std::chrono::milliseconds(1500));
+    // Under way: its first blocks have come (a minute only ends a hang).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (rig.events.progress.empty() && std::chrono::steady_clock::now() < limit)
+        RunEvents(std::chrono::milliseconds(10));
     ASSERT_FALSE(rig.events.progress.empty());
     ASSERT_LT(rig.events.progress.back().second, kFull / 2) << "the download still runs";
 

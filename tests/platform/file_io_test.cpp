@@ -1,12 +1,14 @@
 #include "platform/FileIO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -68,7 +70,108 @@ void MakeAnHourOld(const std::filesystem::path& path)
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
 }
 
+// The calls of whole-file writes on their way to the system, for the
+// object's life: each one that succeeds is recorded ("write" once for a
+// run of writes; "fsync file" or "fsync folder"), and the one named
+// `failing` fails with EIO instead.
+class RecordedWriteCalls {
+public:
+    explicit RecordedWriteCalls(std::string failing = {})
+    {
+        failing_ = std::move(failing);
+        calls_.clear();
+        platform::UseFileWriteCalls(&kRecording);
+    }
+    ~RecordedWriteCalls() { platform::UseFileWriteCalls(nullptr); }
+    RecordedWriteCalls(const RecordedWriteCalls&) = delete;
+    RecordedWriteCalls& operator=(const RecordedWriteCalls&) = delete;
+
+    const std::vector<std::string>& Calls() const { return calls_; }
+
+private:
+    static const platform::FileWriteCalls& System() { return platform::SystemFileWriteCalls(); }
+
+    // The call's outcome: -1 (EIO) when it is the failing one, else the
+    // system's, recorded when it succeeded.
+    template <typename Result>
+    static Result Pass(const std::string& name, Result result)
+    {
+        if (result >= 0 && (calls_.empty() || name != "write" || calls_.back() != name))
+            calls_.push_back(name);
+        return result;
+    }
+    static bool Fails(const std::string& name)
+    {
+        if (name != failing_)
+            return false;
+        errno = EIO;
+        return true;
+    }
+
+    static ssize_t Write(int fd, const void* bytes, std::size_t count)
+    {
+        return Fails("write") ? -1 : Pass("write", System().write(fd, bytes, count));
+    }
+    static int Fsync(int fd)
+    {
+        struct stat info {};
+        ::fstat(fd, &info);
+        const std::string name = S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file";
+        return Fails(name) ? -1 : Pass(name, System().fsync(fd));
+    }
+    static int Linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+    {
+        return Fails("link") ? -1 : Pass("link", System().linkat(fromFolder, from, toFolder, to, flags));
+    }
+    static int Rename(const char* from, const char* to)
+    {
+        return Fails("rename") ? -1 : Pass("rename", System().rename(from, to));
+    }
+
+    static constexpr platform::FileWriteCalls kRecording{Write, Fsync, Linkat, Rename};
+    static inline std::vector<std::string> calls_;
+    static inline std::string failing_;
+};
+
 } // namespace
+
+// The bytes are on the disk before the file gets its name, and the new
+// name is on the disk after: write, fsync, (link an unnamed temporary,)
+// rename, fsync of the folder.
+TEST(FileIO, AtomicWriteSyncsTheFileBeforeItReplacesTheOldAndTheFolderAfter)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        NamedTemporaries temporaries(named);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("a.rez");
+        ASSERT_TRUE(platform::WriteFileAtomic(path, "old"));
+        RecordedWriteCalls calls;
+        ASSERT_TRUE(platform::WriteFileAtomic(path, "new"));
+        const std::vector<std::string> expected =
+            named ? std::vector<std::string>{"write", "fsync file", "rename", "fsync folder"}
+                  : std::vector<std::string>{"write", "fsync file", "link", "rename", "fsync folder"};
+        EXPECT_EQ(calls.Calls(), expected);
+    }
+}
+
+// Whichever call fails on the way (a full disk, an I/O error), the write
+// says so and leaves the old file as it was and nothing beside it.
+TEST(FileIO, AFailingCallOfAnAtomicWriteKeepsTheOldFile)
+{
+    for (const char* failing : {"write", "fsync file", "link", "rename"}) {
+        SCOPED_TRACE(failing);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("a.rez");
+        ASSERT_TRUE(platform::WriteFileAtomic(path, "old"));
+        RecordedWriteCalls calls(failing);
+        const platform::IoResult result = platform::WriteFileAtomic(path, "new");
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+        EXPECT_EQ(platform::ReadWholeFile(path).value(), "old");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a.rez"});
+    }
+}
 
 TEST(FileIO, AtomicWriteReplacesContentKeepsPermissionsAndLeavesNoTemporaryFile)
 {

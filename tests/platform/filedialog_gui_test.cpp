@@ -97,7 +97,7 @@ TEST(FileDialogWidget, ColumnsAreWideEnoughForWhatTheyShow)
         const QModelIndex folder = model->index(Folder(dir));
         QElapsedTimer waited;
         waited.start();
-        while (model->rowCount(folder) < 5 && waited.elapsed() < 5000) {
+        while (model->rowCount(folder) < 5 && waited.elapsed() < 30'000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(1);
         }

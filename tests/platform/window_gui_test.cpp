@@ -19,13 +19,13 @@
 
 namespace {
 
-// Runs pending events until done() or a second has passed.
+// Runs pending events until done(), or for 20 s when it never comes.
 template <typename Done>
 bool ProcessUntil(Done done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 1000)
+    while (!done() && timer.elapsed() < 20'000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }

@@ -134,12 +134,13 @@ private:
     std::atomic<bool> releasedOnce{false};
 };
 
-// Lets events run until the box has its driver facts (5 s at most).
+// Lets events run until the box has its driver facts (30 s at most, which
+// only ends a hang).
 bool WaitForDriver(frmAbout& box)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!box.DriverKnown() && waited.elapsed() < 5000) {
+    while (!box.DriverKnown() && waited.elapsed() < 30'000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }

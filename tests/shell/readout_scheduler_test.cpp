@@ -175,6 +175,7 @@ TEST_F(SchedulerTest, AStopThatDoesNotShowHoldsTheDownloadTenSecondsAtMost)
     RunUntil(At(2024, 7, 1, 12, 0, 4));
     EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55"}));
     RunUntil(At(2024, 7, 1, 12, 0, 5));
+    ASSERT_FALSE(logger.log.empty());
     EXPECT_EQ(logger.log.back(), "download 12:00:05");
 }
 
@@ -249,6 +250,7 @@ TEST_F(SchedulerTest, UntickingFreezesTheReadoutWhereItIs)
     logger.recording = false;  // the stop has shown meanwhile
     options.menus.SetChecked(menu::mnTimer, 0, true);
     RunUntil(At(2024, 7, 1, 12, 30, 1));
+    ASSERT_FALSE(logger.log.empty());
     EXPECT_EQ(logger.log.back(), "download 12:30:01");
     options.menus.SetChecked(menu::mnTimer, 0, false);
     logger.FinishDownload(true);  // a result still arrives
