@@ -9,8 +9,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
+#include "chart/model/ChartLoadGate.h"
 #include "platform/Dates.h"
 
 namespace shell {
@@ -42,6 +44,11 @@ struct ChartWindowEnvironment {
     char decimalPoint = '.';
     char groupSeparator = ',';
     ChartWindowHooks hooks;
+    // Where a test holds a chart's load at a stage of its choosing, and
+    // hears of every load bar painted into the picture (its stage and
+    // width in pixels); the program sets neither.
+    std::shared_ptr<ChartLoadGate> loadGate;
+    std::function<void(LoadPhase phase, int width)> loadBarPainted;
 };
 
 // The environment of the user's session: its regional formats and number

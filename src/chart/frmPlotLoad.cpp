@@ -84,6 +84,7 @@ ChartLoadRequest frmPlot::LoadRequest(ChartFileKind kind) const
     request.region = env_.region;
     if (env_.hooks.LoggerOffsets)
         std::tie(request.tempOffset, request.humiOffset) = env_.hooks.LoggerOffsets();
+    request.gate = env_.loadGate;
     return request;
 }
 
@@ -251,6 +252,8 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
         painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
                          kProgressColour);
     }
+    if (env_.loadBarPainted)
+        env_.loadBarPainted(progress.phase, width);
     if (progress.phase == LoadPhase::Reading && before < 0 && env_.hooks.EnableDownload)
         env_.hooks.EnableDownload(false);
     Pic_->update();

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -280,6 +282,7 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     for (unsigned r = 1; r <= 40; ++r)
         sheet.cells.push_back(testxls::Date(r, 1, 2.0e9));
     testsupport::WriteFileBytes(bench.dir.file("Slow.xls"), testxls::Biff8Workbook({sheet}));
+    bench.gate->Close();
     ASSERT_TRUE(bench.host.OpenChart(Q(bench.dir.file("Slow.xls")), shell::ChartOpenPolicy::Ask));
     ASSERT_EQ(bench.host.ChartCount(), 1);
     chart::frmPlot* chart = bench.host.Charts().front();
@@ -293,13 +296,12 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
         return false;
     };
     EXPECT_TRUE(saysItReads()) << "from the first moment";
-    // The window thread answers within a few milliseconds while the
-    // workbook is read.
-    for (int round = 0; round < 20; ++round) {
-        const auto before = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
-    }
+    // The window thread runs its events while the workbook is read (the
+    // gate holds the read, should the reader come to its first rows).
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    while (!ran)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(chart->Loading()) << "the workbook is still being read";
     EXPECT_TRUE(saysItReads()) << "while the reader stalls";
     EXPECT_FALSE(bench.host.options.menus.Item(shell::menu::mnFile, 12).enabled) << "menus greyed while loading";
@@ -334,51 +336,107 @@ TEST(ChartLoad, TheDialogStartsWhereTheLastChosenFileWas)
     EXPECT_EQ(bench.ui.FileDialogPlans()[1].folder, Q(Folder(bench)));
 }
 
+// The widths of the load bars painted, by stage, in their order.
+std::map<chart::LoadPhase, std::vector<int>> PaintedWidths(const ChartBench& bench)
+{
+    std::map<chart::LoadPhase, std::vector<int>> widths;
+    for (const ChartBench::PaintedBar& painted : bench.barsPainted)
+        widths[painted.phase].push_back(painted.width);
+    return widths;
+}
+
+::testing::AssertionResult EachLongerThanTheLast(const std::vector<int>& widths)
+{
+    if (std::adjacent_find(widths.begin(), widths.end(), std::greater_equal<int>()) == widths.end())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "painted " << ::testing::PrintToString(widths);
+}
+
 // Each stage of the load paints its text and bar into the picture, one row
-// below the other; a bar only grows. The side bar is left alone: its bar
-// and status line belong to the logger.
+// below the other, and every bar it paints is longer than the one painted
+// before it. The side bar is left alone: its bar and status line belong to
+// the logger.
 TEST(ChartLoad, EachStageShowsItsOwnGrowingBarInThePicture)
 {
+    using chart::LoadPhase;
     struct Load {
         const char* name;
         std::function<std::string(ChartBench&)> write;
+        std::vector<LoadPhase> stages;  // by their rows, top down
     };
     const Load loads[] = {
         {"a measurement file",
-         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("Big.rez"), kStart, 10, 400000); }},
-        {"a CSV file", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Big.csv"), kStart, 300000); }},
+         [](ChartBench& b) { return charttest::WriteRezFile(b.dir.file("Big.rez"), kStart, 10, 3000); },
+         {LoadPhase::Reading, LoadPhase::Calculating}},
+        {"a CSV file", [](ChartBench& b) { return charttest::WriteCsvFile(b.dir.file("Big.csv"), kStart, 3000); },
+         {LoadPhase::Importing, LoadPhase::Reading, LoadPhase::Calculating}},
     };
+    const QRgb bar = qRgb(0, 0, 95);
     for (const Load& load : loads) {
         SCOPED_TRACE(load.name);
         ChartBench bench;
         bench.host.qbShown = false;
+        bench.gate->Close(load.stages.front());
         ASSERT_TRUE(bench.host.OpenChart(Q(load.write(bench)), shell::ChartOpenPolicy::Ask));
-        chart::frmPlot* chart = bench.host.Charts().front();
-        const QRgb bar = qRgb(0, 0, 95);
-        std::map<int, std::vector<int>> ends;  // of each row's bar, as seen
-        while (chart->Loading()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QPointer<chart::frmPlot> chart = bench.host.Charts().front();
+        // Held at each stage's first step: the bars so far are in the
+        // picture, each in its own row, and the rows below are empty.
+        for (std::size_t stage = 0; stage < load.stages.size(); ++stage) {
+            bench.gate->Close(load.stages[stage]);
+            ASSERT_TRUE(bench.gate->WaitUntilHeld()) << "stage " << stage;
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(chart.isNull());
             const QImage& picture = chart->Pic()->Image();
-            for (const int row : {0, 1}) {
-                const int y = 45 + 80 * row;
-                int end = 11;
-                while (end + 1 < picture.width() && picture.pixel(end + 1, y) == bar)
-                    ++end;
-                if (end > 11 && (ends[row].empty() || ends[row].back() != end))
-                    ends[row].push_back(end);
-            }
+            for (std::size_t row = 0; row < load.stages.size(); ++row)
+                EXPECT_EQ(picture.pixel(11, 45 + 80 * static_cast<int>(row)) == bar, row <= stage)
+                    << "row " << row << " at stage " << stage;
         }
-        // The first stage's bar is seen (a fast later one may end unseen).
-        EXPECT_FALSE(ends[0].empty());
-        for (const auto& [row, seen] : ends)
-            EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "row " << row;
+        bench.gate->Open();
         ChartBench::Settle();
+        ASSERT_FALSE(chart.isNull());
         EXPECT_TRUE(chart->ChartReady());
+        // Every bar painted, by stage: each stage starts its bar and ends
+        // it, each paint longer than the one before.
+        std::map<LoadPhase, std::vector<int>> widths = PaintedWidths(bench);
+        EXPECT_EQ(widths.size(), load.stages.size());
+        for (const LoadPhase stage : load.stages) {
+            SCOPED_TRACE(static_cast<int>(stage));
+            EXPECT_GE(widths[stage].size(), 2U);
+            EXPECT_TRUE(EachLongerThanTheLast(widths[stage]));
+        }
         EXPECT_TRUE(bench.host.qbSetSeen.empty());
         EXPECT_TRUE(bench.stateTexts.isEmpty());
         ASSERT_FALSE(bench.downloadEnabled.empty());
         EXPECT_TRUE(bench.downloadEnabled.back()) << "the Download button comes back";
     }
+}
+
+// A chart made narrower while it loads keeps the bar it has: the next step
+// of the stage, in less room, paints no shorter bar over it.
+TEST(ChartLoad, ABarNeverPaintsShorterInANarrowerChart)
+{
+    ChartBench bench;
+    // 300 readings: the reading's first step (250 of them) paints most of
+    // its bar.
+    bench.gate->Close(chart::LoadPhase::Reading);
+    ASSERT_TRUE(bench.host.OpenChart(Q(charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 300)),
+                                     shell::ChartOpenPolicy::Ask));
+    QPointer<chart::frmPlot> chart = bench.host.Charts().front();
+    QMdiSubWindow* sub = chart->SubWindow();
+    const QSize size = sub->size();
+    sub->resize(size.width() * 2, size.height());
+    ASSERT_TRUE(bench.gate->WaitUntilHeld());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(bench.barsPainted.empty());
+    const int longest = bench.barsPainted.back().width;
+    sub->resize(size);
+    QCoreApplication::processEvents();
+    ASSERT_LT(chart->Pic()->Image().width() - 20, longest) << "the whole room is now less than the bar";
+    bench.gate->Open();
+    ChartBench::Settle();
+    ASSERT_FALSE(chart.isNull());
+    EXPECT_TRUE(chart->ChartReady());
+    EXPECT_TRUE(EachLongerThanTheLast(PaintedWidths(bench)[chart::LoadPhase::Reading]));
 }
 
 TEST(ChartLoad, ProgressComesWhenTheShownPercentChangesAndAtMostThirtyTimesASecond)
@@ -502,14 +560,17 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
 {
     struct Way {
         const char* name;
-        bool atReading;  // else as soon as the import reports
+        chart::LoadPhase heldAt;
         bool mainWindow; // else Ctrl+F4
         bool oldRez;     // a file of the import's name lies beside the CSV file
     };
-    const Way ways[] = {{"Ctrl+F4 during the import", false, false, true},
-                        {"Ctrl+F4 during the reading", true, false, true},
-                        {"Ctrl+F4 during the reading of an import beside its source", true, false, false},
-                        {"the main window closes during the reading", true, true, true}};
+    const Way ways[] = {{"Ctrl+F4 during the import", chart::LoadPhase::Importing, false, true},
+                        {"Ctrl+F4 during the import of a file beside its source", chart::LoadPhase::Importing,
+                         false, false},
+                        {"Ctrl+F4 during the reading", chart::LoadPhase::Reading, false, true},
+                        {"Ctrl+F4 during the reading of an import beside its source", chart::LoadPhase::Reading,
+                         false, false},
+                        {"the main window closes during the reading", chart::LoadPhase::Reading, true, true}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         const auto imports = [] {
@@ -523,31 +584,20 @@ TEST(ChartLoad, ClosingDuringTheLoadCancelsItAndLeavesNoTemporaryFile)
         ChartBench bench;
         if (way.oldRez)
             charttest::WriteRezFile(bench.dir.file("Room.rez"), kStart, 60, 50, "Old");
-        const std::string csv = charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 150000);
-        bool closed = false;
-        auto close = [&] {
-            if (closed)
-                return;
-            closed = true;
-            if (way.mainWindow)
-                bench.host.CloseAllCharts();
-            else
-                charttest::PressKey(bench.host.Charts().front(), Qt::Key_F4, Qt::ControlModifier);
-        };
-        chart::ChartWindowHooks& hooks = bench.factory.Environment().hooks;
-        hooks.EnableDownload = [&](bool state) {
-            if (way.atReading && !state && bench.host.ChartCount() == 1 && bench.host.Charts().front()->Loading())
-                close();
-        };
+        const std::string csv = charttest::WriteCsvFile(bench.dir.file("Room.csv"), kStart, 3000);
+        // The gate stays closed: the load goes on only because it was
+        // cancelled.
+        bench.gate->Close(way.heldAt);
         ASSERT_TRUE(bench.host.OpenChart(Q(csv), shell::ChartOpenPolicy::Ask));
-        // The import's bar shows: it reports.
-        while (!way.atReading && !closed && bench.host.ChartCount() == 1) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (bench.host.Charts().front()->Pic()->Image().pixel(12, 45) == qRgb(0, 0, 95))
-                close();
-        }
+        ASSERT_TRUE(bench.gate->WaitUntilHeld());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(bench.host.ChartCount(), 1);
+        ASSERT_TRUE(bench.host.Charts().front()->Loading());
+        if (way.mainWindow)
+            bench.host.CloseAllCharts();
+        else
+            charttest::PressKey(bench.host.Charts().front(), Qt::Key_F4, Qt::ControlModifier);
         ChartBench::Settle();
-        EXPECT_TRUE(closed);
         EXPECT_EQ(bench.host.ChartCount(), 0) << "closed at once";
         QThreadPool::globalInstance()->waitForDone(10000);
         ChartBench::Settle();

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QThreadPool>
@@ -67,9 +68,11 @@ protected:
             program::ProgramOptions{&store_, dir_.file("instance.lock"), std::string()});
         EXPECT_EQ(program_->Start(), std::nullopt);
         Window().resize(1400, 900);
+        program_->Charts().Environment().loadGate = gate_;
     }
     ~MainWindowCharts() override
     {
+        gate_->Open();
         program_.reset();
         platform::SetUi(nullptr);
     }
@@ -141,11 +144,13 @@ protected:
         return german_ >= 0 && first_ && second_ && Window().ActiveChart() == second_;
     }
 
-    // Opens a CSV file of many readings, whose load takes a while, and
-    // gives its window (still loading).
+    // Opens a CSV file of two days' readings and gives its window, still
+    // loading: its load waits at the gate (closed for every stage unless
+    // the test closed it for one) until the test opens it or the chart
+    // closes.
     QMdiSubWindow* StartLoading(const char* name)
     {
-        const std::string csv = charttest::WriteCsvFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 300000);
+        const std::string csv = charttest::WriteCsvFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 2 * 1440);
         if (!Window().OpenChart(QString::fromStdString(csv), shell::ChartOpenPolicy::Ask))
             return nullptr;
         QMdiSubWindow* sub = Window().ActiveChart();
@@ -176,6 +181,7 @@ protected:
         return found;
     }
 
+    std::shared_ptr<chart::ChartLoadGate> gate_ = std::make_shared<chart::ChartLoadGate>();
     int german_ = -1;
     QMdiSubWindow* first_ = nullptr;
     QMdiSubWindow* second_ = nullptr;
@@ -276,47 +282,65 @@ TEST_F(MainWindowCharts, ChartsInTheBackgroundTakeANewLanguageAtOnce)
 
 // Opened while another chart has the focus, a chart is the active one in
 // front with the focus (which the main window gives back after a dialog)
-// and the Window menu's tick, at every step of its load and after it.
+// and the Window menu's tick, at every stage of its load and after it.
 TEST_F(MainWindowCharts, ALoadingChartIsTheActiveOneInFrontFromItsFirstFrameToItsLast)
 {
     QMdiSubWindow* first = Open("First.rez");
     ASSERT_NE(first, nullptr);
     Window().activateWindow();
     ChartOf(first)->Pic()->setFocus();
-    QMdiSubWindow* loading = StartLoading("Big.csv");
-    ASSERT_NE(loading, nullptr);
-    ASSERT_NE(loading, first);
-    chart::frmPlot* chart = ChartOf(loading);
+    gate_->Close(chart::LoadPhase::Importing);
+    QPointer<QMdiSubWindow> loading = StartLoading("Big.csv");
+    ASSERT_NE(loading.data(), nullptr);
+    ASSERT_NE(loading.data(), first);
+    QPointer<chart::frmPlot> chart = ChartOf(loading);
     QMdiArea* area = Window().findChild<QMdiArea*>();
     ASSERT_NE(area, nullptr);
-    int steps = 0;
-    auto inFront = [&] {
-        ++steps;
+    auto inFront = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(loading.data(), nullptr) << "the chart closed";
         QWidget* focus = Window().focusWidget();
-        EXPECT_EQ(Window().ActiveChart(), loading) << "step " << steps;
-        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), loading) << "step " << steps;
-        EXPECT_TRUE(focus && loading->isAncestorOf(focus)) << "step " << steps;
-        EXPECT_EQ(TickedInWindowMenu(), 2) << "step " << steps;
+        EXPECT_EQ(Window().ActiveChart(), loading.data());
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), loading.data());
+        EXPECT_TRUE(focus && loading->isAncestorOf(focus));
+        EXPECT_EQ(TickedInWindowMenu(), 2);
     };
-    while (chart->Loading()) {
-        inFront();
+    inFront("opened");
+    // The load held at each of its stages in turn, and what it told the
+    // window of that stage shown.
+    const std::pair<chart::LoadPhase, const char*> stages[] = {{chart::LoadPhase::Importing, "importing"},
+                                                               {chart::LoadPhase::Reading, "reading"},
+                                                               {chart::LoadPhase::Calculating, "calculating"}};
+    for (const auto& [phase, name] : stages) {
+        gate_->Close(phase);
+        ASSERT_TRUE(gate_->WaitUntilHeld()) << name;
+        QApplication::processEvents();
+        ASSERT_TRUE(chart->Loading()) << name;
+        inFront(name);
+    }
+    gate_->Open();
+    while (chart && chart->Loading()) {
+        inFront("going on");
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    EXPECT_GT(steps, 2) << "the load was seen at a few steps";
-    ASSERT_TRUE(RunUntil([&] { return chart->ChartReady() && chart->Redraws() > 0; }));
-    inFront();
+    ASSERT_TRUE(RunUntil([&] { return !chart || (chart->ChartReady() && chart->Redraws() > 0); }));
+    inFront("loaded");
 }
 
 // A chart opened while another loads is the active one in front, also
 // when the load ends.
 TEST_F(MainWindowCharts, TheEndOfALoadLeavesTheChartInFrontThatIsInFront)
 {
-    QMdiSubWindow* loading = StartLoading("Big.csv");
-    ASSERT_NE(loading, nullptr);
+    gate_->Close(chart::LoadPhase::Importing);
+    QPointer<QMdiSubWindow> loading = StartLoading("Big.csv");
+    ASSERT_NE(loading.data(), nullptr);
+    ASSERT_TRUE(gate_->WaitUntilHeld());
     QMdiSubWindow* second = Open("Second.rez");
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(ChartOf(loading)->Loading()) << "the load ended too soon for the test";
-    ASSERT_TRUE(RunUntil([&] { return ChartOf(loading)->ChartReady(); }));
+    ASSERT_NE(loading.data(), nullptr);
+    ASSERT_TRUE(ChartOf(loading)->Loading());
+    gate_->Open();
+    ASSERT_TRUE(RunUntil([&] { return loading && ChartOf(loading)->ChartReady(); }));
     RunFor(std::chrono::milliseconds(50));
     EXPECT_EQ(Window().ActiveChart(), second);
     EXPECT_EQ(Window().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder).last(), second);
@@ -357,14 +381,18 @@ TEST_F(MainWindowCharts, ALoadingChartClosesAtTheFirstTry)
          }},
         {"File > Close", [this](QMdiSubWindow&) { Trigger(menu::mnFile, 1); }},
     };
+    // Held while it reads the measurement file its import wrote: closing
+    // must take that file away again.
+    gate_->Close(chart::LoadPhase::Reading);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         std::set<std::string> before = Files();
         before.erase("Big.csv");
         QMdiSubWindow* loading = StartLoading("Big.csv");
         ASSERT_NE(loading, nullptr);
-        RunFor(std::chrono::milliseconds(60));
-        ASSERT_TRUE(ChartOf(loading)->Loading()) << "the load ended too soon for the test";
+        ASSERT_TRUE(gate_->WaitUntilHeld());
+        QApplication::processEvents();
+        ASSERT_TRUE(ChartOf(loading)->Loading());
         way.close(*loading);
         EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }, std::chrono::seconds(2)))
             << "the first try closed nothing";
@@ -395,6 +423,33 @@ TEST_F(MainWindowCharts, EndingTheProgramDuringAnImportLeavesNoFileOfIt)
     after.erase("Hall.csv");
     after.erase("Room.csv");
     EXPECT_EQ(after, before);
+}
+
+// A loading chart takes the focus itself whenever it shows, so that its
+// keys reach it: put elsewhere meanwhile (the data folder field) while the
+// chart lay minimised, the focus comes back to the chart when it is
+// restored, and Ctrl+F4 there closes it.
+TEST_F(MainWindowCharts, ALoadingChartTakesTheFocusBackWhenItShowsAgain)
+{
+    Window().activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &Window(); }));
+    gate_->Close();
+    QPointer<QMdiSubWindow> loading = StartLoading("Big.csv");
+    ASSERT_NE(loading.data(), nullptr);
+    QWidget* elsewhere = Window().findChild<QWidget*>(QStringLiteral("tDir"));
+    ASSERT_NE(elsewhere, nullptr);
+    loading->showMinimized();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    loading->showNormal();
+    QApplication::processEvents();
+    ASSERT_NE(loading.data(), nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && ChartOf(loading)->isAncestorOf(focus))
+        << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+    charttest::PressKey(focus, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; }));
 }
 
 } // namespace

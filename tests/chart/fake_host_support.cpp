@@ -88,6 +88,10 @@ chart::ChartWindowEnvironment BenchEnvironment(ChartBench& bench)
         return previous;
     };
     environment.hooks.EnableDownload = [&bench](bool state) { bench.downloadEnabled.push_back(state); };
+    environment.loadGate = bench.gate;
+    environment.loadBarPainted = [&bench](chart::LoadPhase phase, int width) {
+        bench.barsPainted.push_back({phase, width});
+    };
     return environment;
 }
 
@@ -101,6 +105,7 @@ ChartBench::ChartBench()
 
 ChartBench::~ChartBench()
 {
+    gate->Open();
     platform::SetUi(nullptr);
 }
 

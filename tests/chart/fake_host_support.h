@@ -120,11 +120,18 @@ public:
     platform::SettingsStore store;
     shell::ShellSettings settings;
     platform::ScriptedUi ui;
+    // Open unless a test closes it; opened again when the bench goes.
+    std::shared_ptr<chart::ChartLoadGate> gate = std::make_shared<chart::ChartLoadGate>();
     chart::frmPlotFactory factory;
     FakeHost host;
     // Recorded hook calls.
     QStringList stateTexts;
     std::vector<bool> downloadEnabled;
+    struct PaintedBar {
+        chart::LoadPhase phase;
+        int width;
+    };
+    std::vector<PaintedBar> barsPainted;
 };
 
 // Some chart window is loading its file.

@@ -84,6 +84,8 @@ struct ChartLoadJob::Shared {
             cancelled = true;
             written.swap(unclaimed);
         }
+        if (request.gate)
+            request.gate->Wake();
         Delete(written);
     }
     static void Delete(const std::optional<data::ImportTarget>& written)
@@ -124,17 +126,24 @@ private:
     data::ProgressSink Sink(LoadPhase phase)
     {
         return [this, phase, pace = std::make_shared<ProgressPace>()](std::size_t done, std::size_t total) {
-            if (!pace->Due(done, total, NowMs()))
-                return;
-            const LoadProgress progress{phase, done, total};
-            shared_->Post(
-                [progress](ChartLoadJob::Shared& s) {
-                    // A copy: the window may drop the job from inside it.
-                    if (const ChartLoadJob::ProgressEvent event = s.alive ? s.progress : nullptr)
-                        event(progress);
-                },
-                shared_);
+            if (pace->Due(done, total, NowMs()))
+                Report({phase, done, total});
+            // What the window hears of the step is on its way before a
+            // test's gate holds the load there.
+            if (shared_->request.gate)
+                shared_->request.gate->Pass(phase, shared_->cancelled);
         };
+    }
+
+    void Report(const LoadProgress& progress)
+    {
+        shared_->Post(
+            [progress](ChartLoadJob::Shared& s) {
+                // A copy: the window may drop the job from inside it.
+                if (const ChartLoadJob::ProgressEvent event = s.alive ? s.progress : nullptr)
+                    event(progress);
+            },
+            shared_);
     }
 
     void Import(LoadOutcome& outcome)

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "chart/model/ChartLoad.h"
+#include "chart/model/ChartLoadGate.h"
 #include "data/ChartData.h"
 #include "data/CsvImport.h"
 #include "data/DataError.h"
@@ -36,9 +37,10 @@ struct ChartLoadRequest {
     // Written into an import's measurement file (the connected logger's).
     std::int16_t tempOffset = 0;
     std::int16_t humiOffset = 0;
+    // A test's gate, which the load passes at each step it reports; none in
+    // the program.
+    std::shared_ptr<ChartLoadGate> gate;
 };
-
-enum class LoadPhase { Importing, Reading, Calculating };
 
 struct LoadProgress {
     LoadPhase phase = LoadPhase::Reading;
