@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -81,11 +82,13 @@ protected:
         program_ = std::make_unique<program::Program>(
             program::ProgramOptions{&store_, dir_.file("instance.lock"), std::string()});
         EXPECT_EQ(program_->Start(), std::nullopt);
+        program_->Charts().Environment().loadGate = gate_;
         Window().activateWindow();
         EXPECT_TRUE(Await([this] { return QApplication::activeWindow() == &Window(); }));
     }
     ~ChartsInTheMainWindow() override
     {
+        gate_->Open();
         program_.reset();
         platform::SetUi(nullptr);
     }
@@ -138,10 +141,22 @@ protected:
         QTest::keyClick(focused, key, modifiers);
     }
 
+    // Opens a CSV file whose load the test holds at the gate (closed
+    // before) and gives its window, still loading.
+    QMdiSubWindow* StartHeldLoad(const char* name)
+    {
+        const std::string csv = charttest::WriteCsvFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 1440);
+        if (!Window().OpenChart(QString::fromStdString(csv), shell::ChartOpenPolicy::Ask) || !gate_->WaitUntilHeld())
+            return nullptr;
+        QMdiSubWindow* sub = Window().ActiveChart();
+        return ChartOf(sub) && ChartOf(sub)->Loading() ? sub : nullptr;
+    }
+
     testsupport::TempDir dir_;
     platform::SettingsStore store_;
     platform::ScriptedUi ui_;
     std::unique_ptr<program::Program> program_;
+    std::shared_ptr<chart::ChartLoadGate> gate_ = std::make_shared<chart::ChartLoadGate>();
     std::vector<QMdiSubWindow*> charts_;
 };
 
@@ -288,6 +303,54 @@ TEST_F(ChartsInTheMainWindow, CtrlF4WithTheFocusInAChartClosesOnlyThatChart)
 }
 
 // ------------------------------------------ the chart used before in front
+
+TEST_F(ChartsInTheMainWindow, AChartClosedWhileItLoadsHandsTheFrontBackToTheChartUsedBefore)
+{
+    struct Way {
+        const char* name;
+        std::function<void(shell::frmMain&)> close;
+    };
+    const Way ways[] = {
+        {"File > Close", [](shell::frmMain& w) { w.MenuAction(menu::mnFile, 1)->trigger(); }},
+        {"Ctrl+F4", [](shell::frmMain&) { Key(Qt::Key_F4, Qt::ControlModifier); }},
+    };
+    ASSERT_TRUE(OpenThreeAndUseTheSecond());
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        gate_->Close();
+        QMdiSubWindow* loading = StartHeldLoad("Big.csv");
+        ASSERT_NE(loading, nullptr);
+        ASSERT_EQ(InFront(), loading);
+        way.close(Window());
+        Settle();
+        ASSERT_EQ(Window().ChartCount(), 3) << "the loading chart did not close";
+        EXPECT_EQ(Window().ActiveChart(), charts_[1]);
+        EXPECT_EQ(InFront(), charts_[1]);
+        gate_->Open();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        Settle();
+    }
+}
+
+// Ctrl+F4 at the end of a load: while its outcome is on its way to the
+// window, and just after the window took it.
+TEST_F(ChartsInTheMainWindow, CtrlF4AtTheLastInstantOfALoadClosesTheChart)
+{
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "the outcome taken" : "the outcome on its way");
+        gate_->Close(chart::LoadPhase::Calculating);
+        QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
+        ASSERT_NE(loading, nullptr);
+        gate_->Open();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        if (taken) {
+            ASSERT_TRUE(Await([&] { return !ChartOf(loading)->Loading(); }));
+        }
+        Key(Qt::Key_F4, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Window().ChartCount(), 0) << "Ctrl+F4 was lost";
+    }
+}
 
 TEST_F(ChartsInTheMainWindow, ARefusedFileHandsTheFrontBackToTheChartUsedBefore)
 {
