@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QResizeEvent>
 
 #include "chart/render/PainterTargets.h"
@@ -42,7 +43,8 @@ QImage DrawChartImage(ChartRenderer& renderer, const ChartInputs& inputs, QSize 
 }
 
 ChartWindowPicture::ChartWindowPicture(QWidget* parent)
-    : QWidget(parent), image_(BlankChartImage(QSize(1, 1))), lbWait_(new QLabel(this)), sWait_(new QFrame(this))
+    : QWidget(parent), image_(BlankChartImage(QSize(1, 1))), lbWait_(new QLabel(this)), sWait_(new QFrame(this)),
+      loadBusy_(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("Pic"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -64,6 +66,11 @@ ChartWindowPicture::ChartWindowPicture(QWidget* parent)
     label.setColor(QPalette::WindowText, Qt::black);
     lbWait_->setPalette(label);
     lbWait_->hide();
+
+    loadBusy_->setObjectName(QStringLiteral("loadBusy"));
+    loadBusy_->setRange(0, 0);
+    loadBusy_->setTextVisible(false);
+    loadBusy_->hide();
 }
 
 void ChartWindowPicture::SetImage(QImage image)
@@ -83,6 +90,8 @@ void ChartWindowPicture::paintEvent(QPaintEvent*)
 
 void ChartWindowPicture::resizeEvent(QResizeEvent* event)
 {
+    if (loadBusy_->isVisible())
+        loadBusy_->resize(std::max(event->size().width() - 2 * loadBusy_->x(), 0), loadBusy_->height());
     // What was drawn stays in its place until the chart draws again at the
     // new size.
     if (event->size() == image_.size())

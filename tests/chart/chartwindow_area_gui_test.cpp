@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
@@ -150,6 +152,29 @@ protected:
             return nullptr;
         QMdiSubWindow* sub = Window().ActiveChart();
         return ChartOf(sub) && ChartOf(sub)->Loading() ? sub : nullptr;
+    }
+
+    // Picks the language of the language menu named name.
+    void ChooseLanguage(const QString& name)
+    {
+        const shell::MenuModel& menus = Window().Options().menus;
+        for (int index = 0; index < 17; ++index)
+            if (menus.Has(menu::mnLang, index) &&
+                QString::fromStdString(menus.Item(menu::mnLang, index).caption).remove(QLatin1Char('&')) == name) {
+                Window().MenuAction(menu::mnLang, index)->trigger();
+                return;
+            }
+        FAIL() << "no language " << name.toStdString();
+    }
+
+    // A measurement file of nothing but noise.
+    std::string NoiseFile(const char* name)
+    {
+        std::string noise(5000, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+        testsupport::WriteFileBytes(dir_.file(name), noise);
+        return dir_.file(name);
     }
 
     testsupport::TempDir dir_;
@@ -355,16 +380,88 @@ TEST_F(ChartsInTheMainWindow, CtrlF4AtTheLastInstantOfALoadClosesTheChart)
 TEST_F(ChartsInTheMainWindow, ARefusedFileHandsTheFrontBackToTheChartUsedBefore)
 {
     ASSERT_TRUE(OpenThreeAndUseTheSecond());
-    const std::string random = dir_.file("Random.rez");
-    std::string noise(5000, '\0');
-    for (std::size_t i = 0; i < noise.size(); ++i)
-        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
-    testsupport::WriteFileBytes(random, noise);
+    const std::string random = NoiseFile("Random.rez");
     ASSERT_TRUE(Window().OpenChart(QString::fromStdString(random), shell::ChartOpenPolicy::Ask));
     ASSERT_TRUE(Await([&] { return Window().ChartCount() == 3; })) << "the file was not refused";
     Settle();
     EXPECT_EQ(Window().ActiveChart(), charts_[1]);
     EXPECT_EQ(InFront(), charts_[1]);
+}
+
+// ------------------------------------------------------ the loading picture
+
+bool AllWhite(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+// While the load tells nothing (held at its gate, as a workbook's library
+// holds it while it opens a large file), a strip moves under the bar of the
+// stage it is in; the load's next news and its end take the strip away.
+TEST_F(ChartsInTheMainWindow, AStripMovesUnderTheBarWhileTheLoadTellsNothing)
+{
+    gate_->Close(chart::LoadPhase::Reading);
+    QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
+    ASSERT_NE(loading, nullptr);
+    chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
+    const QProgressBar* strip = picture->LoadBusy();
+    Settle();  // the news of the steps before the gate
+    ASSERT_TRUE(Await([&] { return strip->isVisible(); })) << "nothing moves while the load tells nothing";
+    EXPECT_EQ(strip->minimum(), strip->maximum()) << "a bar without a measure moves to and fro";
+    EXPECT_TRUE(picture->rect().contains(strip->geometry()));
+    EXPECT_GT(strip->width(), picture->width() / 2);
+    EXPECT_GT(strip->y(), 80) << "under the second stage's bar";
+    gate_->Open();
+    ASSERT_TRUE(Await([&] { return !ChartOf(loading)->Loading(); }));
+    EXPECT_FALSE(strip->isVisible());
+}
+
+// A file named .rez that holds noise is refused without ever having
+// claimed a number of readings: until its reader knows, the picture holds
+// no text, only the moving strip.
+TEST_F(ChartsInTheMainWindow, AMeasurementFileClaimsNoNumberOfReadingsBeforeItsReaderKnows)
+{
+    ASSERT_TRUE(Window().OpenChart(QString::fromStdString(NoiseFile("Noise.rez")), shell::ChartOpenPolicy::Ask));
+    chart::frmPlot* chart = ChartOf(Window().ActiveChart());
+    ASSERT_NE(chart, nullptr);
+    // What the chart shows from its first frame, before any news of its load.
+    EXPECT_TRUE(AllWhite(chart->Pic()->Image())) << "the picture says something before the reader knows";
+    EXPECT_TRUE(chart->Pic()->LoadBusy()->isVisible());
+    ASSERT_TRUE(Await([&] { return Window().ChartCount() == 0; })) << "the file was not refused";
+}
+
+// A language chosen while a chart loads re-texts all of its loading
+// picture, the stages shown so far included; choosing the first language
+// again gives the very picture of before.
+TEST_F(ChartsInTheMainWindow, ALanguageChosenDuringALoadReTextsTheWholeLoadingPicture)
+{
+    ChooseLanguage(QStringLiteral("English"));
+    gate_->Close(chart::LoadPhase::Calculating);
+    QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
+    ASSERT_NE(loading, nullptr);
+    Settle();
+    chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
+    const QImage english = picture->Image();
+    const QString wait = picture->lbWait()->text();
+    ChooseLanguage(QStringLiteral("Deutsch"));
+    Settle();
+    const QImage german = picture->Image();
+    ASSERT_EQ(german.size(), english.size());
+    // Each stage's text row changed; its bar stayed.
+    for (const int row : {0, 1, 2}) {
+        const int text = 8 + row * 80, bar = 40 + row * 80;
+        EXPECT_NE(german.copy(0, text, german.width(), 28), english.copy(0, text, english.width(), 28))
+            << "stage " << row << " still in the old language";
+        EXPECT_EQ(german.copy(0, bar, german.width(), 30), english.copy(0, bar, english.width(), 30)) << "stage " << row;
+    }
+    EXPECT_NE(picture->lbWait()->text(), wait);
+    ChooseLanguage(QStringLiteral("English"));
+    Settle();
+    EXPECT_EQ(picture->Image(), english);
 }
 
 } // namespace
