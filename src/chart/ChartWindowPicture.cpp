@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 
 #include "chart/render/PainterTargets.h"
 
@@ -15,6 +17,24 @@ namespace {
 
 // 96 dots per inch in dots per metre.
 constexpr int kDotsPerMetre = 3780;
+
+// A bar drawn as if enabled: it moves in the colours of a live control over
+// a picture that is switched off while its chart loads.
+class LiveBusyBar final : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        option.state |= QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        painter.drawControl(QStyle::CE_ProgressBar, option);
+    }
+};
 
 } // namespace
 
@@ -44,7 +64,7 @@ QImage DrawChartImage(ChartRenderer& renderer, const ChartInputs& inputs, QSize 
 
 ChartWindowPicture::ChartWindowPicture(QWidget* parent)
     : QWidget(parent), image_(BlankChartImage(QSize(1, 1))), lbWait_(new QLabel(this)), sWait_(new QFrame(this)),
-      loadBusy_(new QProgressBar(this))
+      loadBusy_(new LiveBusyBar(this))
 {
     setObjectName(QStringLiteral("Pic"));
     setAttribute(Qt::WA_OpaquePaintEvent);
