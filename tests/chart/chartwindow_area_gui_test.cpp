@@ -312,6 +312,27 @@ TEST_F(ChartsInTheMainWindow, CtrlF4ClosesTheActiveChartAfterAMenuWasOpenedAndDi
     }
 }
 
+// A maximised chart brings its window buttons into the main window's menu
+// bar; Ctrl+F4 from the side bar still closes it, once.
+TEST_F(ChartsInTheMainWindow, CtrlF4FromTheSideBarClosesAMaximisedChart)
+{
+    QMdiSubWindow* behind = Open("Behind.rez");
+    QMdiSubWindow* sub = Open("Room.rez");
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    Settle();
+    QWidget* dataFolder = Window().findChild<QWidget*>(QStringLiteral("tDir"));
+    ASSERT_NE(dataFolder, nullptr);
+    dataFolder->setFocus();
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), dataFolder);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(Window().ChartCount(), 1) << "Ctrl+F4 closed nothing";
+    EXPECT_EQ(Area().subWindowList().value(0), behind);
+}
+
 // The chart's own Ctrl+F4 and the main window's are one key: a chart with
 // the focus on its picture closes, and only it.
 TEST_F(ChartsInTheMainWindow, CtrlF4WithTheFocusInAChartClosesOnlyThatChart)
