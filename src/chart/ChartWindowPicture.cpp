@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QResizeEvent>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 
 #include "chart/render/PainterTargets.h"
 
@@ -14,6 +17,24 @@ namespace {
 
 // 96 dots per inch in dots per metre.
 constexpr int kDotsPerMetre = 3780;
+
+// A bar drawn as if enabled: it moves in the colours of a live control over
+// a picture that is switched off while its chart loads.
+class LiveBusyBar final : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        option.state |= QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        painter.drawControl(QStyle::CE_ProgressBar, option);
+    }
+};
 
 } // namespace
 
@@ -42,7 +63,8 @@ QImage DrawChartImage(ChartRenderer& renderer, const ChartInputs& inputs, QSize 
 }
 
 ChartWindowPicture::ChartWindowPicture(QWidget* parent)
-    : QWidget(parent), image_(BlankChartImage(QSize(1, 1))), lbWait_(new QLabel(this)), sWait_(new QFrame(this))
+    : QWidget(parent), image_(BlankChartImage(QSize(1, 1))), lbWait_(new QLabel(this)), sWait_(new QFrame(this)),
+      loadBusy_(new LiveBusyBar(this))
 {
     setObjectName(QStringLiteral("Pic"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -64,6 +86,11 @@ ChartWindowPicture::ChartWindowPicture(QWidget* parent)
     label.setColor(QPalette::WindowText, Qt::black);
     lbWait_->setPalette(label);
     lbWait_->hide();
+
+    loadBusy_->setObjectName(QStringLiteral("loadBusy"));
+    loadBusy_->setRange(0, 0);
+    loadBusy_->setTextVisible(false);
+    loadBusy_->hide();
 }
 
 void ChartWindowPicture::SetImage(QImage image)
@@ -83,6 +110,8 @@ void ChartWindowPicture::paintEvent(QPaintEvent*)
 
 void ChartWindowPicture::resizeEvent(QResizeEvent* event)
 {
+    if (loadBusy_->isVisible())
+        loadBusy_->resize(std::max(event->size().width() - 2 * loadBusy_->x(), 0), loadBusy_->height());
     // What was drawn stays in its place until the chart draws again at the
     // new size.
     if (event->size() == image_.size())

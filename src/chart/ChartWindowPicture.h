@@ -1,7 +1,8 @@
 #pragma once
 // The chart window's picture `Pic`: a widget that keeps what was drawn on
 // it in an image of its own, so it repaints without drawing the chart
-// again, and carries the busy sign (`lbWait` with its shadow `sWait`).
+// again, and carries the busy sign (`lbWait` with its shadow `sWait`) and
+// the strip that moves while a load tells nothing.
 //
 // A drawing draws into an image of its own (DrawChartImage) that becomes the
 // picture when it is finished (SetImage).
@@ -14,6 +15,7 @@
 
 class QFrame;
 class QLabel;
+class QProgressBar;
 
 namespace chart {
 
@@ -29,6 +31,9 @@ public:
 
     QLabel* lbWait() const { return lbWait_; }
     QFrame* sWait() const { return sWait_; }
+    // A bar without a measure, which moves to and fro while it is shown; it
+    // keeps its margins when the picture changes its width.
+    QProgressBar* LoadBusy() const { return loadBusy_; }
 
     // Painted over the picture after it (the cursor read-out), and told to
     // hide whatever it shows when the chart relays out or redraws.
@@ -52,6 +57,7 @@ private:
     QImage image_;
     QLabel* lbWait_;
     QFrame* sWait_;
+    QProgressBar* loadBusy_;
 };
 
 // An image of size, white, at the chart's fixed 96 dpi.

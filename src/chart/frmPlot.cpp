@@ -308,6 +308,8 @@ bool frmPlot::eventFilter(QObject* watched, QEvent* event)
 
 void frmPlot::Timer2_Timer()
 {
+    if (Loading())
+        LoadQuietTick();
     // A download holds the countdown: the chart redraws after it.
     if (host_.PlotBusy() || resizeCount_ <= 0)
         return;
@@ -348,6 +350,8 @@ void frmPlot::Relabel()
 {
     shell::Language::LangSetPlot(*this);
     SetLabels();
+    if (Loading())
+        RetextLoadPicture();
     // A chart behind the active one shows the new language at once; the
     // active one is drawn again by whoever changed the language.
     if (chartInactive_ && chartReady_)

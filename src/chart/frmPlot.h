@@ -185,8 +185,13 @@ private:
     // The file's name as the window's title.
     void ShowFileName();
     void ShowLoadStarted();
+    void LoadQuietTick();
+    void ShowLoadBusy(bool state);
+    int LoadRow(LoadPhase phase) const;
     void PaintLoadProgress(const LoadProgress& progress);
-    QString LoadPhaseText(const LoadProgress& progress) const;
+    void PaintLoadRow(QPainter& painter, LoadPhase phase, bool withText);
+    void RetextLoadPicture();
+    QString LoadPhaseText(LoadPhase phase) const;
     void FillDayLists();
     // frmPlotLayout.cpp: the controls and their places
     void BuildControls();
@@ -240,6 +245,9 @@ private:
     std::unique_ptr<ChartLoadJob> loadJob_;
     bool importing_ = false;
     std::array<int, 3> progressWidth_{};  // of each load phase's bar; -1: not shown yet
+    std::array<std::size_t, 3> progressTotal_{};  // what each phase shown counts to
+    LoadPhase lastLoadPhase_ = LoadPhase::Reading;  // the phase heard of last
+    int loadQuietTicks_ = 0;  // Timer2 ticks since the load last told anything
 
     // State.
     bool chartReady_ = false;

@@ -48,6 +48,11 @@ QSize SmallestChartIn(QSize area);
 // room, never on the place of the one before; its preferred size cut to
 // what is left of the area, never below the smallest.
 QRect NewChartGeometry(QSize preferred, QSize area, std::optional<QPoint> previous);
+// What of a chart's own place and size (own) fits in an area of the given
+// size where charts may be made as small as smallest: as large as own but
+// no larger than the area, never below smallest; at its own place, or moved
+// back towards the top-left corner until it fits.
+QRect FittedChartGeometry(QRect own, QSize area, QSize smallest);
 // Places a chart window that has just been shown in its area so that all of
 // it can be seen (also done by every chart the factory makes).
 void FitIntoArea(QMdiSubWindow& window);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -48,6 +49,11 @@ constexpr int kProgressBarTop = 40;
 constexpr int kProgressLeft = 10;
 constexpr int kProgressBarHeight = 30;
 const QColor kProgressColour(0, 0, 95);
+// The moving strip under the bar of the stage heard of last, shown while
+// the load has told nothing for this many ticks of Timer2 (250 ms each).
+constexpr int kBusyGap = 4;
+constexpr int kBusyHeight = 8;
+constexpr int kQuietTicks = 2;
 
 } // namespace
 
@@ -100,6 +106,8 @@ void frmPlot::StartLoading(ChartFileKind kind)
     Pic_->setCursor(Qt::BusyCursor);
     progressWidth_.fill(-1);
     importing_ = kind == ChartFileKind::Csv || kind == ChartFileKind::Xls;
+    lastLoadPhase_ = importing_ ? LoadPhase::Importing : LoadPhase::Reading;
+    loadQuietTicks_ = 0;
     loadJob_ = std::make_unique<ChartLoadJob>(
         LoadRequest(kind), [this](const LoadProgress& progress) { LoadProgressed(progress); },
         [this](LoadOutcome outcome) { LoadEnded(std::move(outcome)); });
@@ -111,31 +119,66 @@ void frmPlot::LoadProgressed(const LoadProgress& progress)
     // belongs to the logger's download, which may run meanwhile.
     if (progress.done > 0)
         ShowWait(false);
+    loadQuietTicks_ = 0;
+    lastLoadPhase_ = progress.phase;
+    ShowLoadBusy(false);
     PaintLoadProgress(progress);
 }
 
 void frmPlot::ShowLoadStarted()
 {
-    // From the first frame the picture says what is read, with its empty
-    // bar, and the busy sign shows until the first part is read (a
-    // workbook's library may take a while to open it before it counts).
-    // Shown again after it was minimised, it says so already.
+    // From the first frame the picture shows that the load works: the busy
+    // sign and the moving strip show until the first part is read (a
+    // workbook's library may take a while to open it before it counts), and
+    // an import says what it reads, with its empty bar. How many readings a
+    // measurement file holds is said once its reader knows, so a file that
+    // is none never claims any. Shown again after it was minimised, it says
+    // so already.
     const LoadPhase first = importing_ ? LoadPhase::Importing : LoadPhase::Reading;
     if (progressWidth_[static_cast<std::size_t>(first)] >= 0)
         return;
-    PaintLoadProgress({first, 0, 1});
+    if (importing_)
+        PaintLoadProgress({first, 0, 1});
     ShowWait(true);
+    ShowLoadBusy(true);
 }
 
-QString frmPlot::LoadPhaseText(const LoadProgress& progress) const
+void frmPlot::LoadQuietTick()
+{
+    // A load that has told nothing for a while (a workbook's library
+    // opening its file, a slow medium) shows that it still works.
+    if (++loadQuietTicks_ >= kQuietTicks)
+        ShowLoadBusy(true);
+}
+
+int frmPlot::LoadRow(LoadPhase phase) const
+{
+    // An import's stage comes first; a measurement file starts at reading.
+    return static_cast<int>(phase) - (importing_ ? 0 : 1);
+}
+
+void frmPlot::ShowLoadBusy(bool state)
+{
+    QProgressBar* busy = Pic_->LoadBusy();
+    if (!state || busy->isVisible()) {
+        busy->setVisible(state);
+        return;
+    }
+    const int top = kProgressBarTop + LoadRow(lastLoadPhase_) * kProgressRowPitch + kProgressBarHeight + kBusyGap;
+    busy->setGeometry(kProgressLeft, top, std::max(Pic_->width() - 2 * kProgressLeft, 0), kBusyHeight);
+    busy->show();
+}
+
+QString frmPlot::LoadPhaseText(LoadPhase phase) const
 {
     const shell::StringLists& texts = host_.Texts();
-    switch (progress.phase) {
+    switch (phase) {
     case LoadPhase::Importing:
         return Q(texts[KindOfChartFile(chartFile_) == ChartFileKind::Xls ? shell::strLabels::ReadingExcel
                                                                          : shell::strLabels::ReadingCsv]);
     case LoadPhase::Reading:
-        return Q(texts[shell::strLabels::LoadingRecords]).replace(QLatin1Char('#'), QString::number(progress.total));
+        return Q(texts[shell::strLabels::LoadingRecords])
+            .replace(QLatin1Char('#'), QString::number(progressTotal_[static_cast<std::size_t>(phase)]));
     case LoadPhase::Calculating:
         break;
     }
@@ -146,6 +189,7 @@ void frmPlot::EndLoadDisplay()
 {
     importing_ = false;
     ShowWait(false);
+    ShowLoadBusy(false);
     setCursor(Qt::ArrowCursor);
     Pic_->setCursor(Qt::ArrowCursor);
     host_.SetMousePointer(kPointerDefault);
@@ -226,9 +270,6 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
 {
     QImage& image = Pic_->Image();
     const auto phase = static_cast<std::size_t>(progress.phase);
-    const int row = static_cast<int>(phase) - (importing_ ? 0 : 1);
-    const int textTop = kProgressTextTop + row * kProgressRowPitch;
-    const int barTop = kProgressBarTop + row * kProgressRowPitch;
     const int room = std::max(image.width() - 2 * kProgressLeft, 0);
     const int width = progress.total == 0 ? 0
                                           : static_cast<int>(static_cast<double>(std::min(progress.done, progress.total)) *
@@ -239,23 +280,50 @@ void frmPlot::PaintLoadProgress(const LoadProgress& progress)
     if (width <= before)
         return;
     progressWidth_[phase] = width;
+    if (before < 0)
+        progressTotal_[phase] = progress.total;
     {
         QPainter painter(&image);
-        if (before < 0) {
-            QFont font(QStringLiteral("Verdana"));
-            font.setPointSize(14);
-            font.setBold(true);
-            painter.setFont(font);
-            painter.drawText(QRect(kProgressLeft, textTop, room, image.height()), Qt::AlignLeft | Qt::AlignTop,
-                             LoadPhaseText(progress));
-        }
-        painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
-                         kProgressColour);
+        PaintLoadRow(painter, progress.phase, before < 0);
     }
     if (env_.loadBarPainted)
         env_.loadBarPainted(progress.phase, width);
     if (progress.phase == LoadPhase::Reading && before < 0 && env_.hooks.EnableDownload)
         env_.hooks.EnableDownload(false);
+    Pic_->update();
+}
+
+void frmPlot::PaintLoadRow(QPainter& painter, LoadPhase phase, bool withText)
+{
+    const int row = LoadRow(phase);
+    const int room = std::max(Pic_->Image().width() - 2 * kProgressLeft, 0);
+    if (withText) {
+        QFont font(QStringLiteral("Verdana"));
+        font.setPointSize(14);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(kProgressLeft, kProgressTextTop + row * kProgressRowPitch, room, Pic_->Image().height()),
+                         Qt::AlignLeft | Qt::AlignTop, LoadPhaseText(phase));
+    }
+    const int barTop = kProgressBarTop + row * kProgressRowPitch;
+    const int width = progressWidth_[static_cast<std::size_t>(phase)];
+    painter.fillRect(QRect(QPoint(kProgressLeft, barTop), QPoint(kProgressLeft + width, barTop + kProgressBarHeight)),
+                     kProgressColour);
+}
+
+void frmPlot::RetextLoadPicture()
+{
+    // Every stage shown so far, in the texts of the language now chosen.
+    QImage& image = Pic_->Image();
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (const LoadPhase phase : {LoadPhase::Importing, LoadPhase::Reading, LoadPhase::Calculating})
+            if (progressWidth_[static_cast<std::size_t>(phase)] >= 0)
+                PaintLoadRow(painter, phase, true);
+    }
+    SetWait();
     Pic_->update();
 }
 

@@ -17,6 +17,9 @@ ChartArea::ChartArea(QWidget* parent) : QMdiArea(parent)
     setObjectName(QStringLiteral("MDIClient"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A chart that closes (or is refused) hands the front to the chart the
+    // person used before it, not to the oldest one.
+    setActivationOrder(QMdiArea::ActivationHistoryOrder);
 }
 
 void ChartArea::SetPicture(const QImage& picture)

@@ -239,6 +239,7 @@ private:
     void ReportSettingsReset();
     // frmMainMenus.cpp
     void BuildMenus();
+    void AddCloseChartKey();
     QActionGroup* RadioGroup(std::string_view group);
     void MenuTriggered(std::string_view name, int index);
     void RadioTick(std::string_view name, int index);

@@ -88,7 +88,23 @@ void frmMain::BuildMenus()
     }
     if (QMenu* window = Menu(mnuWindow))
         connect(window, &QMenu::aboutToShow, this, &frmMain::FillWindowMenu);
+    AddCloseChartKey();
     SyncMenus();
+}
+
+// Ctrl+F4 closes the active chart wherever the focus is in the main window
+// (the side bar's Start button after a download, the menu bar after a menu
+// was dismissed), as File > Close does. Where a chart's own control has the
+// focus, the chart claims the key first and closes itself, so it is never
+// closed twice; a modal dialog is a window of its own and keeps the key.
+void frmMain::AddCloseChartKey()
+{
+    auto* closeChart = new QAction(this);
+    closeChart->setObjectName(QStringLiteral("closeChartKey"));
+    closeChart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChart->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeChart);
+    connect(closeChart, &QAction::triggered, this, [this] { mnFile_Click(1); });
 }
 
 // The group only gives a radio item its round mark; which item is ticked is

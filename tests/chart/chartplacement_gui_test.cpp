@@ -40,6 +40,26 @@ TEST(ChartPlacement, OneStepOnFromTheChartBeforeAndCutToTheArea)
     EXPECT_EQ(chart::SmallestChartIn({658, 510}), QSize(606, 458));
 }
 
+// What of its own place and size a chart keeps when its area changes.
+TEST(ChartPlacement, AChartKeepsWhatOfItsOwnPlaceFitsInTheArea)
+{
+    struct Case {
+        const char* what;
+        QRect own;
+        QSize area;
+        QRect expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"fits: as it is", {10, 10, 660, 460}, {700, 500}, {10, 10, 660, 460}},
+             {"larger than the area: cut to it", {0, 0, 800, 560}, {700, 500}, {0, 0, 700, 500}},
+             {"runs out right and below: moved back", {100, 50, 680, 470}, {700, 500}, {20, 30, 680, 470}},
+             {"moved back no further than the corner", {30, 30, 720, 480}, {400, 300}, {0, 0, 400, 300}},
+             {"pushed out left by the person: stays so", {-50, 10, 660, 460}, {700, 500}, {-50, 10, 660, 460}},
+             {"smaller than the area's smallest chart: grows to it", {5, 5, 300, 200}, {700, 500}, {5, 5, 648, 448}},
+         })
+        EXPECT_EQ(chart::FittedChartGeometry(c.own, c.area, chart::SmallestChartIn(c.area)), c.expected) << c.what;
+}
+
 // The area of a main window of the given size, in the chart tests' host.
 void SizeTheArea(ChartBench& bench, QSize window)
 {

@@ -5,8 +5,10 @@
 // measurement file. With both simulated loggers, the REZ 128 (whose half of
 // the detection runs first) keeps the side bar.
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -68,6 +70,27 @@ TEST(ComposedProgram, WithBothSimulatedLoggersTheRez128KeepsTheSideBar)
     EXPECT_TRUE(program->Window().Logger().frameControl5->isHidden());
     for (const platform::ScriptedUi::Question& question : program.ui.Questions())
         EXPECT_NE(question.text.indexOf("SIM12801"), -1) << "only the REZ 128 is asked for its device ID";
+}
+
+// After a download the focus is on Start, outside the new chart in front;
+// Ctrl+F4, sent as the window system sends it, closes that chart all the
+// same.
+TEST(ComposedProgram, CtrlF4ClosesTheChartOfADownloadWhileStartHoldsTheFocus)
+{
+    programtest::ComposedProgram program("rez128");
+    program.ui.AnswerText("Demo lab");
+    ASSERT_EQ(program->Start(), std::nullopt);
+    shell::frmMain& window = program->Window();
+    window.activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &window && Rez128Shown(*program); }));
+    logger::LoggerControl& logger = window.Logger();
+    ASSERT_TRUE(programtest::DownloadIntoChart(*program, logger.frameControl->cbDownload));
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == logger.frameControl->cbStart; }))
+        << "the focus is not on Start after the download";
+    ASSERT_EQ(window.ChartCount(), 1);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(RunUntil([&] { return window.ChartCount() == 0; })) << "Ctrl+F4 closed nothing";
+    EXPECT_EQ(QApplication::focusWidget(), logger.frameControl->cbStart);
 }
 
 } // namespace

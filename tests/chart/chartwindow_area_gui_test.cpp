@@ -1,0 +1,488 @@
+// Chart windows in the program's own main window on a screen of 1280 x 1024,
+// with keys sent as the window system sends them: a chart stays inside the
+// chart area when the area shrinks again (the main window restored from
+// maximised, the side bar shown again), Ctrl+F4 closes the active chart
+// after a menu was opened and dismissed, and a chart that closes or is
+// refused hands the front back to the chart used before it.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QThreadPool>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "chart/ChartWindowPicture.h"
+#include "chart/frmPlot.h"
+#include "fake_host_support.h"
+#include "mainwindow/ChartArea.h"
+#include "platform/SettingsStore.h"
+#include "platform/qt/Ui.h"
+#include "program/Program.h"
+#include "shell/MainOptions.h"
+
+namespace {
+
+// Before any test asks for the program's private folder.
+[[maybe_unused]] const bool kImportFoldersApart = (charttest::KeepImportFoldersApart(), true);
+
+// A screen as large as a small desktop's, so that the main window can be
+// maximised beyond its start size (before the application is made).
+const testsupport::TempDir screenFolder;
+[[maybe_unused]] const bool kDesktopScreen = [] {
+    const std::string config = screenFolder.file("screen.json");
+    testsupport::WriteFileBytes(config, R"({"screens": [{"name": "desk", "x": 0, "y": 0,
+        "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    return true;
+}();
+
+namespace menu = shell::menu;
+
+testsupport::IsolatedUser user;
+
+// Lets the program run until done() or the (generous) limit.
+bool Await(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Everything that is pending now, and the deferred deletions it leaves.
+void Settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+chart::frmPlot* ChartOf(QMdiSubWindow* sub)
+{
+    return sub ? qobject_cast<chart::frmPlot*>(sub->widget()) : nullptr;
+}
+
+class ChartsInTheMainWindow : public ::testing::Test {
+protected:
+    ChartsInTheMainWindow() : store_(dir_.file("registry"))
+    {
+        platform::SetUi(&ui_);
+        program_ = std::make_unique<program::Program>(
+            program::ProgramOptions{&store_, dir_.file("instance.lock"), std::string()});
+        EXPECT_EQ(program_->Start(), std::nullopt);
+        program_->Charts().Environment().loadGate = gate_;
+        Window().activateWindow();
+        EXPECT_TRUE(Await([this] { return QApplication::activeWindow() == &Window(); }));
+    }
+    ~ChartsInTheMainWindow() override
+    {
+        gate_->Open();
+        program_.reset();
+        platform::SetUi(nullptr);
+    }
+
+    shell::frmMain& Window() { return program_->Window(); }
+    shell::ChartArea& Area() { return *Window().Charts(); }
+
+    // Opens a week of minute readings and lets it load and draw.
+    QMdiSubWindow* Open(const char* name)
+    {
+        const std::string file = charttest::WriteRezFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 60, 7 * 1440);
+        if (!Window().OpenChart(QString::fromStdString(file), shell::ChartOpenPolicy::Ask))
+            return nullptr;
+        QMdiSubWindow* sub = Window().ActiveChart();
+        chart::frmPlot* chart = ChartOf(sub);
+        if (!chart || !Await([&] { return chart->ChartReady() && chart->Redraws() > 0; }))
+            return nullptr;
+        return sub;
+    }
+
+    // Three charts, the middle one made the active one through the Window
+    // menu; false when they did not open.
+    bool OpenThreeAndUseTheSecond()
+    {
+        for (const char* name : {"A.rez", "B.rez", "C.rez"})
+            charts_.push_back(Open(name));
+        if (charts_[0] == nullptr || charts_[1] == nullptr || charts_[2] == nullptr)
+            return false;
+        QMenu* windowMenu = Window().Menu("mnuWindow");
+        emit windowMenu->aboutToShow();
+        for (QAction* action : windowMenu->actions())
+            if (action->text().startsWith(QStringLiteral("&2 ")))
+                action->trigger();
+        Settle();
+        return Window().ActiveChart() == charts_[1];
+    }
+
+    // The chart that lies on top of the others.
+    QMdiSubWindow* InFront()
+    {
+        const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+        return stack.isEmpty() ? nullptr : stack.last();
+    }
+
+    // A key as the window system delivers it to the window with the focus.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr) << "no window has the focus";
+        QTest::keyClick(focused, key, modifiers);
+    }
+
+    // Opens a CSV file whose load the test holds at the gate (closed
+    // before) and gives its window, still loading.
+    QMdiSubWindow* StartHeldLoad(const char* name)
+    {
+        const std::string csv = charttest::WriteCsvFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 1440);
+        if (!Window().OpenChart(QString::fromStdString(csv), shell::ChartOpenPolicy::Ask) || !gate_->WaitUntilHeld())
+            return nullptr;
+        QMdiSubWindow* sub = Window().ActiveChart();
+        return ChartOf(sub) && ChartOf(sub)->Loading() ? sub : nullptr;
+    }
+
+    // Picks the language of the language menu named name.
+    void ChooseLanguage(const QString& name)
+    {
+        const shell::MenuModel& menus = Window().Options().menus;
+        for (int index = 0; index < 17; ++index)
+            if (menus.Has(menu::mnLang, index) &&
+                QString::fromStdString(menus.Item(menu::mnLang, index).caption).remove(QLatin1Char('&')) == name) {
+                Window().MenuAction(menu::mnLang, index)->trigger();
+                return;
+            }
+        FAIL() << "no language " << name.toStdString();
+    }
+
+    // A measurement file of nothing but noise.
+    std::string NoiseFile(const char* name)
+    {
+        std::string noise(5000, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+        testsupport::WriteFileBytes(dir_.file(name), noise);
+        return dir_.file(name);
+    }
+
+    testsupport::TempDir dir_;
+    platform::SettingsStore store_;
+    platform::ScriptedUi ui_;
+    std::unique_ptr<program::Program> program_;
+    std::shared_ptr<chart::ChartLoadGate> gate_ = std::make_shared<chart::ChartLoadGate>();
+    std::vector<QMdiSubWindow*> charts_;
+};
+
+// ------------------------------------------------ inside the chart area
+
+// Where the chart lies, seen in the area's viewport, and whether the area
+// shows a scroll bar.
+struct Placement {
+    QRect chart;
+    QSize area;
+    bool scrollBars = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p)
+{
+    return out << p.chart.x() << "," << p.chart.y() << " " << p.chart.width() << " x " << p.chart.height()
+               << " in " << p.area.width() << " x " << p.area.height() << (p.scrollBars ? " with scroll bars" : "");
+}
+
+TEST_F(ChartsInTheMainWindow, AChartThatFitsLooksTheSameAfterTheAreaGrewAndShrankAgain)
+{
+    struct Way {
+        const char* name;
+        std::function<void(shell::frmMain&)> grow, shrink;
+    };
+    const auto sideBar = [](shell::frmMain& window) { window.MenuAction(menu::mnLogger, 31)->trigger(); };
+    const QSize start = Window().size();
+    const Way ways[] = {
+        {"the main window maximised and restored", [](shell::frmMain& w) { w.showMaximized(); },
+         [](shell::frmMain& w) { w.showNormal(); }},
+        {"the side bar hidden and shown (Ctrl+L twice)", sideBar, sideBar},
+        {"the main window made larger and smaller", [](shell::frmMain& w) { w.resize(1200, 900); },
+         [start](shell::frmMain& w) { w.resize(start); }},
+    };
+    QMdiSubWindow* sub = Open("Room.rez");
+    ASSERT_NE(sub, nullptr);
+    const auto placement = [&] {
+        return Placement{sub->geometry(), Area().viewport()->size(),
+                         Area().horizontalScrollBar()->isVisible() || Area().verticalScrollBar()->isVisible()};
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_FALSE(Window().isMaximized());
+        const Placement before = placement();
+        ASSERT_TRUE(QRect(QPoint(0, 0), before.area).contains(before.chart)) << before;
+        ASSERT_LT(before.chart.width(), 720) << "a chart cut to the area at the main window's start size";
+
+        way.grow(Window());
+        ASSERT_TRUE(Await([&] { return Area().viewport()->width() > before.area.width() + 50; }))
+            << "the area did not grow: " << placement();
+        Settle();
+        const Placement grown = placement();
+        EXPECT_TRUE(QRect(QPoint(0, 0), grown.area).contains(grown.chart)) << grown;
+
+        way.shrink(Window());
+        ASSERT_TRUE(Await([&] { return Area().viewport()->width() <= before.area.width(); }))
+            << "the area did not shrink again: " << placement();
+        Settle();
+        const Placement after = placement();
+        EXPECT_EQ(after.chart, before.chart) << "before " << before << ", after " << after;
+        EXPECT_FALSE(after.scrollBars) << after;
+    }
+}
+
+TEST_F(ChartsInTheMainWindow, AChartShrinksWithTheAreaButNeverBelowItsSmallestAndAChartMadeSmallerStaysSo)
+{
+    Window().resize(1280, 980);
+    QMdiSubWindow* sub = Open("Room.rez");
+    ASSERT_NE(sub, nullptr);
+    Settle();
+    const QSize large = sub->size();
+    ASSERT_GT(large.width(), 720);
+
+    // The area shrinks to the main window's start size: the chart follows.
+    Window().resize(Window().DesignWidth(), Window().DesignHeight());
+    Settle();
+    const QRect area(QPoint(0, 0), Area().viewport()->size());
+    EXPECT_TRUE(area.contains(sub->geometry())) << sub->width() << " x " << sub->height();
+    EXPECT_EQ(sub->minimumSize(), chart::SmallestChartIn(area.size()));
+
+    // The person makes it smaller than the area; a larger area leaves it so.
+    const QSize own = sub->minimumSize() + QSize(10, 10);
+    sub->resize(own);
+    Window().resize(1280, 980);
+    Settle();
+    EXPECT_EQ(sub->size(), QSize(720, 480).expandedTo(own)) << "only as large as the smallest chart of the area";
+    Window().resize(Window().DesignWidth(), Window().DesignHeight());
+    Settle();
+    EXPECT_EQ(sub->size(), own);
+}
+
+// ------------------------------------------------------------ Ctrl+F4
+
+TEST_F(ChartsInTheMainWindow, CtrlF4ClosesTheActiveChartAfterAMenuWasOpenedAndDismissed)
+{
+    struct Way {
+        const char* name;
+        std::function<void(shell::frmMain&)> open, dismiss;
+    };
+    const auto clickFile = [](shell::frmMain& w) {
+        QMenuBar* bar = w.menuBar();
+        const QRect file = bar->actionGeometry(w.Menu("mnuFile")->menuAction());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, file.center());
+    };
+    const Way ways[] = {
+        {"Alt+F, then Esc", [](shell::frmMain&) { Key(Qt::Key_F, Qt::AltModifier); },
+         [](shell::frmMain&) { Key(Qt::Key_Escape); }},
+        {"a click on File, then a second click", clickFile, clickFile},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NE(Open("Room.rez"), nullptr);
+        QMenu* file = Window().Menu("mnuFile");
+        way.open(Window());
+        ASSERT_TRUE(Await([&] { return QApplication::activePopupWidget() == file; })) << "the menu did not open";
+        way.dismiss(Window());
+        ASSERT_TRUE(Await([&] { return QApplication::activePopupWidget() == nullptr; })) << "the menu stayed open";
+        Settle();
+        // A desktop's window system gives the focus back to the main window
+        // when the menu closes; the offscreen platform leaves it with the
+        // menu's hidden window or nowhere.
+        if (QGuiApplication::focusWindow() != Window().windowHandle())
+            Window().activateWindow();
+        ASSERT_TRUE(Await([&] { return QGuiApplication::focusWindow() == Window().windowHandle(); }));
+        Key(Qt::Key_F4, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Window().ChartCount(), 0) << "Ctrl+F4 closed nothing";
+    }
+}
+
+// A maximised chart brings its window buttons into the main window's menu
+// bar; Ctrl+F4 from the side bar still closes it, once.
+TEST_F(ChartsInTheMainWindow, CtrlF4FromTheSideBarClosesAMaximisedChart)
+{
+    QMdiSubWindow* behind = Open("Behind.rez");
+    QMdiSubWindow* sub = Open("Room.rez");
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    Settle();
+    QWidget* dataFolder = Window().findChild<QWidget*>(QStringLiteral("tDir"));
+    ASSERT_NE(dataFolder, nullptr);
+    dataFolder->setFocus();
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), dataFolder);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(Window().ChartCount(), 1) << "Ctrl+F4 closed nothing";
+    EXPECT_EQ(Area().subWindowList().value(0), behind);
+}
+
+// The chart's own Ctrl+F4 and the main window's are one key: a chart with
+// the focus on its picture closes, and only it.
+TEST_F(ChartsInTheMainWindow, CtrlF4WithTheFocusInAChartClosesOnlyThatChart)
+{
+    QMdiSubWindow* first = Open("First.rez");
+    QMdiSubWindow* second = Open("Second.rez");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ChartOf(second)->Pic()->setFocus();
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(Window().ChartCount(), 1);
+    EXPECT_EQ(Area().subWindowList().value(0), first);
+}
+
+// ------------------------------------------ the chart used before in front
+
+TEST_F(ChartsInTheMainWindow, AChartClosedWhileItLoadsHandsTheFrontBackToTheChartUsedBefore)
+{
+    struct Way {
+        const char* name;
+        std::function<void(shell::frmMain&)> close;
+    };
+    const Way ways[] = {
+        {"File > Close", [](shell::frmMain& w) { w.MenuAction(menu::mnFile, 1)->trigger(); }},
+        {"Ctrl+F4", [](shell::frmMain&) { Key(Qt::Key_F4, Qt::ControlModifier); }},
+    };
+    ASSERT_TRUE(OpenThreeAndUseTheSecond());
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        gate_->Close();
+        QMdiSubWindow* loading = StartHeldLoad("Big.csv");
+        ASSERT_NE(loading, nullptr);
+        ASSERT_EQ(InFront(), loading);
+        way.close(Window());
+        Settle();
+        ASSERT_EQ(Window().ChartCount(), 3) << "the loading chart did not close";
+        EXPECT_EQ(Window().ActiveChart(), charts_[1]);
+        EXPECT_EQ(InFront(), charts_[1]);
+        gate_->Open();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        Settle();
+    }
+}
+
+// Ctrl+F4 at the end of a load: while its outcome is on its way to the
+// window, and just after the window took it.
+TEST_F(ChartsInTheMainWindow, CtrlF4AtTheLastInstantOfALoadClosesTheChart)
+{
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "the outcome taken" : "the outcome on its way");
+        gate_->Close(chart::LoadPhase::Calculating);
+        QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
+        ASSERT_NE(loading, nullptr);
+        gate_->Open();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        if (taken) {
+            ASSERT_TRUE(Await([&] { return !ChartOf(loading)->Loading(); }));
+        }
+        Key(Qt::Key_F4, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Window().ChartCount(), 0) << "Ctrl+F4 was lost";
+    }
+}
+
+TEST_F(ChartsInTheMainWindow, ARefusedFileHandsTheFrontBackToTheChartUsedBefore)
+{
+    ASSERT_TRUE(OpenThreeAndUseTheSecond());
+    const std::string random = NoiseFile("Random.rez");
+    ASSERT_TRUE(Window().OpenChart(QString::fromStdString(random), shell::ChartOpenPolicy::Ask));
+    ASSERT_TRUE(Await([&] { return Window().ChartCount() == 3; })) << "the file was not refused";
+    Settle();
+    EXPECT_EQ(Window().ActiveChart(), charts_[1]);
+    EXPECT_EQ(InFront(), charts_[1]);
+}
+
+// ------------------------------------------------------ the loading picture
+
+bool AllWhite(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+// While the load tells nothing (held at its gate, as a workbook's library
+// holds it while it opens a large file), a strip moves under the bar of the
+// stage it is in; the load's next news and its end take the strip away.
+TEST_F(ChartsInTheMainWindow, AStripMovesUnderTheBarWhileTheLoadTellsNothing)
+{
+    gate_->Close(chart::LoadPhase::Reading);
+    QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
+    ASSERT_NE(loading, nullptr);
+    chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
+    const QProgressBar* strip = picture->LoadBusy();
+    Settle();  // the news of the steps before the gate
+    ASSERT_TRUE(Await([&] { return strip->isVisible(); })) << "nothing moves while the load tells nothing";
+    EXPECT_EQ(strip->minimum(), strip->maximum()) << "a bar without a measure moves to and fro";
+    EXPECT_TRUE(picture->rect().contains(strip->geometry()));
+    EXPECT_GT(strip->width(), picture->width() / 2);
+    EXPECT_GT(strip->y(), 80) << "under the second stage's bar";
+    gate_->Open();
+    ASSERT_TRUE(Await([&] { return !ChartOf(loading)->Loading(); }));
+    EXPECT_FALSE(strip->isVisible());
+}
+
+// A file named .rez that holds noise is refused without ever having
+// claimed a number of readings: until its reader knows, the picture holds
+// no text, only the moving strip.
+TEST_F(ChartsInTheMainWindow, AMeasurementFileClaimsNoNumberOfReadingsBeforeItsReaderKnows)
+{
+    ASSERT_TRUE(Window().OpenChart(QString::fromStdString(NoiseFile("Noise.rez")), shell::ChartOpenPolicy::Ask));
+    chart::frmPlot* chart = ChartOf(Window().ActiveChart());
+    ASSERT_NE(chart, nullptr);
+    // What the chart shows from its first frame, before any news of its load.
+    EXPECT_TRUE(AllWhite(chart->Pic()->Image())) << "the picture says something before the reader knows";
+    EXPECT_TRUE(chart->Pic()->LoadBusy()->isVisible());
+    ASSERT_TRUE(Await([&] { return Window().ChartCount() == 0; })) << "the file was not refused";
+}
+
+// A language chosen while a chart loads re-texts all of its loading
+// picture, the stages shown so far included; choosing the first language
+// again gives the very picture of before.
+TEST_F(ChartsInTheMainWindow, ALanguageChosenDuringALoadReTextsTheWholeLoadingPicture)
+{
+    ChooseLanguage(QStringLiteral("English"));
+    gate_->Close(chart::LoadPhase::Calculating);
+    QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
+    ASSERT_NE(loading, nullptr);
+    Settle();
+    chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
+    const QImage english = picture->Image();
+    const QString wait = picture->lbWait()->text();
+    ChooseLanguage(QStringLiteral("Deutsch"));
+    Settle();
+    const QImage german = picture->Image();
+    ASSERT_EQ(german.size(), english.size());
+    // Each stage's text row changed; its bar stayed.
+    for (const int row : {0, 1, 2}) {
+        const int text = 8 + row * 80, bar = 40 + row * 80;
+        EXPECT_NE(german.copy(0, text, german.width(), 28), english.copy(0, text, english.width(), 28))
+            << "stage " << row << " still in the old language";
+        EXPECT_EQ(german.copy(0, bar, german.width(), 30), english.copy(0, bar, english.width(), 30)) << "stage " << row;
+    }
+    EXPECT_NE(picture->lbWait()->text(), wait);
+    ChooseLanguage(QStringLiteral("English"));
+    Settle();
+    EXPECT_EQ(picture->Image(), english);
+}
+
+} // namespace
