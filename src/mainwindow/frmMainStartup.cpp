@@ -15,7 +15,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 
+#include "chart/model/ChartLoad.h"
 #include "logger/LoggerControl.h"
 #include "logger/Rez128Control.h"
 #include "logger/Rez500Control.h"
@@ -93,9 +95,12 @@ std::vector<StartupStep> frmMain::StartupTable()
          [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
     step(7, "program folder", [this] {
         files_.ProgPath = Q(mExeName::ProgPath());
-        // What a write killed in the middle left: side files, or an update's program file.
+        // What a run killed in the middle left: a write's side files, an
+        // update's program file, the private copies of its imports.
         platform::RemoveStaleTemporaries(mExeName::ProgPath());
+        platform::RemoveStaleTemporaries(mExeName::ProgPath() + "unsaved/");
         platform::RemoveStaleTemporaries(mExeName::AppPath());
+        chart::RemoveAbandonedImports();
     });
     step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
     leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
@@ -311,6 +316,25 @@ void frmMain::ClampWindowToScreens()
 
 // ------------------------------------------------------ folder and chart
 
+namespace {
+
+// A download goes into the data folder or a device's folder in it: a save
+// killed in the middle left its temporary there.
+void RemoveStaleTemporariesBelow(const std::string& dataFolder)
+{
+    if (text::TrimBlanks(dataFolder).empty())
+        return;
+    platform::RemoveStaleTemporaries(dataFolder);
+    std::error_code error;
+    for (std::filesystem::directory_iterator folder(dataFolder, error), end; !error && folder != end;
+         folder.increment(error)) {
+        if (folder->is_directory(error) && !folder->is_symlink(error))
+            platform::RemoveStaleTemporaries(folder->path().string());
+    }
+}
+
+} // namespace
+
 void frmMain::SettleDataFolder()
 {
     if (!options_.DataPathLocked) {
@@ -321,6 +345,7 @@ void frmMain::SettleDataFolder()
         }
         options_.tDir = folder;
     }
+    RemoveStaleTemporariesBelow(options_.tDir);
     logger_->ShowOptions();
 }
 
