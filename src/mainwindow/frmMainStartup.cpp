@@ -116,11 +116,13 @@ std::vector<StartupStep> frmMain::StartupTable()
     step(14, "start language of a German system", [this] { SystemLanguage(); });
     step(15, "INI file", [this] { ChkINI(files_.IniFile.toStdString(), options_, Strings()); });
     step(15, "language files and start language", [this] {
-        languages_.SaveLang(mProgVer::ProgVer());
+        const platform::IoResult written = languages_.SaveLang(mProgVer::ProgVer());
         languages_.ChkLang();
         languages_.LoadLang();
         SyncMenus();
         MeasureSideBar();  // the captions of the start language
+        if (!written)  // said in the start language
+            ReportWriteFailure(strMsg::LanguageFilesNotWritten, written.error);
     });
     step(15, "user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
     step(16, ".rez file association", [] {
@@ -406,7 +408,7 @@ bool frmMain::MDIForm_Unload()
     logger_->CloseLoggers();
     WindowToOptions();
     if (const platform::IoResult saved = SaveSet(settings_, options_); !saved)
-        ReportSaveFailure(saved.error);
+        ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
     mMinMax::UnhookMinMax(*this);
     chartArea_->closeAllSubWindows();
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -416,12 +418,12 @@ bool frmMain::MDIForm_Unload()
     return true;
 }
 
-void frmMain::ReportSaveFailure(const std::string& error)
+void frmMain::ReportWriteFailure(strMsg::Item item, const std::string& error)
 {
-    std::fprintf(stderr, "varomet: the settings were not saved: %s\n", error.c_str());
+    const std::string text = MsgText(Strings(), item, {error});
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
     const QString title = QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":");
-    platform::ui().MsgBox(Q(MsgText(Strings(), strMsg::SettingsNotSaved, {error})),
-                          platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
 }
 
 void frmMain::ReportSettingsReset()

@@ -1,11 +1,13 @@
-// What a killed run of the program left (the private copy of an open
-// import, a save's named temporaries in the data folder, a device folder in
-// it and the program's folders, an update's program file beside the
-// executable) is gone after the next start; what a running instance holds
-// stays.
+// The program's files at start-up. What a killed run of the program left
+// (the private copy of an open import, a save's named temporaries in the
+// data folder, a device folder in it and the program's folders, an update's
+// program file beside the executable) is gone after the next start; what a
+// running instance holds stays. A language file the start cannot write is
+// said, with the file and why.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -111,6 +113,25 @@ TEST(StartUp, TakesAwayWhatAKilledRunLeftAndKeepsWhatARunningOneHolds)
     EXPECT_TRUE(fs::exists(theirs));
     chart::DeleteTempImport(held + "Room.rez");
     EXPECT_TRUE(LeftoversIn(temporary).empty());
+}
+
+TEST(StartUp, SaysWhenItCannotWriteTheLanguageFiles)
+{
+    // A folder in the place of the English file: it cannot be replaced.
+    const std::string english = mExeName::ProgPath() + "varomet.English.lng";
+    fs::remove(english);  // written by an earlier start
+    fs::create_directories(english);
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    fs::remove(english);
+    const auto& questions = frame.ui.Questions();
+    const auto said = std::find_if(questions.begin(), questions.end(), [](const auto& question) {
+        return question.text.contains(QStringLiteral("The language files could not be written"));
+    });
+    ASSERT_NE(said, questions.end());
+    EXPECT_TRUE(said->text.contains(QString::fromStdString(english))) << said->text.toStdString();
+    EXPECT_TRUE(said->text.contains(QStringLiteral("Is a directory"))) << said->text.toStdString();
+    EXPECT_EQ(said->style & platform::MsgStyle::Critical, platform::MsgStyle::Critical);
 }
 
 } // namespace
