@@ -219,6 +219,11 @@ void frmPlot::LoadEnded(LoadOutcome outcome)
 
 bool frmPlot::TakeLoadedFile(LoadOutcome& outcome)
 {
+    if (const std::optional<data::DataError>& failed = outcome.notBesideSource)
+        platform::ui().MsgBox(Q(shell::MsgText(host_.Texts(), shell::strMsg::ImportNotBesideSource,
+                                               {"\"" + failed->file + "\"", failed->detail})),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                              LoadMessageTitle(MainCaption()));
     impCount_ = outcome.impCount;
     tempRezFile_ = FromBytes(outcome.tempRezFile);
     if (!outcome.rezFile.empty())

@@ -30,6 +30,11 @@ using namespace shell;
 constexpr std::uint32_t kLampInLit = 0x4080FF, kLampInDark = 0x204080;
 constexpr std::uint32_t kLampOutLit = 0x40FF80, kLampOutDark = 0x208040;
 
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
 } // namespace
 
 PicBarStep PicBarCompute(int scaleWidth, std::int64_t total, std::int64_t current, int lastWidth)
@@ -450,6 +455,18 @@ void LoggerControl::FileNotWritten(UnwrittenFile file, const std::string& reason
     const strMsg::Item item =
         file == UnwrittenFile::DeviceIdList ? strMsg::DeviceIdListNotWritten : strMsg::IssuanceRegisterNotWritten;
     host_.SetStatusLine(Q(data::FillPlaceholders(host_.Texts()[item], {reason})));
+}
+
+void LoggerControl::ListDamaged(const std::string& list, const ListDamage& damage)
+{
+    const std::string kept = std::to_string(damage.kept);
+    const std::string dropped = std::to_string(damage.dropped);
+    const std::string text =
+        damage.error.empty()
+            ? MsgText(host_.Texts(), strMsg::DeviceIdListDamaged, {Quoted(list), kept, dropped, Quoted(damage.copy)})
+            : MsgText(host_.Texts(), strMsg::DeviceIdListDamagedNotKept, {Quoted(list), kept, dropped, damage.error});
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                          Q(AlertTitle(host_.Texts(), strMsg::Attention)));
 }
 
 void LoggerControl::CommandEnded()

@@ -166,6 +166,7 @@ public:
     void Lamps(bool received, bool pending) override;
     void Beep() override;
     void FileNotWritten(UnwrittenFile file, const std::string& reason) override;
+    void ListDamaged(const std::string& list, const ListDamage& damage) override;
     void CommandEnded() override;
     void DownloadSaved(const SavedDownloadEvent& saved) override;
     void DownloadFailed(DownloadFailure failure) override;

@@ -235,7 +235,9 @@ private:
     void SizeLimits();
     void ClampWindowToScreens();
     void ChartForCommandLine();
-    void ReportSaveFailure(const std::string& error);
+    // A file the program needs could not be written: the message item with
+    // the file and the reason, in a box and on stderr.
+    void ReportWriteFailure(strMsg::Item item, const std::string& error);
     void ReportSettingsReset();
     // frmMainMenus.cpp
     void BuildMenus();

@@ -15,7 +15,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 
+#include "chart/model/ChartLoad.h"
 #include "logger/LoggerControl.h"
 #include "logger/Rez128Control.h"
 #include "logger/Rez500Control.h"
@@ -93,9 +95,12 @@ std::vector<StartupStep> frmMain::StartupTable()
          [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
     step(7, "program folder", [this] {
         files_.ProgPath = Q(mExeName::ProgPath());
-        // What a write killed in the middle left: side files, or an update's program file.
+        // What a run killed in the middle left: a write's side files, an
+        // update's program file, the private copies of its imports.
         platform::RemoveStaleTemporaries(mExeName::ProgPath());
+        platform::RemoveStaleTemporaries(mExeName::ProgPath() + "unsaved/");
         platform::RemoveStaleTemporaries(mExeName::AppPath());
+        chart::RemoveAbandonedImports();
     });
     step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
     leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
@@ -111,11 +116,13 @@ std::vector<StartupStep> frmMain::StartupTable()
     step(14, "start language of a German system", [this] { SystemLanguage(); });
     step(15, "INI file", [this] { ChkINI(files_.IniFile.toStdString(), options_, Strings()); });
     step(15, "language files and start language", [this] {
-        languages_.SaveLang(mProgVer::ProgVer());
+        const platform::IoResult written = languages_.SaveLang(mProgVer::ProgVer());
         languages_.ChkLang();
         languages_.LoadLang();
         SyncMenus();
         MeasureSideBar();  // the captions of the start language
+        if (!written)  // said in the start language
+            ReportWriteFailure(strMsg::LanguageFilesNotWritten, written.error);
     });
     step(15, "user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
     step(16, ".rez file association", [] {
@@ -311,6 +318,25 @@ void frmMain::ClampWindowToScreens()
 
 // ------------------------------------------------------ folder and chart
 
+namespace {
+
+// A download goes into the data folder or a device's folder in it: a save
+// killed in the middle left its temporary there.
+void RemoveStaleTemporariesBelow(const std::string& dataFolder)
+{
+    if (text::TrimBlanks(dataFolder).empty())
+        return;
+    platform::RemoveStaleTemporaries(dataFolder);
+    std::error_code error;
+    for (std::filesystem::directory_iterator folder(dataFolder, error), end; !error && folder != end;
+         folder.increment(error)) {
+        if (folder->is_directory(error) && !folder->is_symlink(error))
+            platform::RemoveStaleTemporaries(folder->path().string());
+    }
+}
+
+} // namespace
+
 void frmMain::SettleDataFolder()
 {
     if (!options_.DataPathLocked) {
@@ -321,6 +347,7 @@ void frmMain::SettleDataFolder()
         }
         options_.tDir = folder;
     }
+    RemoveStaleTemporariesBelow(options_.tDir);
     logger_->ShowOptions();
 }
 
@@ -381,7 +408,7 @@ bool frmMain::MDIForm_Unload()
     logger_->CloseLoggers();
     WindowToOptions();
     if (const platform::IoResult saved = SaveSet(settings_, options_); !saved)
-        ReportSaveFailure(saved.error);
+        ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
     mMinMax::UnhookMinMax(*this);
     chartArea_->closeAllSubWindows();
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -391,12 +418,12 @@ bool frmMain::MDIForm_Unload()
     return true;
 }
 
-void frmMain::ReportSaveFailure(const std::string& error)
+void frmMain::ReportWriteFailure(strMsg::Item item, const std::string& error)
 {
-    std::fprintf(stderr, "varomet: the settings were not saved: %s\n", error.c_str());
+    const std::string text = MsgText(Strings(), item, {error});
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
     const QString title = QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":");
-    platform::ui().MsgBox(Q(MsgText(Strings(), strMsg::SettingsNotSaved, {error})),
-                          platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
 }
 
 void frmMain::ReportSettingsReset()

@@ -1,12 +1,12 @@
 #include "platform/FileIO.h"
 
+#include "platform/HeldFiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -69,7 +69,6 @@ constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kTempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTempRandomLength = 6;
 constexpr std::size_t kNameAttempts = 100;
-constexpr time_t kStaleAfterSeconds = 60;
 
 std::atomic<bool> forceNamedTemporaries{false};
 
@@ -111,56 +110,36 @@ bool RefusesUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// Held from the moment it is made (see HeldFiles.h): a name that a sweep
+// removed before the hold was taken is given up for a new one.
 int CreateNamedTemporary(const std::string& folder, std::string& temp)
 {
     for (std::size_t attempt = 0; attempt < kNameAttempts; ++attempt) {
         temp = TemporaryPath(folder);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0 && TakeHold(fd, temp))
             return fd;
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != EEXIST)
+            return -1;
     }
     return -1;
 }
 
-// Nobody else holds a file this new, so the lock never waits. A file system
-// without locks still gets its file written; as IsStale cannot lock there
-// either, nothing there is ever taken for stale.
+// An unnamed file is held before it gets a name, so nobody ever sees it
+// unheld. A file system without locks still gets its file written; as the
+// sweep cannot lock there either, nothing there is ever taken for stale.
 void LockWhileWriting(int fd)
 {
     ::flock(fd, LOCK_EX | LOCK_NB);
-}
-
-// A named temporary in dir that no writer holds and that is old enough to
-// have been locked by its writer if it had one.
-bool IsStale(int dir, const char* name)
-{
-    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat opened {};
-    struct stat named {};
-    const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                       opened.st_mtime + kStaleAfterSeconds < ::time(nullptr) &&
-                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                       ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-    ::close(fd);
-    return stale;
 }
 
 } // namespace
 
 void RemoveStaleTemporaries(const std::string& folder)
 {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing)
-        return;
-    const int dir = ::dirfd(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (IsTemporaryName(entry->d_name) && IsStale(dir, entry->d_name))
-            ::unlinkat(dir, entry->d_name, 0);
-    }
-    ::closedir(listing);
+    RemoveUnheld(folder, HeldKind::File, [](std::string_view name) { return IsTemporaryName(name); });
 }
 
 void ForceNamedTemporaries(bool force)

@@ -58,8 +58,7 @@ private:
 
 // Removes the named temporary files that writers killed mid-write left in
 // folder. A file that a live writer (of any process) still holds is kept: every
-// writer holds an exclusive flock on its file, and a file younger than a
-// minute is kept too, for the instant between its creation and its lock.
+// writer holds its file from the moment it is made (HeldFiles.h).
 void RemoveStaleTemporaries(const std::string& folder);
 
 // For tests: write through named temporaries from the start, as on a file

@@ -314,21 +314,41 @@ std::optional<ValueLine> ParseValueLine(std::string_view line)
     return parsed;
 }
 
-// The key path (below the user's root) of a "[...]" line, created in the
-// tree; nothing for another root, a deletion ("[-...]") or a bad name.
-std::optional<std::string> ParseKeyLine(std::string_view line, RegistryTree& tree)
+// A "[...]" line: the key its values go to, one whose values are skipped
+// on purpose, or a line that is not a key line at all.
+struct KeyLine {
+    enum class Kind { Placed, Skipped, Damaged };
+    Kind kind = Kind::Damaged;
+    std::string path;  // Placed: below the user's root
+};
+
+// The key of a "[...]" line, created in the tree. Another root's key and a
+// deletion ("[-...]", as an import may hold) are skipped; a line cut before
+// its "]", an unknown root or a bad name is damage.
+KeyLine ParseKeyLine(std::string_view line, RegistryTree& tree)
 {
     const auto close = line.rfind(']');
-    if (close == std::string_view::npos || line.size() < 2 || line[1] == '-')
-        return std::nullopt;
+    if (close == std::string_view::npos || close < 2)
+        return {};
+    if (line[1] == '-')
+        return {KeyLine::Kind::Skipped, {}};
     const std::string_view inside = line.substr(1, close - 1);
     const auto slash = inside.find('\\');
-    if (RootKeyByName(inside.substr(0, slash)) != RootKey::CurrentUser)
-        return std::nullopt;
-    const std::string keyPath(slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1));
+    const RootKey root = RootKeyByName(inside.substr(0, slash));
+    if (root != RootKey::CurrentUser)
+        return {root == RootKey::None ? KeyLine::Kind::Damaged : KeyLine::Kind::Skipped, {}};
+    std::string keyPath(slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1));
     if (!tree.CreateKey(keyPath))
-        return std::nullopt;
-    return keyPath;
+        return {};
+    return {KeyLine::Kind::Placed, std::move(keyPath)};
+}
+
+// A value line that deletes its value in an import ("name"=-): nothing to
+// keep, and no damage.
+bool IsDeletion(std::string_view line)
+{
+    const auto equals = line.rfind('=');
+    return equals != std::string_view::npos && TrimSpace(line.substr(equals + 1)) == "-";
 }
 
 // The file's text as UTF-8. The registry editor writes its exports as
@@ -351,8 +371,10 @@ std::string TextOfFile(std::string_view bytes)
 
 } // namespace
 
-std::optional<RegistryTree> ParseRegistryText(std::string_view bytes)
+std::optional<RegistryTree> ParseRegistryText(std::string_view bytes, std::size_t* firstDamagedLine)
 {
+    if (firstDamagedLine)
+        *firstDamagedLine = 0;
     const std::vector<std::string> lines = text::SplitLines(TextOfFile(bytes));
     RegistryTree tree;
     if (lines.empty())
@@ -361,8 +383,13 @@ std::optional<RegistryTree> ParseRegistryText(std::string_view bytes)
     if (header != kHeader && header != kOldHeader)
         return std::nullopt;
 
-    std::optional<std::string> key;  // where value lines go; none: skip them
+    const auto damaged = [firstDamagedLine](std::size_t index) {
+        if (firstDamagedLine && *firstDamagedLine == 0)
+            *firstDamagedLine = index + 1;
+    };
+    KeyLine key;  // where value lines go: none before the first key line
     for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t first = i;
         std::string line(TrimSpace(lines[i]));
         // A long hex list goes on over lines that end with a backslash.
         while (!line.empty() && line.back() == '\\' && i + 1 < lines.size()) {
@@ -373,9 +400,17 @@ std::optional<RegistryTree> ParseRegistryText(std::string_view bytes)
             continue;
         if (line.front() == '[') {
             key = ParseKeyLine(line, tree);
-        } else if (key && (line.front() == '"' || line.front() == '@')) {
+            if (key.kind == KeyLine::Kind::Damaged)
+                damaged(first);
+        } else if (line.front() != '"' && line.front() != '@') {
+            damaged(first);
+        } else if (key.kind == KeyLine::Kind::Placed) {
             if (auto value = ParseValueLine(line))
-                tree.WriteStored(*key, value->name, std::move(value->value));
+                tree.WriteStored(key.path, value->name, std::move(value->value));
+            else if (!IsDeletion(line))
+                damaged(first);
+        } else if (key.kind == KeyLine::Kind::Damaged) {
+            damaged(first);  // a value whose key line is lost
         }
     }
     return tree;

@@ -18,6 +18,7 @@
 // order mark), the registry editor's own exports (UTF-16LE with a byte
 // order mark) and "REGEDIT4" files (Windows-1252); CR LF line ends too.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,14 @@
 namespace platform {
 
 // The tree held by the text. Only keys under HKEY_CURRENT_USER are taken;
-// lines that cannot be understood (and the sections of other roots) are
-// skipped. Nothing when the text is not a registry export at all (the first
-// line is not its header); an empty text is an empty tree.
-std::optional<RegistryTree> ParseRegistryText(std::string_view bytes);
+// the sections of other roots and an import's deletions are skipped. Lines
+// that cannot be understood (a key line cut before its "]", a value that
+// cannot be read, the values of such a key) are left out, and
+// firstDamagedLine, when given, gets the number of the first of them (1 for
+// the header line; 0 when there is none). Nothing when the text is not a
+// registry export at all (the first line is not its header); an empty text
+// is an empty tree.
+std::optional<RegistryTree> ParseRegistryText(std::string_view bytes, std::size_t* firstDamagedLine = nullptr);
 
 // The text of the whole tree, LF line ends, every key followed by its
 // subkeys.

@@ -143,6 +143,7 @@ void SettingsStore::Refresh()
         return;
     }
     std::optional<RegistryTree> parsed;
+    std::size_t damagedLine = 0;
     if (S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
         const auto bytes = ReadAllFrom(fd);
         if (!bytes) {
@@ -151,12 +152,14 @@ void SettingsStore::Refresh()
             ForgetUnreadable(error);
             return;
         }
-        parsed = ParseRegistryText(*bytes);
+        parsed = ParseRegistryText(*bytes, &damagedLine);
     }
     Forget(parsed ? FileState::Read : FileState::Corrupt);
     if (parsed)
         tree_ = std::move(*parsed);
-    else if (KeepCorruptCopy())
+    // A file read only in part is kept as it is too: the next write keeps
+    // only what could be read.
+    if ((!parsed || damagedLine > 0) && KeepCorruptCopy(damagedLine))
         ::fstat(fd, &info);  // the new link changed the file's status time
     Hold(fd, info);
 }
@@ -170,13 +173,16 @@ void SettingsStore::ForgetUnreadable(int error)
 }
 
 // Best effort: the file itself stays until the next write replaces it.
-bool SettingsStore::KeepCorruptCopy()
+bool SettingsStore::KeepCorruptCopy(std::size_t damagedLine)
 {
     const std::string copy = path_ + ".corrupt";
     ::unlink(copy.c_str());
     const bool kept = ::link(path_.c_str(), copy.c_str()) == 0;
-    resetNotice_ = "The settings file \"" + path_ + "\" could not be read; the settings start from their defaults. " +
-                   (kept ? "A copy of it was kept as \"" + copy + "\"." : "No copy of it could be kept.");
+    resetNotice_ = damagedLine == 0
+                       ? "The settings file \"" + path_ + "\" could not be read; the settings start from their defaults. "
+                       : "The settings file \"" + path_ + "\" is damaged at line " + std::to_string(damagedLine) +
+                             "; the settings that could not be read start from their defaults. ";
+    resetNotice_ += kept ? "A copy of it was kept as \"" + copy + "\"." : "No copy of it could be kept.";
     return kept;
 }
 

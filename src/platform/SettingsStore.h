@@ -10,9 +10,11 @@
 //   processes writing at once lose nothing;
 // - every read looks whether the file changed since it was last read (one
 //   stat) and reads it again only then.
-// A file that is not a registry text (or not a regular file) reads as empty;
-// a copy of it is kept as "<file>.corrupt" when it is read, and the file
-// itself stays untouched until the next successful write replaces it.
+// A file that is not a registry text (or not a regular file) reads as empty,
+// and one with lines that cannot be read (a key line cut before its "]")
+// reads as what can be read; a copy of either is kept as "<file>.corrupt"
+// when it is read, the person is told (TakeResetNotice), and the file itself
+// stays untouched until the next successful write replaces it.
 //
 // Key paths are relative to HKEY_CURRENT_USER, names joined by "\"
 // ("Software\\ZA-Duravuri\\REZ-128 Varomet"); names match without regard to
@@ -88,7 +90,7 @@ private:
     void Refresh();
     void Forget(FileState state);
     void Hold(int fd, const struct stat& info);
-    bool KeepCorruptCopy();
+    bool KeepCorruptCopy(std::size_t damagedLine);
     void ForgetUnreadable(int error);
 
     std::string path_;

@@ -27,10 +27,14 @@ struct HttpOptions {
     // The whole request is given up when it has not ended this long after it
     // started, however steadily bytes arrive (0: no such limit).
     std::chrono::milliseconds deadline{0};
-    // An answer that announces its length gets at least the time that length
-    // takes at this rate, in bytes per second (0: the deadline stays).
+    // An answer that announces its length may take longer than the deadline:
+    // the time that length takes at this rate, in bytes per second, but never
+    // longer than longestDeadline, and only while the bytes that really
+    // arrive keep this rate. 0: the deadline stays.
     qint64 slowestBytesPerSecond = 0;
-    // A body longer than this is given up (no answer of ours is that long).
+    std::chrono::milliseconds longestDeadline{0};
+    // A body longer than this is given up as soon as it is (no answer of
+    // ours is that long); no more than this is ever held.
     qint64 maxBytes = 64 * 1024;
     // The certificates trusted for https instead of the system's (tests).
     // Certificates are always checked.
@@ -78,10 +82,16 @@ public:
     bool Busy() const { return !reply_.isNull(); }
 
 private:
+    enum class GivenUp { No, TooLarge, Deadline, TooSlow };
+
     void StartDeadline(const HttpOptions& options);
     void ExtendDeadline(const HttpOptions& options);
-    void DeadlinePassed();
-    void Finish(const HttpOptions& options, bool tooLarge);
+    void DeadlinePassed(const HttpOptions& options);
+    void Receive(const HttpOptions& options);
+    void GiveUp(GivenUp why);
+    void Finish(const HttpOptions& options);
+    QString Failure(const HttpOptions& options, QNetworkReply& reply) const;
+    void ReleaseBody();
     void Deliver(HttpResult result);
 
     QNetworkAccessManager manager_;
@@ -89,8 +99,12 @@ private:
     Done done_;
     QTimer deadline_;
     QElapsedTimer started_;
+    // The deadline in force, and the stretched one that the answer's
+    // announced length allows while it keeps pace.
     std::chrono::milliseconds deadlineLength_{0};
-    bool deadlinePassed_ = false;
+    std::chrono::milliseconds stretchedLength_{0};
+    GivenUp givenUp_ = GivenUp::No;
+    QByteArray body_;  // what arrived so far
 };
 
 } // namespace mHttpRequest

@@ -139,8 +139,8 @@ platform::IoResult Languages::SaveLang(std::string_view progVersion)
     platform::IoResult result;
     Note(result, platform::WriteFileAtomic(englishFile, Language::EnglishFileBytes()));
     InitShellResources();
-    if (!mResource::ResToFile("LANGUAGE", 407, germanFile))
-        Note(result, platform::IoResult::Failure("cannot write " + germanFile));
+    if (std::string error; !mResource::ResToFile("LANGUAGE", 407, germanFile, &error))
+        Note(result, platform::IoResult::Failure(error));
     if (result.ok)
         Note(result, settings_.Save(setting::Version, progVersion));
     return result;

@@ -20,9 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The information reply is one short line; a program is a few megabytes.
+// The information reply is one short line.
 constexpr qint64 kMaxInfoBytes = 64 * 1024;
-constexpr qint64 kMaxProgramBytes = 256 * 1024 * 1024;
 constexpr auto kAskAgain = 250ms;
 
 using platform::Q;
@@ -90,9 +89,10 @@ mHttpRequest::HttpOptions OnlineUpdate::InfoOptions() const
 mHttpRequest::HttpOptions OnlineUpdate::DownloadOptions() const
 {
     mHttpRequest::HttpOptions options = Options();
-    options.maxBytes = kMaxProgramBytes;
+    options.maxBytes = environment_.largestProgram;
     options.deadline = environment_.downloadDeadline;
     options.slowestBytesPerSecond = environment_.slowestBytesPerSecond;
+    options.longestDeadline = environment_.downloadCeiling;
     return options;
 }
 

@@ -35,10 +35,14 @@ struct UpdateEnvironment {
     // Whatever the server does, the information request ends after
     // infoDeadline, and the download after downloadDeadline or, when longer,
     // the time its announced length takes at slowestBytesPerSecond (a slow
-    // but real connection).
+    // but real connection) while what arrives keeps that rate, and never
+    // after downloadCeiling.
     std::chrono::milliseconds infoDeadline{30'000};
     std::chrono::milliseconds downloadDeadline{120'000};
     qint64 slowestBytesPerSecond = 8 * 1024;
+    std::chrono::milliseconds downloadCeiling{30 * 60'000};
+    // A download longer than this is refused as soon as it is.
+    qint64 largestProgram = 256 * 1024 * 1024;
     std::optional<QList<QSslCertificate>> trustedCertificates;  // empty: the system's
     bool systemProxy = true;
     // Replaces this process with the given program and arguments; returns

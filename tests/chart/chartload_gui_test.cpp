@@ -20,6 +20,9 @@
 #include <functional>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <fcntl.h>
+#include <cstring>
 
 #include "../shell/german_table_support.h"
 #include "chart/model/ChartLoad.h"
@@ -560,6 +563,66 @@ TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
     EXPECT_TRUE(fs::is_regular_file(import)) << import;
     EXPECT_NE(import.parent_path(), ro);
     EXPECT_TRUE(Messages(bench).isEmpty());
+}
+
+// A small file system of its own, full but for what the test puts in it,
+// for as long as the object lives (the tests run as root, to whom a
+// folder's permissions are no obstacle).
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& folder) : folder_(folder)
+    {
+        fs::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    // Takes every block that is left.
+    void Fill() const
+    {
+        const std::string filler = (folder_ / "filler").string();
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(512, 'f');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+TEST(ChartLoad, AnImportThatFindsTheDiskFullGoesToThePrivateFolderAndSaysSo)
+{
+    ChartBench bench;
+    FullDisk disk(bench.dir.path() / "full");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    const std::string csv = charttest::WriteCsvFile((bench.dir.path() / "full" / "Room.csv").string(), kStart, 300);
+    disk.Fill();
+    bench.ui.AnswerMsg(platform::MsgResult::Ok);
+    bench.Open(Q(csv));
+    ASSERT_NE(bench.Chart(), nullptr);
+    EXPECT_FALSE(fs::exists(bench.dir.path() / "full" / "Room.rez"));
+    const fs::path import = bench.Chart()->TempRezFile().toStdString();
+    EXPECT_TRUE(fs::is_regular_file(import)) << import;
+    EXPECT_EQ(bench.Chart()->Data()->ChartCount(), 300U);
+    const QStringList messages = Messages(bench);
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString("No measurement file could be written beside \"" + csv)))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("No space left on device"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("temporary folder"))) << messages[0].toStdString();
+    bench.host.CloseAllCharts();
+    ChartBench::Settle();
 }
 
 // ------------------------------------------------- closing during a load

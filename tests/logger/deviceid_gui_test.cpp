@@ -218,4 +218,27 @@ TEST_F(SideBar, AListThatCannotBeWrittenStillShowsTheIdAndSaysSo)
     EXPECT_TRUE(host.status.startsWith("The device-ID list could not be written")) << host.status.toStdString();
 }
 
+// The person hears what became of a damaged list: how much of it was
+// read, and where the damaged file is kept, or why it could not be kept.
+TEST_F(SideBar, ADamagedListIsToldWithWhatWasKeptAndWhere)
+{
+    const std::string file = dir.file("varomet.dat");
+    const std::string whole = EncodeDeviceIDRecord(DeviceIDRecord::Make("R5000123", "Cellar"));
+    testsupport::WriteFileBytes(file, whole + whole.substr(0, 50));
+    const std::optional<ListDamage> damage = List().RepairDamage();
+    ASSERT_TRUE(damage);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+    control.ListDamaged(file, *damage);
+    control.ListDamaged(file, ListDamage{1, 1, {}, "Cannot write \"" + file + ".corrupt\": No space left on device"});
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    const QString kept = ui.Questions()[0].text;
+    EXPECT_TRUE(kept.contains(QString::fromStdString("\"" + file + "\" was damaged: 1 of its entries"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QString::fromStdString("\"" + file + ".corrupt\""))) << kept.toStdString();
+    EXPECT_EQ(ui.Questions()[0].style & platform::MsgStyle::Exclamation, platform::MsgStyle::Exclamation);
+    const QString unkept = ui.Questions()[1].text;
+    EXPECT_TRUE(unkept.contains(QStringLiteral("No copy of it could be kept"))) << unkept.toStdString();
+    EXPECT_TRUE(unkept.contains(QStringLiteral("No space left on device"))) << unkept.toStdString();
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "logger/core/DeviceIdList.h"
 #include "support/TestSupport.h"
 
@@ -114,6 +116,72 @@ TEST_F(ListFixture, ARecordCountIsTheLengthIn128ByteRecordsRoundedAndAPartOfOneR
     EXPECT_EQ(list.Records().size(), 1U);
     ASSERT_TRUE(list.Append(Record("C3", "New")));
     EXPECT_EQ(testsupport::ReadFileBytes(dir.file("varomet.dat")).size(), 256U) << "appended as record 2";
+}
+
+// A damaged list (cut by a crash, overwritten, a text in its place) is
+// kept as a copy and replaced by its whole sound records: its garbage is
+// never read, nor written back as records. A list of 0 bytes is no list, as
+// an older program may leave it, and no damage.
+TEST_F(ListFixture, ADamagedListIsKeptAsACopyAndReplacedByItsSoundRecords)
+{
+    std::string random(384, '\0');
+    std::uint32_t seed = 12345;
+    for (char& byte : random) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    const std::string golden = GoldenRecord();
+    const std::string office = EncodeDeviceIDRecord(Record("B7", "Office"));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::pair<std::size_t, std::size_t>> keptAndDropped;  // nothing: sound
+    };
+    const Case cases[] = {
+        {"sound", golden + office, std::nullopt},
+        {"empty", "", std::nullopt},
+        {"cut", golden + office.substr(0, 100), std::pair{1u, 1u}},
+        {"random", random, std::pair{0u, 3u}},
+        {"zeros", std::string(256, '\0'), std::pair{0u, 2u}},
+        {"text", "\"R5000123\",\"Cellar\"\r\n\"B7\",\"Office\"\r\n", std::pair{0u, 1u}},
+        {"garbage between", golden + random.substr(0, 128) + office, std::pair{2u, 1u}},
+    };
+    const std::string file = dir.file("varomet.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file + ".corrupt");
+        testsupport::WriteFileBytes(file, c.bytes);
+        const std::optional<ListDamage> damage = list.RepairDamage();
+        ASSERT_EQ(damage.has_value(), c.keptAndDropped.has_value());
+        if (!damage) {
+            EXPECT_EQ(testsupport::ReadFileBytes(file), c.bytes);
+            EXPECT_FALSE(std::filesystem::exists(file + ".corrupt"));
+            continue;
+        }
+        EXPECT_EQ(damage->kept, c.keptAndDropped->first);
+        EXPECT_EQ(damage->dropped, c.keptAndDropped->second);
+        EXPECT_EQ(damage->error, "");
+        EXPECT_EQ(damage->copy, file + ".corrupt");
+        EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), c.bytes);
+        const std::string repaired = testsupport::ReadFileBytes(file);
+        EXPECT_EQ(repaired.size(), damage->kept * 128);
+        for (std::size_t at = 0; at < repaired.size(); at += 128)
+            EXPECT_TRUE(repaired.substr(at, 128) == golden || repaired.substr(at, 128) == office);
+        EXPECT_FALSE(list.RepairDamage()) << "repaired once";
+    }
+
+    // No copy can be kept: the list stays as it is, and is still not read
+    // nor written back beyond its sound records.
+    testsupport::WriteFileBytes(file, golden + random.substr(0, 128));
+    std::filesystem::remove(file + ".corrupt");
+    std::filesystem::create_directory(file + ".corrupt");
+    const std::optional<ListDamage> unkept = list.RepairDamage();
+    ASSERT_TRUE(unkept);
+    EXPECT_NE(unkept->error, "");
+    EXPECT_EQ(testsupport::ReadFileBytes(file), golden + random.substr(0, 128));
+    EXPECT_EQ(list.Records().size(), 1u);
+    ASSERT_TRUE(list.Append(Record("C3", "New")));
+    EXPECT_EQ(testsupport::ReadFileBytes(file), golden + EncodeDeviceIDRecord(Record("C3", "New")));
 }
 
 TEST_F(ListFixture, TheOldTextListIsConvertedOnceAndDeleted)

@@ -40,6 +40,10 @@ struct Recorder final : SessionEvents {
     void Lamps(bool, bool) override { ++lampChanges; }
     void Beep() override { ++beeps; }
     void FileNotWritten(UnwrittenFile, const std::string& reason) override { status = reason; }
+    void ListDamaged(const std::string& list, const ListDamage& damage) override
+    {
+        damaged.emplace_back(list, damage);
+    }
     void CommandEnded() override { ++ended; }
     void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
     void DownloadFailed(DownloadFailure failure) override { failed.push_back(failure); }
@@ -57,6 +61,7 @@ struct Recorder final : SessionEvents {
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     std::vector<SavedDownloadEvent> saved;
     std::vector<DownloadFailure> failed;
+    std::vector<std::pair<std::string, ListDamage>> damaged;
     std::string askedFor, status;
     int lampChanges = 0, beeps = 0, ended = 0;
     std::function<void()> whileAsked;  // what happens while the question is shown
@@ -127,6 +132,35 @@ TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
     ASSERT_FALSE(rig.events.states.empty());
     EXPECT_TRUE(rig.events.states.back().present) << "the last state the window hears is the pass's result";
     EXPECT_EQ(rig.events.lines.back(), Item::Stopped);
+}
+
+// A device-ID list cut in the middle of its second record: the logger is
+// found in what is left, the person hears of the damage once, and the list
+// keeps its whole records only (its copy keeps everything).
+TEST(LoggerSession, ACutDeviceIdListIsReportedOnceAndTheLoggerFoundInWhatIsLeft)
+{
+    SessionRig rig(2000);
+    const std::string list = rig.dir.file("varomet.dat");
+    rig.options.deviceIds = {list, rig.dir.file("varomet.id")};
+    const std::string whole = EncodeDeviceIDRecord(DeviceIDRecord::Make("R5000123", "Cellar"));
+    const std::string cut = whole + EncodeDeviceIDRecord(DeviceIDRecord::Make("B7", "Office")).substr(0, 90);
+    testsupport::WriteFileBytes(list, cut);
+
+    ASSERT_TRUE(rig.session->ChkREZ(rig.options));
+    rig.WaitIdle();
+    EXPECT_EQ(rig.session->State().deviceId, "Cellar");
+    EXPECT_EQ(rig.events.askedFor, "") << "the logger is known";
+    ASSERT_EQ(rig.events.damaged.size(), 1u);
+    EXPECT_EQ(rig.events.damaged[0].first, list);
+    EXPECT_EQ(rig.events.damaged[0].second.kept, 1u);
+    EXPECT_EQ(rig.events.damaged[0].second.dropped, 1u);
+    EXPECT_EQ(testsupport::ReadFileBytes(rig.events.damaged[0].second.copy), cut);
+    EXPECT_EQ(testsupport::ReadFileBytes(list), whole);
+
+    // The next connection finds a sound list.
+    rig.session->ChkREZ(rig.options);
+    rig.WaitIdle();
+    EXPECT_EQ(rig.events.damaged.size(), 1u);
 }
 
 TEST(LoggerSession, ADownloadRunsAloneReportsItsProgressAndItsSavedFile)

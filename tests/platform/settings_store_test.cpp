@@ -369,6 +369,70 @@ TEST_F(Registry, AnUnreadableFileIsReportedOnceWithWhereItsCopyIs)
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
+// A key line cut before its "]" (the end of a line lost) takes the values
+// below it with it: what can be read is read, and the rest is not lost
+// without a word: the file is kept as a copy and the person told.
+TEST_F(Registry, ADamagedKeyLineIsReportedAndTheFileKeptWhileTheRestIsRead)
+{
+    const std::string damaged = "Windows Registry Editor Version 5.00\n"
+                                "\n"
+                                "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Plot]\n"
+                                "\"Unit\"=\"F\"\n"
+                                "\n"
+                                "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\REZ-128 Varomet\n"
+                                "\"DataPath\"=\"/home/anna/Daten/\"\n"
+                                "\"Update.Check\"=\"1\"\n"
+                                "\n"
+                                "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                                "\"x\"=dword:00000001\n";
+    std::filesystem::create_directories(dir.file("config"));
+    testsupport::WriteFileBytes(file, damaged);
+
+    const std::string notice = store.TakeResetNotice();
+    EXPECT_NE(notice.find("line 6"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(file + ".corrupt"), std::string::npos) << notice;
+    EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), damaged);
+    EXPECT_EQ(RegRead2("HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Plot\\Unit"), Text("F"));
+    EXPECT_EQ(RegRead2("HKCU\\Software\\Other\\x"), RegValue(1));
+    EXPECT_EQ(RegRead2("HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\DataPath"), RegValue{});
+    EXPECT_EQ(store.TakeResetNotice(), "") << "said once";
+
+    RegWrite2("HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Lang", "Deutsch");
+    EXPECT_NE(FileText().find("\"Unit\"=\"F\""), std::string::npos) << "what was read is written back";
+    EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), damaged) << "the copy stays";
+    EXPECT_EQ(store.TakeResetNotice(), "");
+}
+
+TEST(RegistryText, TellsTheFirstLineItCouldNotPlace)
+{
+    struct Case {
+        const char* lines;  // after the header and a key line of the user's root
+        std::size_t damagedLine;
+    };
+    const Case cases[] = {
+        {"\"a\"=\"b\"\n; a comment\n", 0},
+        {"\"a\"=-\n[-HKEY_CURRENT_USER\\Gone]\n\"b\"=\"c\"\n", 0},               // an import's deletions
+        {"[HKEY_LOCAL_MACHINE\\Software]\n\"a\"=\"b\"\n", 0},                    // another root
+        {"[HKEY_CURRENT_USER\\Cut\n\"a\"=\"b\"\n", 3},                             // no "]"
+        {"\"a\"=\"b\"\n[HKEY_CURENT_USER\\Typo]\n\"c\"=\"d\"\n", 4},           // no such root
+        {"\"a\"=dword:xyz\n", 3},
+        {"\"a\"=\"open\n", 3},
+        {"garbage\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::size_t damagedLine = 99;
+        const auto tree = platform::ParseRegistryText(
+            std::string("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n") + c.lines, &damagedLine);
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(damagedLine, c.damagedLine);
+    }
+    std::size_t damagedLine = 99;
+    EXPECT_TRUE(platform::ParseRegistryText("\"a\"=\"b\"\n", &damagedLine) == std::nullopt);
+    EXPECT_TRUE(platform::ParseRegistryText("Windows Registry Editor Version 5.00\n\"a\"=\"b\"\n", &damagedLine));
+    EXPECT_EQ(damagedLine, 2u) << "a value before any key";
+}
+
 TEST(RegistryText, NoInputCrashesTheReader)
 {
     const std::string valid = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"

@@ -56,7 +56,9 @@ QByteArray Fixture(const char* name)
 // Answers GET requests by their target; anything unknown gets a 404.
 class UpdateServer final : public QObject {
 public:
-    enum class Answer { Whole, Stall, CutOff, Trickle };
+    // Endless: the head with the announced length, then trickleBytes bytes
+    // trickleEvery for ever. Flood: no length, and bytes as fast as they go.
+    enum class Answer { Whole, Stall, CutOff, Trickle, Endless, Flood };
     struct Route {
         int status = 200;
         QByteArray body;
@@ -64,6 +66,8 @@ public:
         // Trickle: the head at once, then this many bytes of the body this often.
         qsizetype trickleBytes = 1;
         std::chrono::milliseconds trickleEvery{100};
+        qint64 announced = 0;  // Endless
+        QByteArray encoding = {};  // a Content-Encoding of the body
     };
 
     explicit UpdateServer(bool tls)
@@ -110,36 +114,64 @@ private:
         const Route route = found != routes_.end() ? found->second : Route{404, "no such file", Answer::Whole};
         if (route.answer == Answer::Stall)
             return;
-        if (route.answer == Answer::Trickle)
+        if (route.answer == Answer::Trickle || route.answer == Answer::Endless)
             return Trickle(socket, route);
+        if (route.answer == Answer::Flood)
+            return Flood(socket, route);
         const qsizetype announced = route.body.size() + (route.answer == Answer::CutOff ? 1000 : 0);
         socket->write(Head(route, announced) + route.body);
         socket->disconnectFromHost();
     }
 
-    static QByteArray Head(const Route& route, qsizetype announced)
+    // announced < 0: no length.
+    static QByteArray Head(const Route& route, qint64 announced)
     {
-        return "HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Not Found") +
-               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(announced) +
-               "\r\nConnection: close\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + (route.status == 200 ? " OK" : " Not Found") +
+                          "\r\nContent-Type: application/octet-stream\r\n";
+        if (announced >= 0)
+            head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        if (!route.encoding.isEmpty())
+            head += "Content-Encoding: " + route.encoding + "\r\n";
+        return head + "Connection: close\r\n\r\n";
     }
 
     void Trickle(QTcpSocket* socket, const Route& route)
     {
-        socket->write(Head(route, route.body.size()));
+        const bool endless = route.answer == Answer::Endless;
+        socket->write(Head(route, endless ? route.announced : route.body.size()));
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, route, sent] {
+        connect(timer, &QTimer::timeout, socket, [socket, timer, route, sent, endless] {
             if (socket->state() != QAbstractSocket::ConnectedState)
                 return timer->stop();
-            socket->write(route.body.mid(*sent, route.trickleBytes));
+            socket->write(endless ? QByteArray(route.trickleBytes, 'x') : route.body.mid(*sent, route.trickleBytes));
             *sent += route.trickleBytes;
-            if (*sent >= route.body.size()) {
+            if (!endless && *sent >= route.body.size()) {
                 timer->stop();
                 socket->disconnectFromHost();
             }
         });
         timer->start(route.trickleEvery);
+    }
+
+    // A few megabytes wait in the socket at most: the flood is the client's
+    // to hold, not the server's.
+    void Flood(QTcpSocket* socket, const Route& route)
+    {
+        socket->write(Head(route, -1));
+        const auto waiting = [socket] {
+            const auto* tls = qobject_cast<QSslSocket*>(socket);
+            return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        };
+        const auto more = [socket, waiting] {
+            const QByteArray chunk(1024 * 1024, 'x');
+            while (socket->state() == QAbstractSocket::ConnectedState && waiting() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        if (auto* tls = qobject_cast<QSslSocket*>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, socket, more);
+        more();
     }
 
     QTcpServer* server_ = nullptr;
@@ -435,6 +467,119 @@ TEST_F(OnlineUpdateTest, ASlowDownloadGetsTheTimeItsAnnouncedLengthTakes)
     ui.AnswerMsg(platform::MsgResult::Ok);
     EXPECT_EQ(Check(), UpdateOutcome::Installed) << detail.toStdString();
     EXPECT_TRUE(Program() == kNewProgram.toStdString());
+}
+
+// However long a length the server announces, the download ends by our
+// own limits: once past its first deadline it must keep the slowest rate
+// with the bytes that really arrive, and it never outlasts the ceiling.
+TEST_F(OnlineUpdateTest, AHugeAnnouncedLengthDoesNotKeepTheDownloadOpen)
+{
+    struct Case {
+        const char* what;
+        UpdateServer::Route download;
+        qint64 slowest;
+        const char* message;
+    };
+    const qint64 huge = 268'435'456;
+    const Case cases[] = {
+        {"a byte at a time", {200, {}, UpdateServer::Answer::Endless, 1, 100ms, huge}, 1024 * 1024,
+         "fewer than 1048576 bytes per second"},
+        {"steady but endless", {200, {}, UpdateServer::Answer::Endless, 64 * 1024, 50ms, huge}, 16 * 1024,
+         "Timeout (3 Seconds)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateServer server(true);
+        Use(server);
+        shell::UpdateEnvironment environment = update->Environment();
+        environment.downloadDeadline = 1s;
+        environment.slowestBytesPerSecond = c.slowest;
+        environment.downloadCeiling = 3s;
+        update->SetEnvironment(environment);
+        ui = platform::ScriptedUi();
+        outcome.reset();
+        ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
+        server.Serve(kInfoTarget, {200, Info("2.21")});
+        server.Serve(kDownloadTarget, c.download);
+        ui.AnswerMsg(platform::MsgResult::Yes);
+        ui.AnswerMsg(platform::MsgResult::Ok);
+
+        EXPECT_EQ(Check(), UpdateOutcome::Failed);
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(c.message))) << detail.toStdString();
+        ASSERT_EQ(ui.Questions().size(), 2u);
+        EXPECT_TRUE(ui.Questions()[1].text.contains(QString::fromUtf8(c.message)));
+        EXPECT_EQ(Program(), kOldProgram.toStdString());
+    }
+}
+
+// Kilobytes of this process: the resident set now, and its peak since
+// ResetPeakMemory.
+qint64 MemoryKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A body without a length is refused as soon as it passes the limit, with no
+// more than about the limit held, and the memory goes back to the system.
+TEST_F(OnlineUpdateTest, AFloodWithoutLengthIsRefusedAtTheLimitAndItsMemoryReturned)
+{
+    constexpr qint64 kLimit = 64 * 1024 * 1024;
+    UpdateServer server(true);
+    Use(server);
+    shell::UpdateEnvironment environment = update->Environment();
+    environment.largestProgram = kLimit;
+    environment.downloadDeadline = environment.downloadCeiling = 20s;
+    environment.slowestBytesPerSecond = 1;
+    update->SetEnvironment(environment);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+    server.Serve(kDownloadTarget, {200, {}, UpdateServer::Answer::Flood});
+    ui.AnswerMsg(platform::MsgResult::Yes);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+
+    const qint64 before = MemoryKb("VmRSS:");
+    ASSERT_TRUE(ResetPeakMemory());
+    EXPECT_EQ(Check(), UpdateOutcome::Failed);
+    RunEventsFor(100ms);  // the finished reply is deleted
+    EXPECT_TRUE(detail.contains(QStringLiteral("longer than 67108864 bytes"))) << detail.toStdString();
+    const qint64 peak = MemoryKb("VmHWM:");
+    const qint64 after = MemoryKb("VmRSS:");
+    // The limit, and the few megabytes in the sockets of both sides.
+    EXPECT_LT(peak - before, (kLimit + kLimit / 2) / 1024) << "held " << peak - before << " kB at the peak";
+    EXPECT_LT(after - before, 16 * 1024) << after - before << " kB kept after the refusal";
+}
+
+// A compressed answer that cannot be unpacked says so: a "bomb" of zeros
+// that would unpack to far more than it holds.
+TEST_F(OnlineUpdateTest, ACompressionBombIsRefusedWithItsReason)
+{
+    UpdateServer server(true);
+    Use(server);
+    // qCompress gives a zlib stream behind a 4-byte length: "deflate".
+    const QByteArray bomb = qCompress(QByteArray(64 * 1024 * 1024, '\0'), 9).mid(4);
+    server.Serve(kInfoTarget, {200, Info("2.21")});
+    UpdateServer::Route download{200, bomb};
+    download.encoding = "deflate";
+    server.Serve(kDownloadTarget, download);
+    ui.AnswerMsg(platform::MsgResult::Yes);
+    ui.AnswerMsg(platform::MsgResult::Ok);
+
+    EXPECT_EQ(Check(), UpdateOutcome::Failed);
+    ASSERT_EQ(ui.Questions().size(), 2u);
+    EXPECT_TRUE(ui.Questions()[1].text.contains(QStringLiteral("could not be unpacked")))
+        << ui.Questions()[1].text.toStdString();
+    EXPECT_EQ(Program(), kOldProgram.toStdString());
 }
 
 TEST_F(OnlineUpdateTest, ProgramFolderNotWritable)

@@ -12,6 +12,7 @@
 #include "data/ChartData.h"
 #include "data/DataError.h"
 #include "data/XlsImport.h"
+#include "platform/HeldFiles.h"
 #include "platform/ProgramPaths.h"
 #include "platform/qt/FileNames.h"
 #include "shell/StringTables.h"
@@ -177,10 +178,13 @@ QString ImportErrorTitle(const shell::StringLists& texts)
 
 std::string MakeImportFolder()
 {
-    std::string pattern = mSysTempDir::SysTempDir() + kImportFolderPrefix + "XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    return pattern + "/";
+    return platform::MakeHeldFolder(mSysTempDir::SysTempDir(), kImportFolderPrefix);
+}
+
+void RemoveAbandonedImports()
+{
+    platform::RemoveUnheld(mSysTempDir::SysTempDir(), platform::HeldKind::Folder,
+                           [](std::string_view name) { return name.starts_with(kImportFolderPrefix); });
 }
 
 void DeleteTempImport(const std::string& path)
@@ -193,8 +197,10 @@ void DeleteTempImport(const std::string& path)
     const fs::path folder = fs::path(path).parent_path();
     const bool ours = folder.filename().string().rfind(kImportFolderPrefix, 0) == 0 &&
                       (folder.parent_path() / "").string() == mSysTempDir::SysTempDir();
-    if (ours)
-        ::rmdir(folder.c_str());  // fails, and keeps the folder, when something else lies in it
+    if (!ours)
+        return;
+    ::rmdir(folder.c_str());  // fails, and keeps the folder, when something else lies in it
+    platform::ReleaseHeldFolder(folder.string());
 }
 
 } // namespace chart

@@ -57,10 +57,15 @@ QString ImportErrorTitle(const shell::StringLists& texts);
 
 // A fresh folder of its own inside the program's private temporary folder
 // for one import's measurement file (the file keeps its name, which gives
-// its device ID). Ends in "/"; empty when none could be made.
+// its device ID). Ends in "/"; empty when none could be made. The process
+// holds it until DeleteTempImport, so that a start after a killed run can
+// tell it from the imports of an instance that still runs.
 std::string MakeImportFolder();
 // Deletes an import's temporary measurement file and then its folder, when
 // the folder is one MakeImportFolder made and nothing else lies in it.
 void DeleteTempImport(const std::string& path);
+// Deletes the import folders (with their files) that no running program
+// holds: what a killed run left.
+void RemoveAbandonedImports();
 
 } // namespace chart

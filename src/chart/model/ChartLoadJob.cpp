@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 #include "data/ImportWriter.h"
 #include "data/ReadRez.h"
@@ -18,6 +20,13 @@ namespace chart {
 namespace {
 
 constexpr std::int64_t kProgressEveryMs = 33;
+
+// Whether this process may create files in folder (its effective user, so
+// a program run for another user answers for that user).
+bool IsWritableFolder(const std::string& folder)
+{
+    return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 std::int64_t NowMs()
 {
@@ -177,13 +186,22 @@ private:
             return data::SaveREZ(path, series, request.tempOffset, request.humiOffset);
         };
         data::Result<std::string> saved = save(target.path);
+        std::optional<data::DataError> besideFailed;
         if (!saved && !target.temporary) {
             // The source's folder cannot be written (a read-only medium,
-            // another user's folder): a private temporary folder takes it.
+            // another user's folder, a full disk): a private temporary
+            // folder takes it.
+            besideFailed = saved.error();
             target = {MakeImportFolder(), true};
             if (!target.path.empty())
                 target.path += mExtractFile::ExtractFile(data::ImportRezName(request.file));
             saved = save(target.path);
+        }
+        // A folder that is not ours to write is no surprise; a failure
+        // where a file was expected (a full disk) is said.
+        if (saved && besideFailed && IsWritableFolder(mExtractPath::ExtractPath(request.file))) {
+            outcome.notBesideSource = besideFailed;
+            outcome.notBesideSource->file = request.file;
         }
         if (!saved) {
             if (target.temporary)

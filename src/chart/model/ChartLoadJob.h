@@ -54,6 +54,11 @@ struct LoadOutcome {
     std::size_t impCount = 0;
     std::optional<data::DataError> importError;
     std::optional<data::DataError> writeError;
+    // Why no measurement file could be written beside the source (its file
+    // is the source), when the import went to the temporary folder for that
+    // reason (and not because the folder is not one this process may write
+    // into).
+    std::optional<data::DataError> notBesideSource;
     // The measurement file read, and the one written into the temporary
     // folder (empty when the import wrote beside its source).
     std::string rezFile;

@@ -1,5 +1,6 @@
 #include "logger/core/DeviceIdList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -133,6 +134,31 @@ std::string EncodeDeviceIDRecord(const DeviceIDRecord& record)
     return out;
 }
 
+bool IsSoundRecord(std::string_view bytes)
+{
+    if (bytes.size() != DeviceIDRecord::kSize)
+        return false;
+    const auto text = [&](std::size_t at, std::size_t width, bool tabs) {
+        const std::string_view field = bytes.substr(at, width);
+        return std::none_of(field.begin(), field.end(), [tabs](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && !(tabs && c == '\t')) || byte == 0x7F;
+        });
+    };
+    // The day counts from 1 January 100 to 31 December 9999.
+    const auto date = [&](std::size_t at) {
+        const double day = data::le::GetDouble(bytes.data() + at);
+        return std::isfinite(day) && day >= -657434.0 && day < 2958466.0;
+    };
+    const auto seconds = [&](std::size_t at) {
+        const float value = data::le::GetSingle(bytes.data() + at);
+        return std::isfinite(value) && value >= 0.0F;
+    };
+    return text(kSerialAt, DeviceIDRecord::kSerialWidth, false) &&
+           text(kDeviceIdAt, DeviceIDRecord::kDeviceIdWidth, true) && date(kLastStartAt) && date(kLastStopAt) &&
+           seconds(kSec1At) && seconds(kSec5At);
+}
+
 std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view utf8)
 {
     std::vector<std::string> fields;
@@ -172,17 +198,52 @@ std::size_t DeviceIdList::RecordCount(std::size_t length)
     return static_cast<std::size_t>(std::nearbyint(static_cast<double>(length) / DeviceIDRecord::kSize));
 }
 
-std::vector<DeviceIDRecord> DeviceIdList::Records() const
+// A part of a record at the end counts when it is more than half of one, as
+// if zero bytes followed; with wholeOnly it never does.
+std::vector<std::string> DeviceIdList::SoundRecords(const std::string& bytes, bool wholeOnly)
 {
-    const std::string bytes = ReadBytes();
-    std::vector<DeviceIDRecord> records;
-    const std::size_t count = RecordCount(bytes.size());
+    std::vector<std::string> records;
+    const std::size_t count = wholeOnly ? bytes.size() / DeviceIDRecord::kSize : RecordCount(bytes.size());
     records.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = i * DeviceIDRecord::kSize;
-        records.push_back(DecodeDeviceIDRecord(at < bytes.size() ? std::string_view(bytes).substr(at) : ""));
+        std::string record = bytes.substr(std::min(i * DeviceIDRecord::kSize, bytes.size()), DeviceIDRecord::kSize);
+        record.resize(DeviceIDRecord::kSize, '\0');
+        if (IsSoundRecord(record))
+            records.push_back(std::move(record));
     }
     return records;
+}
+
+std::vector<DeviceIDRecord> DeviceIdList::Records() const
+{
+    std::vector<DeviceIDRecord> records;
+    for (const std::string& bytes : SoundRecords(ReadBytes()))
+        records.push_back(DecodeDeviceIDRecord(bytes));
+    return records;
+}
+
+std::optional<ListDamage> DeviceIdList::RepairDamage() const
+{
+    const std::string bytes = ReadBytes();
+    // A cut record is left out too: its offsets would read as 0.
+    const std::vector<std::string> sound = SoundRecords(bytes, true);
+    if (sound.size() * DeviceIDRecord::kSize == bytes.size())
+        return std::nullopt;
+    ListDamage damage;
+    damage.kept = sound.size();
+    damage.dropped = (bytes.size() + DeviceIDRecord::kSize - 1) / DeviceIDRecord::kSize - sound.size();
+    const std::string copy = datFile_ + ".corrupt";
+    if (const platform::IoResult kept = platform::WriteFileAtomic(copy, bytes); !kept) {
+        damage.error = kept.error;
+        return damage;
+    }
+    damage.copy = copy;
+    std::string clean;
+    for (const std::string& record : sound)
+        clean += record;
+    if (const platform::IoResult written = platform::WriteFileAtomic(datFile_, clean); !written)
+        damage.error = written.error;
+    return damage;
 }
 
 std::optional<DeviceIDRecord> DeviceIdList::Find(std::string_view serial) const
@@ -196,8 +257,9 @@ std::optional<DeviceIDRecord> DeviceIdList::Find(std::string_view serial) const
 
 platform::IoResult DeviceIdList::Append(const DeviceIDRecord& record)
 {
-    std::string bytes = ReadBytes();
-    bytes.resize(RecordCount(bytes.size()) * DeviceIDRecord::kSize, '\0');
+    std::string bytes;
+    for (const std::string& sound : SoundRecords(ReadBytes()))
+        bytes += sound;
     bytes += EncodeDeviceIDRecord(record);
     return platform::WriteFileAtomic(datFile_, bytes);
 }
@@ -207,18 +269,16 @@ platform::IoResult DeviceIdList::Update(std::string_view serial, const std::func
 {
     if (matched)
         *matched = false;
-    std::string bytes = ReadBytes();
-    const std::size_t count = RecordCount(bytes.size());
+    std::string bytes;
     bool any = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = i * DeviceIDRecord::kSize;
-        DeviceIDRecord record = DecodeDeviceIDRecord(at < bytes.size() ? std::string_view(bytes).substr(at) : "");
-        if (!record.Matches(serial))
+    for (const std::string& sound : SoundRecords(ReadBytes())) {
+        DeviceIDRecord record = DecodeDeviceIDRecord(sound);
+        if (!record.Matches(serial)) {
+            bytes += sound;  // as it was, byte for byte
             continue;
+        }
         change(record);
-        if (bytes.size() < at + DeviceIDRecord::kSize)
-            bytes.resize(at + DeviceIDRecord::kSize, '\0');
-        bytes.replace(at, DeviceIDRecord::kSize, EncodeDeviceIDRecord(record));
+        bytes += EncodeDeviceIDRecord(record);
         any = true;
     }
     if (matched)

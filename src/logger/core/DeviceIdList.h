@@ -68,14 +68,35 @@ std::string EncodeDeviceIDRecord(const DeviceIDRecord& record);
 // without the blanks around it. A last serial without its ID is dropped.
 std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view utf8);
 
+// Whether 128 bytes are a record that a program wrote: texts without
+// control characters, dates and measured seconds that are numbers in range.
+// A damaged list (random bytes, a text file, zeros where a crash left them)
+// has records that are not.
+bool IsSoundRecord(std::string_view bytes);
+
+// What a damaged list held, and what became of it.
+struct ListDamage {
+    std::size_t kept = 0;     // sound records, the list's content from now on
+    std::size_t dropped = 0;  // records that were not, and a cut last record
+    std::string copy;         // where the damaged file was kept
+    std::string error;        // why it could not be kept (the file is then left as it was)
+};
+
 // The file itself. Every operation opens, works and closes; a whole-file
 // write goes to a new file that replaces the old one (never half-written).
+// A record that is not sound is never read, and never written back.
 class DeviceIdList {
 public:
     DeviceIdList(std::string datFile, std::string idFile);
 
-    // Missing and empty count alike.
+    // Missing and empty (0 bytes, as an older program may leave it) count
+    // alike.
     bool HasList() const;
+    // A list whose length is not whole records or that holds a record that
+    // is not sound is damaged: it is kept as "<list>.corrupt" and replaced by
+    // its whole sound records. Nothing when the list is sound (or there is
+    // none).
+    std::optional<ListDamage> RepairDamage() const;
     // The records 1..N, N = file length / 128 rounded to the nearest whole
     // number; a partial last record reads as if zero bytes followed.
     std::vector<DeviceIDRecord> Records() const;
@@ -113,6 +134,8 @@ public:
 private:
     std::string ReadBytes() const;
     static std::size_t RecordCount(std::size_t length);
+    // The 128 bytes of every sound record of the file, in order.
+    static std::vector<std::string> SoundRecords(const std::string& bytes, bool wholeOnly = false);
 
     std::string datFile_;
     std::string idFile_;

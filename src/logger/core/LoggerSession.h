@@ -145,6 +145,9 @@ public:
     // A list of the session could not be written: the window's status
     // strip says which and why.
     virtual void FileNotWritten(UnwrittenFile file, const std::string& reason) = 0;
+    // The device-ID list was damaged: what became of it (kept as a copy and
+    // replaced by what could be read, or left as it was).
+    virtual void ListDamaged(const std::string& /*list*/, const ListDamage& /*damage*/) {}
     // A command has ended: the session takes commands again. (A detection
     // pass ends without it.)
     virtual void CommandEnded() = 0;

@@ -112,15 +112,31 @@ DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
     return entry;
 }
 
-std::optional<DeviceIdList> LoggerSession::Context::List() const
+std::optional<DeviceIdList> LoggerSession::Context::List()
 {
-    return ListOf(options_.deviceIds);
+    return Checked(options_.deviceIds);
+}
+
+// A damaged list is kept as a copy and replaced by its sound records before
+// anything reads or writes it; the person is told once, as it happens.
+std::optional<DeviceIdList> LoggerSession::Context::Checked(const DeviceIdFiles& files)
+{
+    std::optional<DeviceIdList> list = ListOf(files);
+    if (!list)
+        return list;
+    if (std::optional<ListDamage> damage = list->RepairDamage()) {
+        std::fprintf(stderr, "varomet: the device-ID list \"%s\" was damaged; %zu entries kept, %zu left out%s%s\n",
+                     list->DatFile().c_str(), damage->kept, damage->dropped, damage->error.empty() ? "" : ": ",
+                     damage->error.c_str());
+        Event([file = list->DatFile(), damage = *damage](SessionEvents& events) { events.ListDamaged(file, damage); });
+    }
+    return list;
 }
 
 void LoggerSession::Context::ChangeListEntry(const DeviceIdFiles& files, const std::string& serial,
                                              const std::function<void(DeviceIDRecord&)>& change)
 {
-    if (std::optional<DeviceIdList> list = ListOf(files); list && !serial.empty())
+    if (std::optional<DeviceIdList> list = Checked(files); list && !serial.empty())
         ReportList(list->Update(serial, change));
 }
 

@@ -50,8 +50,10 @@ public:
     // The connecting logger's device ID and offsets (the person is asked
     // for the ID of a new one).
     DeviceIdEntry ChkDeviceID(const std::string& serial);
-    // The device-ID list the options name; nothing when they name none.
-    std::optional<DeviceIdList> List() const;
+    // The device-ID list the options name; nothing when they name none. A
+    // damaged list is repaired first (see Checked).
+    std::optional<DeviceIdList> List();
+    std::optional<DeviceIdList> Checked(const DeviceIdFiles& files);
     // Changes every record of a serial in a list (when it has one).
     void ChangeListEntry(const DeviceIdFiles& files, const std::string& serial,
                          const std::function<void(DeviceIDRecord&)>& change);

@@ -27,22 +27,27 @@ QString ResourcePath(std::string_view type, int number)
     return {};
 }
 
-bool ResToFile(const QString& resourcePath, const std::string& target)
+bool ResToFile(const QString& resourcePath, const std::string& target, std::string* error)
 {
+    const auto fail = [error](std::string why) {
+        if (error)
+            *error = std::move(why);
+        return false;
+    };
     if (resourcePath.isEmpty() || target.empty())
-        return false;
+        return fail("No built-in file for \"" + target + "\"");
     QFile source(resourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    return platform::WriteFileAtomic(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))).ok;
+    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (!source.isOpen() || source.error() != QFileDevice::NoError)
+        return fail("Cannot read \"" + resourcePath.toStdString() + "\": " + source.errorString().toStdString());
+    const platform::IoResult written =
+        platform::WriteFileAtomic(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return written.ok || fail(written.error);
 }
 
-bool ResToFile(std::string_view type, int number, const std::string& target)
+bool ResToFile(std::string_view type, int number, const std::string& target, std::string* error)
 {
-    return ResToFile(ResourcePath(type, number), target);
+    return ResToFile(ResourcePath(type, number), target, error);
 }
 
 } // namespace mResource

@@ -24,8 +24,8 @@ QString ResourcePath(std::string_view type, int number);
 
 // Writes the bytes of the resource (or of any file Qt can read) as the
 // whole new content of target, atomically: an older, longer file leaves no
-// tail. False after any error; nothing is reported.
-bool ResToFile(const QString& resourcePath, const std::string& target);
-bool ResToFile(std::string_view type, int number, const std::string& target);
+// tail. False after any error, and error (when given) says what and why.
+bool ResToFile(const QString& resourcePath, const std::string& target, std::string* error = nullptr);
+bool ResToFile(std::string_view type, int number, const std::string& target, std::string* error = nullptr);
 
 } // namespace mResource
