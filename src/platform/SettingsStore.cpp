@@ -175,7 +175,8 @@ void SettingsStore::ForgetUnreadable(int error)
     Forget(FileState::Unreadable);
 }
 
-// Best effort: the file itself stays until the next write replaces it.
+// Keeps a copy of the file (best effort) and records what happened for the
+// person; the file itself stays until the next write replaces it.
 bool SettingsStore::KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine)
 {
     const std::string copy = path_ + ".corrupt";

@@ -151,6 +151,8 @@ TEST(StartUp, SaysADamagedSettingsFileInTheLanguageOfTheStart)
         const char* title;
         const char* text;  // #1 the file, #2 its copy
     };
+    // The English start first: the texts of a process start English, and
+    // only a switch in the menu takes them back from German.
     const Case cases[] = {
         {"German chosen below the damage", header + cut + language, " ATTENTION !!!",
          "The settings file #1 is damaged at line 4.  \r\n  \r\nThe settings that could not be read start from "
