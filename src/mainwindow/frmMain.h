@@ -238,6 +238,8 @@ private:
     // A file the program needs could not be written: the message item with
     // the file and the reason, in a box and on stderr.
     void ReportWriteFailure(strMsg::Item item, const std::string& error);
+    // A settings file that could not be read whole, said in the language of
+    // the start (a damaged file may have lost the choice: then the default).
     void ReportSettingsReset();
     // frmMainMenus.cpp
     void BuildMenus();

@@ -428,12 +428,13 @@ void frmMain::ReportWriteFailure(strMsg::Item item, const std::string& error)
 
 void frmMain::ReportSettingsReset()
 {
-    const std::string notice = settings_.store().TakeResetNotice();
-    if (notice.empty())
+    const std::optional<platform::SettingsDamage> damage = settings_.store().TakeDamage();
+    if (!damage)
         return;
-    std::fprintf(stderr, "varomet: %s\n", notice.c_str());
-    platform::ui().MsgBox(Q(notice), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                          QStringLiteral(" ") + appTitle_);
+    const std::string text = SettingsDamageText(Strings(), *damage);
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                          Q(AlertTitle(Strings(), strMsg::Attention)));
 }
 
 } // namespace shell

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -159,38 +158,46 @@ void SettingsStore::Refresh()
         tree_ = std::move(*parsed);
     // A file read only in part is kept as it is too: the next write keeps
     // only what could be read.
-    if ((!parsed || damagedLine > 0) && KeepCorruptCopy(damagedLine))
+    const auto kind = parsed ? SettingsDamage::Kind::DamagedAtLine : SettingsDamage::Kind::NotSettings;
+    if ((!parsed || damagedLine > 0) && KeepCorruptCopy(kind, damagedLine))
         ::fstat(fd, &info);  // the new link changed the file's status time
     Hold(fd, info);
 }
 
 void SettingsStore::ForgetUnreadable(int error)
 {
-    if (state_ != FileState::Unreadable)
-        resetNotice_ = "The settings file \"" + path_ + "\" cannot be read (" + std::strerror(error) +
-                       "); the settings start from their defaults and are not saved into it.";
+    if (state_ != FileState::Unreadable) {
+        SettingsDamage& damage = damage_.emplace();
+        damage.kind = SettingsDamage::Kind::Unreadable;
+        damage.file = path_;
+        damage.error = error;
+    }
     Forget(FileState::Unreadable);
 }
 
-// Best effort: the file itself stays until the next write replaces it.
-bool SettingsStore::KeepCorruptCopy(std::size_t damagedLine)
+// Keeps a copy of the file (best effort) and records what happened for the
+// person; the file itself stays until the next write replaces it.
+bool SettingsStore::KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine)
 {
     const std::string copy = path_ + ".corrupt";
     ::unlink(copy.c_str());
     const bool kept = ::link(path_.c_str(), copy.c_str()) == 0;
-    resetNotice_ = damagedLine == 0
-                       ? "The settings file \"" + path_ + "\" could not be read; the settings start from their defaults. "
-                       : "The settings file \"" + path_ + "\" is damaged at line " + std::to_string(damagedLine) +
-                             "; the settings that could not be read start from their defaults. ";
-    resetNotice_ += kept ? "A copy of it was kept as \"" + copy + "\"." : "No copy of it could be kept.";
+    const int error = kept ? 0 : errno;
+    SettingsDamage& damage = damage_.emplace();
+    damage.kind = kind;
+    damage.file = path_;
+    damage.line = damagedLine;
+    if (kept)
+        damage.copy = copy;
+    damage.copyError = error;
     return kept;
 }
 
-std::string SettingsStore::TakeResetNotice()
+std::optional<SettingsDamage> SettingsStore::TakeDamage()
 {
     std::lock_guard guard(mutex_);
     Refresh();
-    return std::exchange(resetNotice_, std::string());
+    return std::exchange(damage_, std::nullopt);
 }
 
 StoredValue SettingsStore::Read(std::string_view keyPath, std::string_view valueName)

@@ -13,15 +13,17 @@
 // A file that is not a registry text (or not a regular file) reads as empty,
 // and one with lines that cannot be read (a key line cut before its "]")
 // reads as what can be read; a copy of either is kept as "<file>.corrupt"
-// when it is read, the person is told (TakeResetNotice), and the file itself
+// when it is read, the person is told (TakeDamage), and the file itself
 // stays untouched until the next successful write replaces it.
 //
 // Key paths are relative to HKEY_CURRENT_USER, names joined by "\"
 // ("Software\\ZA-Duravuri\\REZ-128 Varomet"); names match without regard to
 // case. Thread-safe.
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +35,23 @@
 struct stat;
 
 namespace platform {
+
+// What the store found wrong with its file when it read it: the settings it
+// could not read start from their defaults.
+struct SettingsDamage {
+    enum class Kind {
+        Unreadable,     // cannot be read at all: left alone, never written
+        NotSettings,    // not a settings file (or no regular file): reads as empty
+        DamagedAtLine,  // read up to the line it could not place
+    };
+    Kind kind = Kind::NotSettings;
+    std::string file;
+    int error = 0;          // Unreadable: why (an errno value)
+    std::size_t line = 0;   // DamagedAtLine: the first line not read, from 1
+    std::string copy;       // where a copy of the file was kept; empty when none could be
+    int copyError = 0;      // why no copy could be kept (an errno value)
+    bool operator==(const SettingsDamage&) const = default;
+};
 
 class SettingsStore {
 public:
@@ -69,8 +88,8 @@ public:
 
     // Once after the file was found unreadable (as a registry text, or at
     // all): what happened and where its copy was kept, for the person;
-    // empty otherwise.
-    std::string TakeResetNotice();
+    // nothing otherwise.
+    std::optional<SettingsDamage> TakeDamage();
 
 private:
     enum class FileState {
@@ -90,7 +109,7 @@ private:
     void Refresh();
     void Forget(FileState state);
     void Hold(int fd, const struct stat& info);
-    bool KeepCorruptCopy(std::size_t damagedLine);
+    bool KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine);
     void ForgetUnreadable(int error);
 
     std::string path_;
@@ -101,7 +120,7 @@ private:
     // Kept open so that the file system cannot give the inode of the version
     // we hold to a newer file, which would hide the change.
     int heldFd_ = -1;
-    std::string resetNotice_;
+    std::optional<SettingsDamage> damage_;
 };
 
 } // namespace platform

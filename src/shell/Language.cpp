@@ -37,10 +37,12 @@ bool IsRunTimeMenu(std::string_view name)
     return false;
 }
 
+// "07", "42", "103": at least two digits, never fewer than the number has
+// (a list of more than 99 items keys its 100th as ".100", not ".00").
 std::string TwoDigits(int number)
 {
-    const std::string digits = "0" + std::to_string(number);
-    return digits.substr(digits.size() - 2);
+    const std::string digits = std::to_string(number);
+    return digits.size() < 2 ? "0" + digits : digits;
 }
 
 std::string ControlKey(TextWindow window, std::string_view name, std::string_view suffix = {})

@@ -5,12 +5,32 @@
 #include <cstdio>
 
 #include "platform/Text.h"
+#include "shell/StringTables.h"
 
 namespace shell {
 
 std::string SettingsKeyPath(std::string_view appName, std::string_view section)
 {
     return "Software\\" + std::string(appName) + "\\" + std::string(section);
+}
+
+std::string SettingsDamageText(const StringLists& texts, const platform::SettingsDamage& damage)
+{
+    using Kind = platform::SettingsDamage::Kind;
+    const auto quoted = [](const std::string& path) { return "\"" + path + "\""; };
+    const std::string file = quoted(damage.file);
+    const bool kept = !damage.copy.empty();
+    const std::string copy = kept ? quoted(damage.copy) : SystemReason(texts, damage.copyError);
+    switch (damage.kind) {
+    case Kind::Unreadable:
+        return MsgText(texts, strMsg::SettingsFileUnreadable, {file, SystemReason(texts, damage.error)});
+    case Kind::NotSettings:
+        return MsgText(texts, kept ? strMsg::SettingsFileNotRead : strMsg::SettingsFileNotReadNotKept, {file, copy});
+    case Kind::DamagedAtLine:
+        return MsgText(texts, kept ? strMsg::SettingsFileDamaged : strMsg::SettingsFileDamagedNotKept,
+                       {file, std::to_string(damage.line), copy});
+    }
+    return {};
 }
 
 ShellSettings::ShellSettings(platform::SettingsStore& store, std::string keyPath)

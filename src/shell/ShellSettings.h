@@ -18,6 +18,8 @@
 
 namespace shell {
 
+class StringLists;
+
 inline constexpr std::string_view kAppName = "ZA-Duravuri";
 // The main window's title "REZ-128/500 Varomet" without "/500".
 inline constexpr std::string_view kAppSection = "REZ-128 Varomet";
@@ -67,6 +69,11 @@ private:
     platform::SettingsStore* store_;
     std::string keyPath_;
 };
+
+// What the person is told of a settings file that could not be read whole,
+// in the language of texts: the file, what was wrong with it and where its
+// copy was kept (or why none could be).
+std::string SettingsDamageText(const StringLists& texts, const platform::SettingsDamage& damage);
 
 // Date texts as the settings keep them, and the reader of every form they
 // may have (see ShellSettings); exposed for tests.

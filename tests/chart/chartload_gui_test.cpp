@@ -20,9 +20,7 @@
 #include <functional>
 #include <unistd.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <fcntl.h>
-#include <cstring>
+#include <cerrno>
 
 #include "../shell/german_table_support.h"
 #include "chart/model/ChartLoad.h"
@@ -33,6 +31,7 @@
 #include "data/CsvImport.h"
 #include "data/ReadRez.h"
 #include "data/XlsImport.h"
+#include "platform/FileIO.h"
 #include "platform/ProgramPaths.h"
 #include "platform/scoped_env_support.h"
 #include "shell/Language.h"
@@ -565,53 +564,58 @@ TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
     EXPECT_TRUE(Messages(bench).isEmpty());
 }
 
-// A small file system of its own, full but for what the test puts in it,
-// for as long as the object lives (the tests run as root, to whom a
-// folder's permissions are no obstacle).
-class FullDisk {
+// A folder on a full disk, for the object's life: every write into a file
+// in it fails with ENOSPC, as the disk would refuse the first block of a new
+// file. Whole-file writes write into a temporary beside their target, named
+// or not yet: its descriptor tells the folder. Writes elsewhere go through.
+class FullFolder {
 public:
-    explicit FullDisk(const fs::path& folder) : folder_(folder)
+    explicit FullFolder(const fs::path& folder)
     {
-        fs::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        folder_ = fs::canonical(folder);
+        platform::UseFileWriteCalls(&kCalls);
     }
-    ~FullDisk()
-    {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-    bool Mounted() const { return mounted_; }
-    // Takes every block that is left.
-    void Fill() const
-    {
-        const std::string filler = (folder_ / "filler").string();
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const std::string block(512, 'f');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
+    ~FullFolder() { platform::UseFileWriteCalls(nullptr); }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
 
 private:
-    fs::path folder_;
-    bool mounted_ = false;
+    static bool InFolder(int fd)
+    {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+        return length > 0 && fs::path(std::string(target, static_cast<std::size_t>(length))).parent_path() == folder_;
+    }
+    static ssize_t Write(int fd, const void* bytes, std::size_t count)
+    {
+        if (InFolder(fd)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return platform::SystemFileWriteCalls().write(fd, bytes, count);
+    }
+
+    static constexpr platform::FileWriteCalls kCalls{Write, ::fsync, ::linkat, ::rename};
+    static inline fs::path folder_;
 };
 
 TEST(ChartLoad, AnImportThatFindsTheDiskFullGoesToThePrivateFolderAndSaysSo)
 {
     ChartBench bench;
-    FullDisk disk(bench.dir.path() / "full");
-    if (!disk.Mounted())
-        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
-    const std::string csv = charttest::WriteCsvFile((bench.dir.path() / "full" / "Room.csv").string(), kStart, 300);
-    disk.Fill();
+    const fs::path source = bench.dir.path() / "full";
+    fs::create_directory(source);
+    const std::string csv = charttest::WriteCsvFile((source / "Room.csv").string(), kStart, 300);
     bench.ui.AnswerMsg(platform::MsgResult::Ok);
-    bench.Open(Q(csv));
+    {
+        FullFolder full(source);
+        bench.Open(Q(csv));
+    }
     ASSERT_NE(bench.Chart(), nullptr);
-    EXPECT_FALSE(fs::exists(bench.dir.path() / "full" / "Room.rez"));
+    std::vector<fs::path> beside;
+    for (const auto& entry : fs::directory_iterator(source))
+        beside.push_back(entry.path().filename());
+    EXPECT_EQ(beside, std::vector<fs::path>{"Room.csv"}) << "no measurement file and no temporary beside it";
     const fs::path import = bench.Chart()->TempRezFile().toStdString();
     EXPECT_TRUE(fs::is_regular_file(import)) << import;
     EXPECT_EQ(bench.Chart()->Data()->ChartCount(), 300U);

@@ -20,10 +20,27 @@ using platform::RegBytes;
 using platform::RegistryTree;
 using platform::RegValue;
 using platform::RootKey;
+using platform::SettingsDamage;
 using platform::SettingsStore;
 using Names = std::vector<std::string>;
 
+namespace platform {
+void PrintTo(const SettingsDamage& damage, std::ostream* out)
+{
+    *out << "{kind " << static_cast<int>(damage.kind) << ", file " << damage.file << ", error " << damage.error
+         << ", line " << damage.line << ", copy " << damage.copy << ", copyError " << damage.copyError << "}";
+}
+} // namespace platform
+
 namespace {
+
+SettingsDamage Damage(SettingsDamage::Kind kind, const std::string& file)
+{
+    SettingsDamage damage;
+    damage.kind = kind;
+    damage.file = file;
+    return damage;
+}
 
 RegValue Text(const char* text)
 {
@@ -322,7 +339,7 @@ TEST_F(Registry, ReadsWindowsExportsInTheirOwnEncodingAndWritesItsOwnForm)
         std::filesystem::remove(file + ".corrupt");
         testsupport::WriteFileBytes(file, exported);
         EXPECT_EQ(RegRead2("HKCU\\Software\\X\\DataPath"), Text(folder.c_str()));
-        EXPECT_EQ(store.TakeResetNotice(), "");
+        EXPECT_EQ(store.TakeDamage(), std::nullopt);
         EXPECT_FALSE(std::filesystem::exists(file + ".corrupt"));
 
         RegWrite2("HKCU\\Software\\X\\Other", "x");
@@ -349,23 +366,34 @@ TEST_F(Registry, AnUnreadableFileIsReportedOnceWithWhereItsCopyIs)
 {
     std::filesystem::create_directories(dir.file("config"));
     testsupport::WriteFileBytes(file, "garbage");
-    const std::string notice = store.TakeResetNotice();
-    EXPECT_NE(notice.find("defaults"), std::string::npos);
-    EXPECT_NE(notice.find(file + ".corrupt"), std::string::npos);
+    SettingsDamage notSettings = Damage(SettingsDamage::Kind::NotSettings, file);
+    notSettings.copy = file + ".corrupt";
+    EXPECT_EQ(store.TakeDamage(), notSettings);
     EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), "garbage");
     EXPECT_EQ(FileText(), "garbage");  // the file itself waits for the next write
-    EXPECT_EQ(store.TakeResetNotice(), "");
+    EXPECT_EQ(store.TakeDamage(), std::nullopt);
     RegWrite2("HKCU\\Software\\X\\a", "new");
-    EXPECT_EQ(store.TakeResetNotice(), "");
+    EXPECT_EQ(store.TakeDamage(), std::nullopt);
+
+    // Where no copy can be kept (a folder holds the copy's place), why is
+    // said instead.
+    std::filesystem::remove(file + ".corrupt");
+    std::filesystem::create_directories(file + ".corrupt");
+    testsupport::WriteFileBytes(file + ".corrupt/inside", "x");
+    testsupport::WriteFileBytes(file, "garbage again");
+    SettingsDamage notKept = Damage(SettingsDamage::Kind::NotSettings, file);
+    notKept.copyError = EEXIST;
+    EXPECT_EQ(store.TakeDamage(), notKept);
+    std::filesystem::remove_all(file + ".corrupt");
 
     // A file that cannot be read at all (here a link to itself) is said
     // too, and left alone.
     std::filesystem::remove(file);
     std::filesystem::create_symlink(file, file);
-    const std::string unreadable = store.TakeResetNotice();
-    EXPECT_NE(unreadable.find("cannot be read"), std::string::npos) << unreadable;
-    EXPECT_NE(unreadable.find("defaults"), std::string::npos);
-    EXPECT_EQ(store.TakeResetNotice(), "");
+    SettingsDamage unreadable = Damage(SettingsDamage::Kind::Unreadable, file);
+    unreadable.error = ELOOP;
+    EXPECT_EQ(store.TakeDamage(), unreadable);
+    EXPECT_EQ(store.TakeDamage(), std::nullopt);
     EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
@@ -388,19 +416,20 @@ TEST_F(Registry, ADamagedKeyLineIsReportedAndTheFileKeptWhileTheRestIsRead)
     std::filesystem::create_directories(dir.file("config"));
     testsupport::WriteFileBytes(file, damaged);
 
-    const std::string notice = store.TakeResetNotice();
-    EXPECT_NE(notice.find("line 6"), std::string::npos) << notice;
-    EXPECT_NE(notice.find(file + ".corrupt"), std::string::npos) << notice;
+    SettingsDamage atLine = Damage(SettingsDamage::Kind::DamagedAtLine, file);
+    atLine.line = 6;
+    atLine.copy = file + ".corrupt";
+    EXPECT_EQ(store.TakeDamage(), atLine);
     EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), damaged);
     EXPECT_EQ(RegRead2("HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Plot\\Unit"), Text("F"));
     EXPECT_EQ(RegRead2("HKCU\\Software\\Other\\x"), RegValue(1));
     EXPECT_EQ(RegRead2("HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\DataPath"), RegValue{});
-    EXPECT_EQ(store.TakeResetNotice(), "") << "said once";
+    EXPECT_EQ(store.TakeDamage(), std::nullopt) << "said once";
 
     RegWrite2("HKCU\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Lang", "Deutsch");
     EXPECT_NE(FileText().find("\"Unit\"=\"F\""), std::string::npos) << "what was read is written back";
     EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), damaged) << "the copy stays";
-    EXPECT_EQ(store.TakeResetNotice(), "");
+    EXPECT_EQ(store.TakeDamage(), std::nullopt);
 }
 
 TEST(RegistryText, TellsTheFirstLineItCouldNotPlace)

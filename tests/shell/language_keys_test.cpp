@@ -89,6 +89,20 @@ TEST(LanguageKeys, ChartWindowKeysCarryTheCheckBoxIndex)
                                            "[Plot.lbWait]"}));
 }
 
+// String items are keyed by their number from 1, with at least two digits:
+// the 100th item of a list has a key of its own, not the first item's.
+TEST(LanguageKeys, EveryStringItemHasAKeyOfItsOwn)
+{
+    std::set<std::string> keys;
+    for (const LangLine& line : Language::LangDefMain()) {
+        if (line.IsStringItem()) {
+            EXPECT_TRUE(keys.insert(line.key).second) << line.key << " twice";
+        }
+    }
+    EXPECT_EQ(LineOf(Language::LangDefMain(), "[All.strMsg.01]").item, 0);
+    EXPECT_EQ(LineOf(Language::LangDefMain(), "[All.strMsg.100]").item, 99);
+}
+
 // The rules of applying, one case per row: which fields a control takes.
 TEST(ApplyRules, GiveEachKindItsFields)
 {

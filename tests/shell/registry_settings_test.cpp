@@ -1,9 +1,11 @@
 // The options kept in the settings between runs.
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "platform/SettingsStore.h"
 #include "shell/RegistrySettings.h"
+#include "shell/StringTables.h"
 #include "support/TestSupport.h"
 
 using namespace shell;
@@ -365,4 +367,45 @@ TEST_F(SettingsTest, DatesAreStoredInOneFormAndReadInEvery)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseSettingsDate(c.text, *c.region, c.dayCount), c.expected) << c.text;
+}
+
+// A settings file that could not be read whole is told with the file, what
+// was wrong with it and where its copy is, or why there is none.
+TEST(SettingsDamageText, SaysTheFileTheDamageAndTheCopyOrWhyThereIsNone)
+{
+    using Kind = platform::SettingsDamage::Kind;
+    struct Case {
+        Kind kind;
+        int error;
+        std::size_t line;
+        const char* copy;
+        int copyError;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {Kind::Unreadable, EACCES, 0, "", 0,
+         {"\"/c/registry\" cannot be read (permission denied)", "defaults and are not saved into it"}},
+        {Kind::NotSettings, 0, 0, "/c/registry.corrupt", 0,
+         {"\"/c/registry\" could not be read: it is not a settings file", "kept as \"/c/registry.corrupt\""}},
+        {Kind::NotSettings, 0, 0, "", EROFS,
+         {"\"/c/registry\" could not be read", "No copy of it could be kept (the disk can only be read)",
+          "replaced when the settings are next saved"}},
+        {Kind::DamagedAtLine, 0, 12, "/c/registry.corrupt", 0,
+         {"\"/c/registry\" is damaged at line 12", "kept as \"/c/registry.corrupt\""}},
+        {Kind::DamagedAtLine, 0, 7, "", ENOSPC,
+         {"\"/c/registry\" is damaged at line 7", "No copy of it could be kept (the disk is full)"}},
+    };
+    const StringLists english;
+    for (const Case& c : cases) {
+        platform::SettingsDamage damage;
+        damage.kind = c.kind;
+        damage.file = "/c/registry";
+        damage.error = c.error;
+        damage.line = c.line;
+        damage.copy = c.copy;
+        damage.copyError = c.copyError;
+        const std::string text = SettingsDamageText(english, damage);
+        for (const std::string& part : c.said)
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    }
 }

@@ -3,7 +3,8 @@
 // data folder, a device folder in it and the program's folders, an update's
 // program file beside the executable) is gone after the next start; what a
 // running instance holds stays. A language file the start cannot write is
-// said, with the file and why.
+// said, with the file and why; a damaged settings file is said in the
+// language of the start.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "chart/model/ChartLoad.h"
 #include "platform/FileIO.h"
 #include "platform/ProgramPaths.h"
+#include "platform/Text.h"
 #include "platform/qt/AppFolders.h"
 #include "shell/frame_test_support.h"
 #include "support/TestSupport.h"
@@ -132,6 +134,49 @@ TEST(StartUp, SaysWhenItCannotWriteTheLanguageFiles)
     EXPECT_TRUE(said->text.contains(QString::fromStdString(english))) << said->text.toStdString();
     EXPECT_TRUE(said->text.contains(QStringLiteral("Is a directory"))) << said->text.toStdString();
     EXPECT_EQ(said->style & platform::MsgStyle::Critical, platform::MsgStyle::Critical);
+}
+
+// A settings file with a key line cut before its "]": the values above it
+// are read, so a language chosen there is the language of the message; one
+// chosen below it is lost with the rest, and the message comes in English.
+TEST(StartUp, SaysADamagedSettingsFileInTheLanguageOfTheStart)
+{
+    const std::string header = "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\REZ-128 Varomet]\n";
+    const std::string language = "\"Language\"=\"Deutsch\"\n";
+    const std::string cut = "[HKEY_CURRENT_USER\\Software\\ZA-Duravuri\\REZ-128 Varomet\\Plot\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* title;
+        const char* text;  // #1 the file, #2 its copy
+    };
+    // The English start first: the texts of a process start English, and
+    // only a switch in the menu takes them back from German.
+    const Case cases[] = {
+        {"German chosen below the damage", header + cut + language, " ATTENTION !!!",
+         "The settings file #1 is damaged at line 4.  \r\n  \r\nThe settings that could not be read start from "
+         "their defaults. A copy of the file was kept as #2.  "},
+        {"German chosen above the damage", header + language + cut + "\"Unit\"=\"F\"\n", " ACHTUNG !!!",
+         "Die Einstellungsdatei #1 ist in Zeile 5 besch\u00e4digt.  \r\n  \r\nDie Einstellungen, die nicht gelesen "
+         "werden konnten, beginnen mit ihren Standardwerten. Eine Kopie der Datei wurde als #2 aufbewahrt.  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frametest::Frame frame;
+        const std::string file = frame.dir.file("registry");
+        testsupport::WriteFileBytes(file, c.file);
+        ASSERT_EQ(frame.Load(), std::nullopt);
+        const auto& questions = frame.ui.Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].title.toStdString(), c.title);
+        const std::string expected = text::Replace(text::Replace(c.text, "#1", "\"" + file + "\""), "#2",
+                                                   "\"" + file + ".corrupt\"");
+        EXPECT_EQ(questions[0].text.toStdString(), expected);
+        EXPECT_EQ(questions[0].style & platform::MsgStyle::Exclamation, platform::MsgStyle::Exclamation);
+        EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), c.file);
+        frame->MenuAction("mnLang", 0)->trigger();  // English again for what runs next in this process
+    }
 }
 
 } // namespace
