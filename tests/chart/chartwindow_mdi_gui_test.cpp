@@ -53,9 +53,11 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
     return true;
 }
 
-// Lets the program's events run for a while.
+// Lets the program's events run for a while, and those posted by now in
+// any case, however late the test gets to run.
 void RunFor(std::chrono::milliseconds time)
 {
+    QApplication::processEvents();
     RunUntil([] { return false; }, time);
 }
 
@@ -360,6 +362,8 @@ TEST_F(MainWindowCharts, TheEndOfALoadLeavesTheChartInFrontThatIsInFront)
     gate_->Open();
     ASSERT_TRUE(RunUntil([&] { return loading && ChartOf(loading)->ChartReady(); }));
     RunFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(RunUntil([&] { return loading && ChartOf(loading)->ResizeCount() == 0 && ChartOf(second)->ResizeCount() == 0; }))
+        << "the redraws after the load";
     EXPECT_EQ(Window().ActiveChart(), second);
     EXPECT_EQ(Window().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder).last(), second);
 }
