@@ -196,7 +196,12 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
     StartedWindow started(store);
     std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
-    ASSERT_TRUE(RunUntil([&] { return window->Logger().frameInfo->tSerial->text() == QString("R5000123"); }));
+    // The serial number comes from the adapter before the port is opened:
+    // the status read from the logger says the port is open.
+    ASSERT_TRUE(RunUntil([&] {
+        return window->Logger().frameInfo->tSerial->text() == QString("R5000123") &&
+               window->Logger().Shown().statusRead;
+    }));
     EXPECT_EQ(OpenDescriptors(session->DevicePath()), 2) << "the simulator's and the program's";
 
     // The settings can no longer be written: their folder is a file.
