@@ -354,6 +354,14 @@ std::vector<std::string> Rez500Model::Requests() const
     return requests_;
 }
 
+int Rez500Model::BlockRequestCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(requests_.begin(), requests_.end(), [](const std::string& request) {
+        return request.size() == 5 && request.back() == 'F' && std::all_of(request.begin(), request.end() - 1, IsDigit);
+    }));
+}
+
 void Rez500Model::AddFault(const FaultRule& rule)
 {
     std::lock_guard lock(mutex_);

@@ -91,6 +91,8 @@ public:
     vb::OleDate LoggerClock() const;
     // Every complete request seen, answered or not, in order.
     std::vector<std::string> Requests() const;
+    // How many of them asked for a block of the memory ("nnnnF").
+    int BlockRequestCount() const;
     void AddFault(const FaultRule& rule);
     void ClearFaults();
     // Starting a recording empties the memory; stopping keeps it.

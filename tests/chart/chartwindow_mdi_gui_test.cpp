@@ -53,9 +53,11 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
     return true;
 }
 
-// Lets the program's events run for a while.
+// Lets the program's events run for a while, and those posted by now in
+// any case, however late the test gets to run.
 void RunFor(std::chrono::milliseconds time)
 {
+    QApplication::processEvents();
     RunUntil([] { return false; }, time);
 }
 
@@ -144,6 +146,20 @@ protected:
         return german_ >= 0 && first_ && second_ && Window().ActiveChart() == second_;
     }
 
+    // Lets the program's events run (at least those posted by now) until
+    // the active chart has been drawn again (redraws: its count before) and
+    // no chart's redraw countdown runs any more.
+    bool RunUntilRedrawn(int redraws)
+    {
+        QApplication::processEvents();
+        return RunUntil([&] {
+            const chart::frmPlot* active = ChartOf(Window().ActiveChart());
+            return active && active->Redraws() > redraws && ChartOf(first_)->ResizeCount() == 0 &&
+                   ChartOf(second_)->ResizeCount() == 0;
+        });
+    }
+    int ActiveRedraws() { return ChartOf(Window().ActiveChart())->Redraws(); }
+
     // Opens a CSV file of two days' readings and gives its window, whose
     // load has just started; a test that needs it to go on loading closes
     // the gate first, and the load then waits there until the test opens
@@ -214,24 +230,28 @@ TEST_F(MainWindowCharts, TheActiveChartKeepsItsCloseButtonAndCtrlF4)
     QMdiSubWindow* second = second_;
     EXPECT_TRUE(Closable(second));
 
-    // F5 (Redraw chart), then the countdown's time and more.
+    // F5 (Redraw chart), until the countdown has ended in the redraw.
+    int redraws = ActiveRedraws();
     Trigger(menu::mnChart, 101);
-    RunFor(std::chrono::milliseconds(1600));
+    ASSERT_TRUE(RunUntilRedrawn(redraws)) << "F5";
     EXPECT_TRUE(Closable(second)) << "after F5";
 
     // Window > 1, then Window > 2, each followed by its redraw.
+    redraws = ChartOf(first)->Redraws();
     PickInWindowMenu(1);
-    RunFor(std::chrono::milliseconds(1600));
-    EXPECT_EQ(Window().ActiveChart(), first);
+    ASSERT_EQ(Window().ActiveChart(), first);
+    ASSERT_TRUE(RunUntilRedrawn(redraws)) << "Window > 1";
     EXPECT_TRUE(Closable(first)) << "after Window > 1";
+    redraws = ChartOf(second)->Redraws();
     PickInWindowMenu(2);
-    RunFor(std::chrono::milliseconds(1600));
-    EXPECT_EQ(Window().ActiveChart(), second);
+    ASSERT_EQ(Window().ActiveChart(), second);
+    ASSERT_TRUE(RunUntilRedrawn(redraws)) << "Window > 2";
     EXPECT_TRUE(Closable(second)) << "after Window > 2";
 
     // A language change.
+    redraws = ActiveRedraws();
     Trigger(menu::mnLang, german_);
-    RunFor(std::chrono::milliseconds(1600));
+    ASSERT_TRUE(RunUntilRedrawn(redraws)) << "the language change";
     EXPECT_TRUE(Closable(second)) << "after a language change";
     EXPECT_TRUE(Closable(first)) << "after a language change";
 
@@ -342,6 +362,8 @@ TEST_F(MainWindowCharts, TheEndOfALoadLeavesTheChartInFrontThatIsInFront)
     gate_->Open();
     ASSERT_TRUE(RunUntil([&] { return loading && ChartOf(loading)->ChartReady(); }));
     RunFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(RunUntil([&] { return loading && ChartOf(loading)->ResizeCount() == 0 && ChartOf(second)->ResizeCount() == 0; }))
+        << "the redraws after the load";
     EXPECT_EQ(Window().ActiveChart(), second);
     EXPECT_EQ(Window().findChild<QMdiArea*>()->subWindowList(QMdiArea::StackingOrder).last(), second);
 }

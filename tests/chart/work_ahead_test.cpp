@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,24 +42,74 @@ TEST(WorkAhead, EveryItemOnceAndReadyInOrder)
     }
 }
 
+// Holds every chunk a helper takes, except the first one, until the test
+// opens it; the walk's own chunks pass.
+class HelperGate {
+public:
+    explicit HelperGate(std::size_t chunk) : chunk_(chunk) {}
+
+    void Pass(std::size_t from)
+    {
+        if (std::this_thread::get_id() == walk_ || from < chunk_)
+            return;
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    // True once `helpers` wait at the gate (a minute only ends a hang).
+    bool WaitHeld(std::size_t helpers)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return held_ == helpers; });
+    }
+    void Open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const std::thread::id walk_ = std::this_thread::get_id();
+    const std::size_t chunk_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t held_ = 0;
+    bool open_ = false;
+};
+
+// A walk that stops early: each helper ends after the chunk it was on, and
+// nothing runs on once the work is gone.
 TEST(WorkAhead, AWalkThatStopsEarlyEndsItsHelpers)
 {
-    constexpr std::size_t kItems = 1'000'000;
+    constexpr std::size_t kItems = 1'000'000, kChunk = 100, kHelpers = 3;
     std::atomic<std::size_t> done{0};
+    HelperGate gate(kChunk);
+    std::size_t beforeTheStop = 0;
     {
-        chart::WorkAhead work(kItems, 100, 3, [&](std::size_t from, std::size_t to) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        chart::WorkAhead work(kItems, kChunk, kHelpers, [&](std::size_t from, std::size_t to) {
+            gate.Pass(from);
             done += to - from;
         });
+        // Leaving the walk stops it first, then lets the held chunks go.
+        struct StopThenOpen {
+            chart::WorkAhead& work;
+            HelperGate& gate;
+            ~StopThenOpen()
+            {
+                work.Stop();
+                gate.Open();
+            }
+        } leave{work, gate};
         work.Ready(50);
+        ASSERT_TRUE(gate.WaitHeld(kHelpers));
+        beforeTheStop = done.load();
+        EXPECT_GE(beforeTheStop, kChunk);
     }
-    // Gone without doing the rest (a third of a second of chunks): each
-    // helper ended after the chunk it was on, and nothing runs on.
     const std::size_t afterEnd = done.load();
-    EXPECT_GE(afterEnd, 100u);
+    EXPECT_EQ(afterEnd, beforeTheStop + kHelpers * kChunk) << "each helper did the chunk it was on, no other";
     EXPECT_LT(afterEnd, kItems);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(done.load(), afterEnd);
 }
 
 } // namespace

@@ -196,7 +196,12 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
     StartedWindow started(store);
     std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
-    ASSERT_TRUE(RunUntil([&] { return window->Logger().frameInfo->tSerial->text() == QString("R5000123"); }));
+    // The serial number comes from the adapter before the port is opened:
+    // the status read from the logger says the port is open.
+    ASSERT_TRUE(RunUntil([&] {
+        return window->Logger().frameInfo->tSerial->text() == QString("R5000123") &&
+               window->Logger().Shown().statusRead;
+    }));
     EXPECT_EQ(OpenDescriptors(session->DevicePath()), 2) << "the simulator's and the program's";
 
     // The settings can no longer be written: their folder is a file.
@@ -214,16 +219,21 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
 // Closing while a full download runs at the real line rate: the first close
 // waits for it, a second one stops it within a block as a pulled logger
 // would end it (no file, the logger keeps its readings), and the program
-// ends.
+// ends. The logger holds the download on its way (block 20's first try gets
+// no answer) while the window is closed; what it is asked after the second
+// close is what the stop let through.
 TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
 {
     constexpr int kFull = 2048 * 85;
+    constexpr int kHeldBlock = 20;
     rez500sim::Rez500SimOptions options;
     options.paced = true;
     options.device.records = kFull;
     std::string error;
     auto session = rez500sim::StartEmbeddedRez500Sim(options, &error);
     ASSERT_TRUE(session) << error;
+    rez500sim::Rez500Model& logger = session->Host().Model();
+    logger.AddFault({rez500sim::FaultKind::Silent, 'F', kHeldBlock, 1});
     platform::ScriptedUi ui;
     platform::SetUi(&ui);
     ui.AnswerText("Cellar");
@@ -235,7 +245,7 @@ TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
     const fs::path dataFolder = control.frameDir->tDir->text().toStdString();
 
     control.frameControl5->cbDownload5->click();
-    ASSERT_TRUE(RunUntil([&] { return control.Shown().downloading; }));
+    ASSERT_TRUE(RunUntil([&] { return control.Shown().downloading && logger.BlockRequestCount() > kHeldBlock; }));
     EXPECT_FALSE(window->close()) << "the first close waits for the download";
     EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
               shell::Strings()[shell::strMsg::ClosesAfterLoggerOperation])
@@ -244,12 +254,11 @@ TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
     ASSERT_TRUE(window->isVisible());
     ASSERT_TRUE(control.Shown().downloading);
 
-    const auto asked = std::chrono::steady_clock::now();
+    const int askedBeforeTheStop = logger.BlockRequestCount();
+    ASSERT_EQ(askedBeforeTheStop, kHeldBlock + 1) << "the download is held at its block";
     window->close();
-    for (int i = 0; i < 500 && window->isVisible(); ++i)
-        RunFor(10);
-    EXPECT_FALSE(window->isVisible()) << "the program ends";
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    ASSERT_TRUE(RunUntil([&] { return !window->isVisible(); })) << "the program ends";
+    EXPECT_LE(logger.BlockRequestCount() - askedBeforeTheStop, 1) << "the stop ends the download within a block";
     std::error_code none;
     for (const auto& entry : fs::recursive_directory_iterator(dataFolder, none))
         EXPECT_FALSE(entry.is_regular_file()) << entry.path();

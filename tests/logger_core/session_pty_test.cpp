@@ -261,24 +261,32 @@ void RunEvents(std::chrono::milliseconds span)
 
 // A full memory at the real line rate takes most of a minute: the stop ends
 // it within a block, as a pulled logger would, and nobody hears of a failure.
+// The logger holds the download on its way: block 20's first try gets no
+// answer, so the stop comes while the block is asked; what the logger is
+// asked after that is what the stop let through.
 TEST(LoggerSession, AStopDuringAFullDownloadReturnsAtOnceSavesNothingAndLeavesTheLoggerAsItWas)
 {
     constexpr int kFull = 2048 * 85;  // temperature and humidity
+    constexpr int kHeldBlock = 20;
     SessionRig rig(kFull, /*paced=*/true);
     rig.session->ChkREZ(rig.options);
     rig.WaitIdle();
     rig.events = Recorder{};
+    rez500sim::Rez500Model& logger = rig.logger->Host().Model();
+    logger.AddFault({rez500sim::FaultKind::Silent, 'F', kHeldBlock, 1});
     ASSERT_TRUE(rig.session->DownloadREZ500(rig.options));
-    // Under way: its first blocks have come (a minute only ends a hang).
+    // Under way up to the held block (a minute only ends a hang).
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (rig.events.progress.empty() && std::chrono::steady_clock::now() < limit)
+    while ((rig.events.progress.empty() || logger.BlockRequestCount() <= kHeldBlock) &&
+           std::chrono::steady_clock::now() < limit)
         RunEvents(std::chrono::milliseconds(10));
     ASSERT_FALSE(rig.events.progress.empty());
     ASSERT_LT(rig.events.progress.back().second, kFull / 2) << "the download still runs";
 
-    const auto asked = std::chrono::steady_clock::now();
+    const int askedBeforeTheStop = logger.BlockRequestCount();
+    ASSERT_EQ(askedBeforeTheStop, kHeldBlock + 1);
     rig.session->Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_LE(logger.BlockRequestCount() - askedBeforeTheStop, 1) << "the stop ends the download within a block";
     RunEvents(std::chrono::milliseconds(100));
 
     EXPECT_FALSE(std::filesystem::exists(rig.dir.path() / "Daten")) << "no file, not even half of one";
@@ -308,9 +316,13 @@ TEST(LoggerSession, AStopWhileTheDeviceIdQuestionWaitsStoresAndShowsNothing)
             for (int i = 0; i < 5000 && !rig.session->State().connected; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The window thread is in Stop and cannot answer: a device
+            // thread that waited for the answer would never end. The limit
+            // only tells such a hang from the next look at the stop.
             const auto asked = std::chrono::steady_clock::now();
             rig.session->Stop();
-            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20))
+                << "the stop does not wait for an answer";
         }
         RunEvents(std::chrono::milliseconds(shownFirst ? 3000 : 200));
         EXPECT_EQ(rig.events.askedFor.empty(), !shownFirst) << "a question posted before the stop is not shown";

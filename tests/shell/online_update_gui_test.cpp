@@ -63,7 +63,8 @@ public:
         int status = 200;
         QByteArray body;
         Answer answer = Answer::Whole;
-        // Trickle: the head at once, then this many bytes of the body this often.
+        // Trickle: the head and the first piece at once, then this many bytes of
+    // the body this often.
         qsizetype trickleBytes = 1;
         std::chrono::milliseconds trickleEvery{100};
         qint64 announced = 0;  // Endless
@@ -141,7 +142,7 @@ private:
         socket->write(Head(route, endless ? route.announced : route.body.size()));
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, route, sent, endless] {
+        const auto piece = [socket, timer, route, sent, endless] {
             if (socket->state() != QAbstractSocket::ConnectedState)
                 return timer->stop();
             socket->write(endless ? QByteArray(route.trickleBytes, 'x') : route.body.mid(*sent, route.trickleBytes));
@@ -150,8 +151,10 @@ private:
                 timer->stop();
                 socket->disconnectFromHost();
             }
-        });
+        };
+        connect(timer, &QTimer::timeout, socket, piece);
         timer->start(route.trickleEvery);
+        piece();
     }
 
     // A few megabytes wait in the socket at most: the flood is the client's
@@ -373,12 +376,17 @@ TEST_F(OnlineUpdateTest, TheQuestionWaitsUntilTheProgramIsReady)
     Use(server);
     server.Serve(kInfoTarget, {200, Info("2.21")});
     bool ready = false;
-    update->SetReadyToAsk([&] { return ready; });
+    int tries = 0;
+    update->SetReadyToAsk([&] {
+        ++tries;
+        return ready;
+    });
     ui.AnswerMsg(platform::MsgResult::No);
 
     ASSERT_TRUE(update->InstallUpdate());
     ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 1; }));
-    RunEventsFor(600ms);  // the answer is in; the question is tried again meanwhile
+    // The answer is in, and the question was tried again.
+    ASSERT_TRUE(WaitFor([&] { return tries >= 2; }));
     EXPECT_TRUE(ui.Questions().empty());
     EXPECT_FALSE(outcome.has_value());
 
@@ -458,10 +466,12 @@ TEST_F(OnlineUpdateTest, ASlowDownloadGetsTheTimeItsAnnouncedLengthTakes)
     Use(server);
     shell::UpdateEnvironment environment = update->Environment();
     environment.downloadDeadline = 1s;
-    environment.slowestBytesPerSecond = kNewProgram.size() / 4;  // 4 s for the whole program
+    environment.slowestBytesPerSecond = kNewProgram.size() / 120;  // 2 min for the whole program
     update->SetEnvironment(environment);
     server.Serve(kInfoTarget, {200, Info("2.21", CrcText(kNewProgram))});
-    // The whole program in about 2 s, longer than the shortest deadline.
+    // The whole program in eight pieces a quarter of a second apart: at
+    // least 1.75 s however fast the machine, longer than the first deadline;
+    // the first piece alone keeps the slowest rate for 15 s.
     server.Serve(kDownloadTarget, {200, kNewProgram, UpdateServer::Answer::Trickle, kNewProgram.size() / 8 + 1, 250ms});
     ui.AnswerMsg(platform::MsgResult::Yes);
     ui.AnswerMsg(platform::MsgResult::Ok);
@@ -533,11 +543,19 @@ bool ResetPeakMemory()
 
 // A body without a length is refused as soon as it passes the limit, with no
 // more than about the limit held, and the memory goes back to the system.
+// A first check that finds nothing newer sets up what any request leaves
+// behind (the secure connection, the network's thread and its buffers), so
+// that only what the flood takes is measured.
 TEST_F(OnlineUpdateTest, AFloodWithoutLengthIsRefusedAtTheLimitAndItsMemoryReturned)
 {
     constexpr qint64 kLimit = 64 * 1024 * 1024;
     UpdateServer server(true);
     Use(server);
+    server.Serve(kInfoTarget, {200, Info("2.20")});
+    ASSERT_EQ(Check(), UpdateOutcome::NoUpdate);
+    outcome.reset();
+    ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
+
     shell::UpdateEnvironment environment = update->Environment();
     environment.largestProgram = kLimit;
     environment.downloadDeadline = environment.downloadCeiling = 20s;
@@ -551,13 +569,14 @@ TEST_F(OnlineUpdateTest, AFloodWithoutLengthIsRefusedAtTheLimitAndItsMemoryRetur
     const qint64 before = MemoryKb("VmRSS:");
     ASSERT_TRUE(ResetPeakMemory());
     EXPECT_EQ(Check(), UpdateOutcome::Failed);
-    RunEventsFor(100ms);  // the finished reply is deleted
     EXPECT_TRUE(detail.contains(QStringLiteral("longer than 67108864 bytes"))) << detail.toStdString();
     const qint64 peak = MemoryKb("VmHWM:");
-    const qint64 after = MemoryKb("VmRSS:");
     // The limit, and the few megabytes in the sockets of both sides.
     EXPECT_LT(peak - before, (kLimit + kLimit / 2) / 1024) << "held " << peak - before << " kB at the peak";
-    EXPECT_LT(after - before, 16 * 1024) << after - before << " kB kept after the refusal";
+    // The finished reply goes at the event loop's next turns, and with it
+    // what the network's thread held for it.
+    const auto kept = [before] { return MemoryKb("VmRSS:") - before; };
+    EXPECT_TRUE(WaitFor([&] { return kept() < 16 * 1024; })) << kept() << " kB kept after the refusal";
 }
 
 // A compressed answer that cannot be unpacked says so: a "bomb" of zeros
@@ -670,6 +689,7 @@ TEST(OnlineUpdateFrame, StartUpRunsOnAndRestartsAfterTheShutDown)
     // start of the new program, waits for it.
     shell::TimerHold download = frame->HoldTimers();
     ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(exe) == kNewProgram.toStdString(); }));
+    ASSERT_TRUE(WaitFor([&] { return !frame->Updates().Busy(); })) << "the update has told its end";
     RunEventsFor(200ms);
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(frame->isVisible());

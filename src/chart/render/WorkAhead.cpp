@@ -23,7 +23,7 @@ WorkAhead::WorkAhead(std::size_t count, std::size_t chunk, std::size_t helpers, 
 
 WorkAhead::~WorkAhead()
 {
-    stop_.store(true, std::memory_order_relaxed);
+    Stop();
 }
 
 bool WorkAhead::TakeChunk()

@@ -29,6 +29,9 @@ public:
 
     // Returns once the items before end are done.
     void Ready(std::size_t end);
+    // The walk goes no further: helpers take no chunk after the one they are
+    // on (the destructor does this, then waits for them to end).
+    void Stop() { stop_.store(true, std::memory_order_relaxed); }
     // The first item of the chunk after the one item lies in.
     std::size_t NextChunkStart(std::size_t item) const { return (item / chunk_ + 1) * chunk_; }
 
