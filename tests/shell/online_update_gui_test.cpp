@@ -535,6 +535,16 @@ qint64 MemoryKb(const char* field)
     return -1;
 }
 
+// Under AddressSanitizer the process's memory is the sanitizer's: freed
+// blocks wait in its quarantine, a grown block is copied, and malloc_trim
+// does not reach its allocator. The figures are then no measure of the
+// program's, and the other builds check them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kMemoryIsTheProgramsOwn = true;
+#endif
+
 bool ResetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -570,6 +580,8 @@ TEST_F(OnlineUpdateTest, AFloodWithoutLengthIsRefusedAtTheLimitAndItsMemoryRetur
     ASSERT_TRUE(ResetPeakMemory());
     EXPECT_EQ(Check(), UpdateOutcome::Failed);
     EXPECT_TRUE(detail.contains(QStringLiteral("longer than 67108864 bytes"))) << detail.toStdString();
+    if (!kMemoryIsTheProgramsOwn)
+        return;
     const qint64 peak = MemoryKb("VmHWM:");
     // The limit, and the few megabytes in the sockets of both sides.
     EXPECT_LT(peak - before, (kLimit + kLimit / 2) / 1024) << "held " << peak - before << " kB at the peak";
