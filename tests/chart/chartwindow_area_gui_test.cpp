@@ -24,6 +24,7 @@
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "fake_host_support.h"
+#include "program_charts_support.h"
 #include "mainwindow/ChartArea.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
@@ -47,20 +48,10 @@ const testsupport::TempDir screenFolder;
 }();
 
 namespace menu = shell::menu;
+using charttest::ChartOf;
+using charttest::RunUntil;
 
 testsupport::IsolatedUser user;
-
-// Lets the program run until done() or the (generous) limit.
-bool Await(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // Everything that is pending now, and the deferred deletions it leaves.
 void Settle()
@@ -71,45 +62,15 @@ void Settle()
     }
 }
 
-chart::frmPlot* ChartOf(QMdiSubWindow* sub)
-{
-    return sub ? qobject_cast<chart::frmPlot*>(sub->widget()) : nullptr;
-}
-
-class ChartsInTheMainWindow : public ::testing::Test {
+class ChartsInTheMainWindow : public charttest::ProgramCharts {
 protected:
-    ChartsInTheMainWindow() : store_(dir_.file("registry"))
+    ChartsInTheMainWindow()
     {
-        platform::SetUi(&ui_);
-        program_ = std::make_unique<program::Program>(
-            program::ProgramOptions{&store_, dir_.file("instance.lock"), std::string()});
-        EXPECT_EQ(program_->Start(), std::nullopt);
-        program_->Charts().Environment().loadGate = gate_;
         Window().activateWindow();
-        EXPECT_TRUE(Await([this] { return QApplication::activeWindow() == &Window(); }));
-    }
-    ~ChartsInTheMainWindow() override
-    {
-        gate_->Open();
-        program_.reset();
-        platform::SetUi(nullptr);
+        EXPECT_TRUE(RunUntil([this] { return QApplication::activeWindow() == &Window(); }));
     }
 
-    shell::frmMain& Window() { return program_->Window(); }
     shell::ChartArea& Area() { return *Window().Charts(); }
-
-    // Opens a week of minute readings and lets it load and draw.
-    QMdiSubWindow* Open(const char* name)
-    {
-        const std::string file = charttest::WriteRezFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 60, 7 * 1440);
-        if (!Window().OpenChart(QString::fromStdString(file), shell::ChartOpenPolicy::Ask))
-            return nullptr;
-        QMdiSubWindow* sub = Window().ActiveChart();
-        chart::frmPlot* chart = ChartOf(sub);
-        if (!chart || !Await([&] { return chart->ChartReady() && chart->Redraws() > 0; }))
-            return nullptr;
-        return sub;
-    }
 
     // Three charts, the middle one made the active one through the Window
     // menu; false when they did not open.
@@ -177,11 +138,6 @@ protected:
         return dir_.file(name);
     }
 
-    testsupport::TempDir dir_;
-    platform::SettingsStore store_;
-    platform::ScriptedUi ui_;
-    std::unique_ptr<program::Program> program_;
-    std::shared_ptr<chart::ChartLoadGate> gate_ = std::make_shared<chart::ChartLoadGate>();
     std::vector<QMdiSubWindow*> charts_;
 };
 
@@ -230,14 +186,14 @@ TEST_F(ChartsInTheMainWindow, AChartThatFitsLooksTheSameAfterTheAreaGrewAndShran
         ASSERT_LT(before.chart.width(), 720) << "a chart cut to the area at the main window's start size";
 
         way.grow(Window());
-        ASSERT_TRUE(Await([&] { return Area().viewport()->width() > before.area.width() + 50; }))
+        ASSERT_TRUE(RunUntil([&] { return Area().viewport()->width() > before.area.width() + 50; }))
             << "the area did not grow: " << placement();
         Settle();
         const Placement grown = placement();
         EXPECT_TRUE(QRect(QPoint(0, 0), grown.area).contains(grown.chart)) << grown;
 
         way.shrink(Window());
-        ASSERT_TRUE(Await([&] { return Area().viewport()->width() <= before.area.width(); }))
+        ASSERT_TRUE(RunUntil([&] { return Area().viewport()->width() <= before.area.width(); }))
             << "the area did not shrink again: " << placement();
         Settle();
         const Placement after = placement();
@@ -296,16 +252,16 @@ TEST_F(ChartsInTheMainWindow, CtrlF4ClosesTheActiveChartAfterAMenuWasOpenedAndDi
         ASSERT_NE(Open("Room.rez"), nullptr);
         QMenu* file = Window().Menu("mnuFile");
         way.open(Window());
-        ASSERT_TRUE(Await([&] { return QApplication::activePopupWidget() == file; })) << "the menu did not open";
+        ASSERT_TRUE(RunUntil([&] { return QApplication::activePopupWidget() == file; })) << "the menu did not open";
         way.dismiss(Window());
-        ASSERT_TRUE(Await([&] { return QApplication::activePopupWidget() == nullptr; })) << "the menu stayed open";
+        ASSERT_TRUE(RunUntil([&] { return QApplication::activePopupWidget() == nullptr; })) << "the menu stayed open";
         Settle();
         // A desktop's window system gives the focus back to the main window
         // when the menu closes; the offscreen platform leaves it with the
         // menu's hidden window or nowhere.
         if (QGuiApplication::focusWindow() != Window().windowHandle())
             Window().activateWindow();
-        ASSERT_TRUE(Await([&] { return QGuiApplication::focusWindow() == Window().windowHandle(); }));
+        ASSERT_TRUE(RunUntil([&] { return QGuiApplication::focusWindow() == Window().windowHandle(); }));
         Key(Qt::Key_F4, Qt::ControlModifier);
         Settle();
         EXPECT_EQ(Window().ChartCount(), 0) << "Ctrl+F4 closed nothing";
@@ -390,7 +346,7 @@ TEST_F(ChartsInTheMainWindow, CtrlF4AtTheLastInstantOfALoadClosesTheChart)
         gate_->Open();
         QThreadPool::globalInstance()->waitForDone(10000);
         if (taken) {
-            ASSERT_TRUE(Await([&] { return !ChartOf(loading)->Loading(); }));
+            ASSERT_TRUE(RunUntil([&] { return !ChartOf(loading)->Loading(); }));
         }
         Key(Qt::Key_F4, Qt::ControlModifier);
         Settle();
@@ -403,7 +359,7 @@ TEST_F(ChartsInTheMainWindow, ARefusedFileHandsTheFrontBackToTheChartUsedBefore)
     ASSERT_TRUE(OpenThreeAndUseTheSecond());
     const std::string random = NoiseFile("Random.rez");
     ASSERT_TRUE(Window().OpenChart(QString::fromStdString(random), shell::ChartOpenPolicy::Ask));
-    ASSERT_TRUE(Await([&] { return Window().ChartCount() == 3; })) << "the file was not refused";
+    ASSERT_TRUE(RunUntil([&] { return Window().ChartCount() == 3; })) << "the file was not refused";
     Settle();
     EXPECT_EQ(Window().ActiveChart(), charts_[1]);
     EXPECT_EQ(InFront(), charts_[1]);
@@ -431,13 +387,13 @@ TEST_F(ChartsInTheMainWindow, AStripMovesUnderTheBarWhileTheLoadTellsNothing)
     chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
     const QProgressBar* strip = picture->LoadBusy();
     Settle();  // the news of the steps before the gate
-    ASSERT_TRUE(Await([&] { return strip->isVisible(); })) << "nothing moves while the load tells nothing";
+    ASSERT_TRUE(RunUntil([&] { return strip->isVisible(); })) << "nothing moves while the load tells nothing";
     EXPECT_EQ(strip->minimum(), strip->maximum()) << "a bar without a measure moves to and fro";
     EXPECT_TRUE(picture->rect().contains(strip->geometry()));
     EXPECT_GT(strip->width(), picture->width() / 2);
     EXPECT_GT(strip->y(), 80) << "under the second stage's bar";
     gate_->Open();
-    ASSERT_TRUE(Await([&] { return !ChartOf(loading)->Loading(); }));
+    ASSERT_TRUE(RunUntil([&] { return !ChartOf(loading)->Loading(); }));
     EXPECT_FALSE(strip->isVisible());
 }
 
@@ -452,7 +408,7 @@ TEST_F(ChartsInTheMainWindow, AMeasurementFileClaimsNoNumberOfReadingsBeforeItsR
     // What the chart shows from its first frame, before any news of its load.
     EXPECT_TRUE(AllWhite(chart->Pic()->Image())) << "the picture says something before the reader knows";
     EXPECT_TRUE(chart->Pic()->LoadBusy()->isVisible());
-    ASSERT_TRUE(Await([&] { return Window().ChartCount() == 0; })) << "the file was not refused";
+    ASSERT_TRUE(RunUntil([&] { return Window().ChartCount() == 0; })) << "the file was not refused";
 }
 
 // A language chosen while a chart loads re-texts all of its loading

@@ -25,6 +25,7 @@
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "fake_host_support.h"
+#include "program_charts_support.h"
 #include "mainwindow/ChartArea.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
@@ -38,20 +39,10 @@ namespace {
 [[maybe_unused]] const bool kImportFoldersApart = (charttest::KeepImportFoldersApart(), true);
 
 namespace menu = shell::menu;
+using charttest::ChartOf;
+using charttest::RunUntil;
 
 testsupport::IsolatedUser user;
-
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // Lets the program's events run for a while, and those posted by now in
 // any case, however late the test gets to run.
@@ -61,43 +52,9 @@ void RunFor(std::chrono::milliseconds time)
     RunUntil([] { return false; }, time);
 }
 
-class MainWindowCharts : public ::testing::Test {
+class MainWindowCharts : public charttest::ProgramCharts {
 protected:
-    MainWindowCharts() : store_(dir_.file("registry"))
-    {
-        platform::SetUi(&ui_);
-        program_ = std::make_unique<program::Program>(
-            program::ProgramOptions{&store_, dir_.file("instance.lock"), std::string()});
-        EXPECT_EQ(program_->Start(), std::nullopt);
-        Window().resize(1400, 900);
-        program_->Charts().Environment().loadGate = gate_;
-    }
-    ~MainWindowCharts() override
-    {
-        gate_->Open();
-        program_.reset();
-        platform::SetUi(nullptr);
-    }
-
-    shell::frmMain& Window() { return program_->Window(); }
-
-    static chart::frmPlot* ChartOf(QMdiSubWindow* sub)
-    {
-        return sub ? qobject_cast<chart::frmPlot*>(sub->widget()) : nullptr;
-    }
-
-    // Opens a week of minute readings as File > Open would, until drawn.
-    QMdiSubWindow* Open(const char* name)
-    {
-        const std::string file = charttest::WriteRezFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 60, 7 * 1440);
-        if (!Window().OpenChart(QString::fromStdString(file), shell::ChartOpenPolicy::Ask))
-            return nullptr;
-        QMdiSubWindow* sub = Window().ActiveChart();
-        chart::frmPlot* chart = ChartOf(sub);
-        if (!chart || !RunUntil([&] { return chart->ChartReady() && chart->Redraws() > 0; }))
-            return nullptr;
-        return sub;
-    }
+    MainWindowCharts() { Window().resize(1400, 900); }
 
     void Trigger(std::string_view name, int index)
     {
@@ -197,14 +154,9 @@ protected:
         return found;
     }
 
-    std::shared_ptr<chart::ChartLoadGate> gate_ = std::make_shared<chart::ChartLoadGate>();
     int german_ = -1;
     QMdiSubWindow* first_ = nullptr;
     QMdiSubWindow* second_ = nullptr;
-    testsupport::TempDir dir_;
-    platform::SettingsStore store_;
-    platform::ScriptedUi ui_;
-    std::unique_ptr<program::Program> program_;
 };
 
 // The title bar's close button and the enabled Close entry of the window
