@@ -31,6 +31,8 @@ function(rez_add_tests subsystem)
     set(target ${subsystem}_${stem})
     add_executable(${target} ${test_source} ${helpers})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} test_support GTest::gmock)
+    # The Excel import starts the workbook reader program.
+    add_dependencies(${target} varomet-xls-reader)
     if(needs_qt_main)
       target_link_libraries(${target} PRIVATE test_support_qt_main)
     else()

@@ -4,6 +4,7 @@
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,8 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "platform/ProgramPaths.h"
 
 // The address and thread sanitizers reserve far more address space than a
 // reader's memory limit allows.
@@ -22,6 +27,12 @@
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define REZ_UNDER_SANITIZER 1
 #endif
+#endif
+
+// Where the build put the reader program (the build defines it): test
+// programs, which run from other folders, start it there.
+#ifndef REZ_XLS_READER_PATH
+#error "REZ_XLS_READER_PATH must name the built workbook reader program"
 #endif
 
 namespace data::xls {
@@ -85,17 +96,13 @@ private:
     std::vector<char> buffer_;
 };
 
-// The child keeps only its pipe and the standard streams: an inherited
-// descriptor (the instance lock above all) would stay held as long as the
-// child works, even after the program ended. It also ends with the program.
-void DetachChild(int pipeFd, pid_t parent)
+// The reader ends with the program (the parent given at its start) and
+// never outlives it: the parent may have ended before the line below.
+void GuardReader(pid_t parent)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
-        _exit(1);  // the program ended before the line above took effect
-    if (pipeFd > 3)
-        close_range(3, static_cast<unsigned>(pipeFd) - 1, 0);
-    close_range(static_cast<unsigned>(pipeFd) + 1, ~0U, 0);
+        _exit(1);
 }
 
 void LimitChild()
@@ -193,7 +200,96 @@ OpenFailure OpenFailureOf(std::int32_t status)
     }
 }
 
+// ---- starting the reader ---------------------------------------------------
+
+// The reader program beside the program's executable, where it is
+// installed; else the one the build made. When neither is there, the one
+// beside the program, so that the failure names where it belongs.
+std::string ReaderProgram()
+{
+    const std::string_view built = REZ_XLS_READER_PATH;
+    const std::string beside = mExeName::AppPath() + std::string(built.substr(built.rfind('/') + 1));
+    if (access(beside.c_str(), X_OK) == 0 || access(REZ_XLS_READER_PATH, X_OK) != 0)
+        return beside;
+    return std::string(built);
+}
+
+// Starts the reader on the workbook with out as its standard output and no
+// other descriptor of this process (the instance lock above all, which it
+// would hold as long as it works), its signals at their defaults.
+// posix_spawn runs nothing of this process in the child, which is all a
+// process with threads may do. 0 or the errno value of the failure.
+int StartReader(const std::string& program, const std::string& workbook, int out, pid_t& pid)
+{
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attributes;
+    if (const int error = posix_spawn_file_actions_init(&files))
+        return error;
+    if (const int error = posix_spawnattr_init(&attributes)) {
+        posix_spawn_file_actions_destroy(&files);
+        return error;
+    }
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    const std::string parent = std::to_string(getpid());
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()),
+                          const_cast<char*>(workbook.c_str()), nullptr};
+    int error = posix_spawn_file_actions_adddup2(&files, out, STDOUT_FILENO);
+    if (error == 0)
+        error = posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
+    if (error == 0)
+        error = posix_spawnattr_setsigmask(&attributes, &none);
+    if (error == 0)
+        error = posix_spawnattr_setsigdefault(&attributes, &all);
+    if (error == 0)
+        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (error == 0)
+        error = posix_spawn(&pid, program.c_str(), &files, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    return error;
+}
+
 } // namespace
+
+// ---- the reader program ----------------------------------------------------
+
+namespace {
+
+// The process id in an argument; 0 when it holds none.
+pid_t ProcessArgument(std::string_view text)
+{
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    return error == std::errc{} && end == text.data() + text.size() && pid > 0 ? pid : 0;
+}
+
+} // namespace
+
+int ReaderMain(int argc, char* argv[])
+{
+    const pid_t parent = argc == 3 ? ProcessArgument(argv[1]) : 0;
+    if (parent == 0) {
+        static constexpr char kUsage[] =
+            "usage: varomet-xls-reader PARENT-PID WORKBOOK\n"
+            "Reads an Excel workbook for the varomet program, which starts it.\n";
+        (void)!write(STDERR_FILENO, kUsage, sizeof kUsage - 1);
+        return 2;
+    }
+    GuardReader(parent);
+    // The cells go to the stream the program reads; anything the library
+    // might print goes to the standard error instead of into the stream.
+    const int out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (out < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        _exit(1);
+    try {
+        ServeWorkbook(argv[2], out);
+    } catch (...) {
+    }
+    _exit(1);
+}
 
 // ---- the parent -----------------------------------------------------------
 
@@ -218,6 +314,8 @@ bool SheetReader::ShouldStop()
 
 SheetReader::~SheetReader() { Stop(); }
 
+void SheetReader::UseReaderProgram(std::string program) { program_ = std::move(program); }
+
 bool SheetReader::Open(const std::string& path, std::string& failure)
 {
     int fds[2];
@@ -225,21 +323,13 @@ bool SheetReader::Open(const std::string& path, std::string& failure)
         failure = std::string("cannot start the workbook reader: ") + std::strerror(errno);
         return false;
     }
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        DetachChild(fds[1], parent);
-        try {
-            ServeWorkbook(path.c_str(), fds[1]);
-        } catch (...) {
-        }
-        _exit(1);
-    }
+    const std::string program = program_.empty() ? ReaderProgram() : program_;
+    pid_t pid = -1;
+    const int error = StartReader(program, path, fds[1], pid);
     close(fds[1]);
-    if (pid < 0) {
+    if (error != 0) {
         close(fds[0]);
-        failure = std::string("cannot start the workbook reader: ") + std::strerror(errno);
+        failure = "cannot start the workbook reader: " + program + ": " + std::strerror(error);
         return false;
     }
     child_ = pid;

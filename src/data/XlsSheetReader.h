@@ -2,9 +2,10 @@
 // The cells A to D of the first sheet of an .xls workbook, row by row, read
 // by FreeXL in a child process. FreeXL parses a hostile file with too
 // little care (a damaged workbook can make it read past its buffers or loop
-// for minutes), so it never runs inside the program: a child process reads
-// the workbook under CPU and memory limits and streams the cells through a
-// pipe; whatever happens to the child, the program gets cells or an error.
+// for minutes), so it never runs inside the program: the reader program
+// (varomet-xls-reader, beside the program's executable) reads the workbook
+// under CPU and memory limits and streams the cells through a pipe;
+// whatever happens to the child, the program gets cells or an error.
 
 #include <sys/types.h>
 
@@ -40,6 +41,9 @@ public:
     SheetReader(const SheetReader&) = delete;
     SheetReader& operator=(const SheetReader&) = delete;
 
+    // Starts this program as the reader instead of the one the program
+    // finds beside itself or in the build (for tests).
+    void UseReaderProgram(std::string program);
     // Starts the child and waits for the workbook to be opened. On failure
     // the detail says why (missing, not a workbook, password, no sheet, the
     // reader failed).
@@ -66,6 +70,7 @@ private:
     void Stop();
 
     KeepReading keepReading_;
+    std::string program_;  // empty: the reader beside the program or in the build
     std::chrono::seconds inactivityLimit_;
     std::chrono::steady_clock::time_point lastAsked_{};
     bool cancelled_ = false;
@@ -77,5 +82,10 @@ private:
     std::vector<char> buffer_;
     std::size_t bufferPos_ = 0;
 };
+
+// The reader program: `varomet-xls-reader PARENT-PID WORKBOOK` writes the
+// workbook's cell stream to its standard output, for the process
+// PARENT-PID only (it ends when that process ends).
+int ReaderMain(int argc, char* argv[]);
 
 } // namespace data::xls

@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -265,6 +268,61 @@ TEST(XlsSandbox, TheCallerCanEndTheReadAndItIsMarkedCancelled)
     const auto damaged = data::ReadXLS(dir.file("absent.xls"), vb::RegionalFormat::German(), {}, [] { return true; });
     ASSERT_FALSE(damaged.ok());
     EXPECT_FALSE(damaged.error().cancelled);
+}
+
+// The workbook's name reaches the reader program as it is: no shell splits
+// it at blanks, no option parser takes a leading '-' for an option.
+TEST(XlsSandbox, AWorkbookIsReadWhateverItsName)
+{
+    TempDir dir;
+    const std::string bytes = Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})});
+    const struct {
+        const char* name;
+        bool relative;  // named from its folder, so that the argument itself starts with the name
+    } names[] = {
+        {"Raum 1 (Keller).xls", false},
+        {"-Räume Süd.xls", true},
+        {"--help", true},
+        {"-", true},
+    };
+    const std::filesystem::path started = std::filesystem::current_path();
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        testsupport::WriteFileBytes(dir.file(n.name), bytes);
+        std::filesystem::current_path(dir.path());
+        const auto result = data::ReadXLS(n.relative ? n.name : dir.file(n.name), vb::RegionalFormat::German());
+        std::filesystem::current_path(started);
+        ASSERT_TRUE(result.ok()) << result.error().detail;
+        EXPECT_EQ(result->ImpCount(), 1U);
+    }
+}
+
+// A reader program that cannot be started is a failure that says why, at
+// once: never a wait for a stream that no one writes.
+TEST(XlsSandbox, AReaderProgramThatCannotStartIsAFailureNamingIt)
+{
+    TempDir dir;
+    const std::string workbook = dir.file("Room.xls");
+    testsupport::WriteFileBytes(workbook, Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})}));
+    const std::string notAProgram = dir.file("not-a-program");
+    testsupport::WriteFileBytes(notAProgram, "data");
+    const struct {
+        std::string program;
+        const char* why;
+    } cases[] = {
+        {dir.file("absent-reader"), std::strerror(ENOENT)},
+        {notAProgram, std::strerror(EACCES)},
+        {dir.path().string(), std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        data::xls::SheetReader reader([] { return true; });
+        reader.UseReaderProgram(c.program);
+        std::string failure;
+        EXPECT_FALSE(reader.Open(workbook, failure));
+        EXPECT_EQ(failure, "cannot start the workbook reader: " + c.program + ": " + c.why);
+        EXPECT_EQ(reader.WhatFailed(), data::xls::Trouble::Reader);
+    }
 }
 
 // The cell stream the reader child sends, built by hand: status, row
