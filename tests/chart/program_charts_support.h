@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <gtest/gtest.h>
 
 #include "chart/frmPlot.h"
@@ -20,6 +19,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
+#include "support/RunEvents.h"
 
 namespace charttest {
 
@@ -27,14 +27,7 @@ namespace charttest {
 // only to end a test that hangs) passed first.
 inline bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::RunEventsUntil(done, limit);
 }
 
 inline chart::frmPlot* ChartOf(QMdiSubWindow* sub)

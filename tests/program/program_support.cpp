@@ -5,23 +5,16 @@
 #include <QPushButton>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "chart/frmPlot.h"
 #include "shell/MainOptions.h"
+#include "support/RunEvents.h"
 
 namespace programtest {
 
 bool RunUntil(const std::function<bool()>& done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::RunEventsUntil(done, std::chrono::minutes(1));
 }
 
 ComposedProgram::ComposedProgram(const std::string& simulate) : store_(dir_.file("registry"))
