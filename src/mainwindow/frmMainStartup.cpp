@@ -320,6 +320,14 @@ void frmMain::ClampWindowToScreens()
 
 namespace {
 
+// A message of the start or the end: on the standard error (for a log of an
+// unattended PC) and in a box.
+void TellAndLog(const std::string& text, int icon, const QString& title)
+{
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | icon, title);
+}
+
 // A download goes into the data folder or a device's folder in it: a save
 // killed in the middle left its temporary there.
 void RemoveStaleTemporariesBelow(const std::string& dataFolder)
@@ -420,10 +428,8 @@ bool frmMain::MDIForm_Unload()
 
 void frmMain::ReportWriteFailure(strMsg::Item item, const std::string& error)
 {
-    const std::string text = MsgText(Strings(), item, {error});
-    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
-    const QString title = QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":");
-    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, title);
+    TellAndLog(MsgText(Strings(), item, {error}), platform::MsgStyle::Critical,
+               QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":"));
 }
 
 void frmMain::ReportSettingsReset()
@@ -431,10 +437,8 @@ void frmMain::ReportSettingsReset()
     const std::optional<platform::SettingsDamage> damage = settings_.store().TakeDamage();
     if (!damage)
         return;
-    const std::string text = SettingsDamageText(Strings(), *damage);
-    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
-    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                          Q(AlertTitle(Strings(), strMsg::Attention)));
+    TellAndLog(SettingsDamageText(Strings(), *damage), platform::MsgStyle::Exclamation,
+               Q(AlertTitle(Strings(), strMsg::Attention)));
 }
 
 } // namespace shell
