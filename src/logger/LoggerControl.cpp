@@ -459,12 +459,11 @@ void LoggerControl::FileNotWritten(UnwrittenFile file, const std::string& reason
 
 void LoggerControl::ListDamaged(const std::string& list, const ListDamage& damage)
 {
-    const std::string kept = std::to_string(damage.kept);
-    const std::string dropped = std::to_string(damage.dropped);
     const std::string text =
         damage.error.empty()
-            ? MsgText(host_.Texts(), strMsg::DeviceIdListDamaged, {Quoted(list), kept, dropped, Quoted(damage.copy)})
-            : MsgText(host_.Texts(), strMsg::DeviceIdListDamagedNotKept, {Quoted(list), kept, dropped, damage.error});
+            ? MsgText(host_.Texts(), strMsg::DeviceIdListDamaged,
+                      {Quoted(list), std::to_string(damage.kept), Quoted(damage.copy)})
+            : MsgText(host_.Texts(), strMsg::DeviceIdListDamagedNotKept, {Quoted(list), damage.error});
     platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
                           Q(AlertTitle(host_.Texts(), strMsg::Attention)));
 }

@@ -309,6 +309,52 @@ std::optional<std::string> ReadAllFrom(int fd)
     }
 }
 
+namespace {
+
+// Writes bytes to a new file at copy (never over an existing one); errno on
+// failure, the half-written file removed.
+int WriteNewFile(const std::string& copy, std::string_view bytes)
+{
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    int error = WriteAll(fd, bytes) && ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(copy.c_str());
+    return error;
+}
+
+} // namespace
+
+std::optional<std::string> KeepCopyBeside(const std::string& path, std::string_view suffix, int* error)
+{
+    std::optional<std::string> bytes;  // read only when the file system refuses a link
+    int failure = EEXIST;
+    for (int number = 1; number <= kMostKeptCopies && failure == EEXIST; ++number) {
+        const std::string copy =
+            path + std::string(suffix) + (number == 1 ? std::string() : "." + std::to_string(number));
+        if (!bytes) {
+            failure = ::link(path.c_str(), copy.c_str()) == 0 ? 0 : errno;
+            if (failure != 0 && failure != EEXIST) {
+                bytes = ReadWholeFile(path);
+                if (!bytes)
+                    break;  // the file itself cannot be read: the link's errno says why
+            }
+        }
+        if (bytes)
+            failure = WriteNewFile(copy, *bytes);
+        if (failure == 0) {
+            SyncFolder(FolderOf(path));
+            return copy;
+        }
+    }
+    if (error)
+        *error = failure;
+    return std::nullopt;
+}
+
 std::string ErrnoText(const std::string& what, const std::string& path)
 {
     return what + " \"" + path + "\": " + std::strerror(errno);

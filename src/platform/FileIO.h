@@ -96,6 +96,16 @@ int OpenRegularFile(const std::string& path, std::string* error = nullptr);
 // (errno says which).
 std::optional<std::string> ReadAllFrom(int fd);
 
+// Keeps the file at path as it is now under a name of its own beside it,
+// "<path><suffix>", or "<path><suffix>.2", ".3", ... when that name is taken,
+// so an earlier copy is never replaced. The copy is a second link to the file
+// where the file system allows one, else a copy of its bytes; replacing the
+// file later (WriteFileAtomic) leaves the copy as it was. The copy's name, or
+// nullopt with *error set to the errno of the failure (EEXIST when all
+// kMostKeptCopies names are taken).
+constexpr int kMostKeptCopies = 1000;
+std::optional<std::string> KeepCopyBeside(const std::string& path, std::string_view suffix, int* error = nullptr);
+
 // "<what> "<path>": <errno text>", for messages about a failed system call.
 std::string ErrnoText(const std::string& what, const std::string& path);
 

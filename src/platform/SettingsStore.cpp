@@ -179,18 +179,15 @@ void SettingsStore::ForgetUnreadable(int error)
 // person; the file itself stays until the next write replaces it.
 bool SettingsStore::KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine)
 {
-    const std::string copy = path_ + ".corrupt";
-    ::unlink(copy.c_str());
-    const bool kept = ::link(path_.c_str(), copy.c_str()) == 0;
-    const int error = kept ? 0 : errno;
+    int error = 0;
+    const std::optional<std::string> copy = platform::KeepCopyBeside(path_, ".corrupt", &error);
     SettingsDamage& damage = damage_.emplace();
     damage.kind = kind;
     damage.file = path_;
     damage.line = damagedLine;
-    if (kept)
-        damage.copy = copy;
-    damage.copyError = error;
-    return kept;
+    damage.copy = copy.value_or(std::string());
+    damage.copyError = copy ? 0 : error;
+    return copy.has_value();
 }
 
 std::optional<SettingsDamage> SettingsStore::TakeDamage()

@@ -13,7 +13,7 @@
 // A file that is not a registry text (or not a regular file) reads as empty,
 // and one with lines that cannot be read (a key line cut before its "]")
 // reads as what can be read; a copy of either is kept as "<file>.corrupt"
-// when it is read, the person is told (TakeDamage), and the file itself
+// (".corrupt.2" and on beside earlier copies) when it is read, the person is told (TakeDamage), and the file itself
 // stays untouched until the next successful write replaces it.
 //
 // Key paths are relative to HKEY_CURRENT_USER, names joined by "\"

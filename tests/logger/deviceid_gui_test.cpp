@@ -218,8 +218,8 @@ TEST_F(SideBar, AListThatCannotBeWrittenStillShowsTheIdAndSaysSo)
     EXPECT_TRUE(host.status.startsWith("The device-ID list could not be written")) << host.status.toStdString();
 }
 
-// The person hears what became of a damaged list: how much of it was
-// read, and where the damaged file is kept, or why it could not be kept.
+// The person hears what became of a list cut short: how many entries it
+// keeps and where the list as it was is kept, or why it could not be kept.
 TEST_F(SideBar, ADamagedListIsToldWithWhatWasKeptAndWhere)
 {
     const std::string file = dir.file("varomet.dat");
@@ -230,14 +230,15 @@ TEST_F(SideBar, ADamagedListIsToldWithWhatWasKeptAndWhere)
     ui.AnswerMsg(platform::MsgResult::Ok);
     ui.AnswerMsg(platform::MsgResult::Ok);
     control.ListDamaged(file, *damage);
-    control.ListDamaged(file, ListDamage{1, 1, {}, "Cannot write \"" + file + ".corrupt\": No space left on device"});
+    control.ListDamaged(file, ListDamage{2, 0, {}, "Cannot write \"" + file + ".corrupt\": No space left on device"});
     ASSERT_EQ(ui.Questions().size(), 2u);
     const QString kept = ui.Questions()[0].text;
-    EXPECT_TRUE(kept.contains(QString::fromStdString("\"" + file + "\" was damaged: 1 of its entries"))) << kept.toStdString();
-    EXPECT_TRUE(kept.contains(QString::fromStdString("\"" + file + ".corrupt\""))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QString::fromStdString("\"" + file + "\" was cut short inside its last entry. 2 entries are kept")))
+        << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QString::fromStdString("kept as \"" + file + ".corrupt\"."))) << kept.toStdString();
     EXPECT_EQ(ui.Questions()[0].style & platform::MsgStyle::Exclamation, platform::MsgStyle::Exclamation);
     const QString unkept = ui.Questions()[1].text;
-    EXPECT_TRUE(unkept.contains(QStringLiteral("No copy of it could be kept"))) << unkept.toStdString();
+    EXPECT_TRUE(unkept.contains(QStringLiteral("It could not be completed, so it is left as it is"))) << unkept.toStdString();
     EXPECT_TRUE(unkept.contains(QStringLiteral("No space left on device"))) << unkept.toStdString();
 }
 

@@ -450,6 +450,64 @@ TEST(Rez128SideBar, TheWindowAndTheDeviceThreadChangeTheListAndNothingIsLost)
     }
 }
 
+// What a person typed as an ID (a line break, a tab, letters of the code
+// page) and what a logger's clock measured (seconds per reading below zero,
+// a stop before the start) stand in records the program writes itself:
+// the logger is known by its serial, nothing is called damaged, and its
+// start, stop, download and offsets change only its own fields; every other
+// record stays as it was, byte for byte.
+TEST(Rez128SideBar, UnusualIdsAndMeasurementsInTheListAreKeptThroughEveryOperation)
+{
+    Rez128Rig rig;
+    logger::DeviceIDRecord own = logger::DeviceIDRecord::Make("SIM12801", "Lab\n7\tshelf");
+    own.LastStart = 46001.5;
+    own.LastStop = 46000.25;
+    own.SecPerReading5 = -43.2F;
+    own.TempOffset = 12;
+    own.Reserved[0] = 0x7F;
+    logger::DeviceIDRecord before = logger::DeviceIDRecord::Make("OTHER1", "K\xc3\xbchlraum \xe2\x82\xac");
+    before.SecPerReading1 = -43.2F;
+    const std::string first = logger::EncodeDeviceIDRecord(before);
+    const std::string last = logger::EncodeDeviceIDRecord(logger::DeviceIDRecord::Make("OTHER2", "Room 7\n"));
+    testsupport::WriteFileBytes(rig.DatFile(), first + logger::EncodeDeviceIDRecord(own) + last);
+
+    rig.Load({});
+    rig.Pass();
+    EXPECT_EQ(rig.Logger().deviceId, "Lab\n7\tshelf");
+    EXPECT_EQ(rig.Logger().tempOffset, 12);
+    EXPECT_TRUE(rig.ui.Questions().empty()) << "neither asked for the ID nor told of damage";
+    rig.issuanceAnswer = Issue();
+    rig.host.options.menus.SetChecked(mnLogger, 12, true);
+    rig.panel().cbStart->click();
+    rig.WaitIdle();
+    rig.host.time.Advance(std::chrono::minutes(30));
+    rig.Pass();
+    rig.panel().cbStop->click();
+    rig.WaitIdle();
+    rig.panel().cbDownload->click();
+    rig.WaitIdle();
+    ASSERT_EQ(RezFiles(rig).size(), 1U);
+    rig.control->DeviceIds().UpdateOffset(5, -3);
+    rig.session->Stop();  // the offsets are written on the device thread
+
+    const std::string after = testsupport::ReadFileBytes(rig.DatFile());
+    ASSERT_EQ(after.size(), 384U);
+    EXPECT_EQ(after.substr(0, 128), first);
+    EXPECT_EQ(after.substr(256), last);
+    EXPECT_EQ(after.substr(0, 64 + 128).substr(128), logger::EncodeDeviceIDRecord(own).substr(0, 64))
+        << "serial and ID as they were";
+    const logger::DeviceIDRecord kept = logger::DecodeDeviceIDRecord(after.substr(128, 128));
+    EXPECT_GT(kept.LastStart, 46001.5) << "the start";
+    EXPECT_GT(kept.LastStop, kept.LastStart) << "the stop";
+    EXPECT_FLOAT_EQ(kept.SecPerReading1, 60.0F) << "the download";
+    EXPECT_EQ(kept.SecPerReading5, -43.2F);
+    EXPECT_EQ(kept.TempOffset, 5);
+    EXPECT_EQ(kept.HumiOffset, -3);
+    EXPECT_EQ(kept.Reserved, own.Reserved);
+    EXPECT_TRUE(rig.ui.Questions().empty());
+    EXPECT_FALSE(fs::exists(rig.DatFile() + ".corrupt"));
+}
+
 // ------------------------------------------------------------ download
 
 TEST(Rez128SideBar, DownloadWritesTheLoggersMemoryIntoAMeasurementFile)

@@ -104,84 +104,144 @@ TEST_F(ListFixture, LookUpsTakeTheLastMatchAndUpdatesRewriteEveryMatchKeepingThe
     EXPECT_FALSE(matched);
 }
 
-TEST_F(ListFixture, ARecordCountIsTheLengthIn128ByteRecordsRoundedAndAPartOfOneReadsAsZeros)
+// A list cut short (a full disk, a crash) ends inside a record: that record
+// reads as if zero bytes followed while its serial is there, and an append
+// comes after it.
+TEST_F(ListFixture, ACutLastRecordReadsAsIfZeroBytesFollowedWhileItsSerialIsThere)
 {
-    std::string bytes = GoldenRecord() + GoldenRecord().substr(0, 70);  // 1.55 records
-    testsupport::WriteFileBytes(dir.file("varomet.dat"), bytes);
-    const auto records = list.Records();
+    const std::string golden = GoldenRecord();
+    const std::string file = dir.file("varomet.dat");
+    testsupport::WriteFileBytes(file, golden + golden.substr(0, 121));  // cut by 7 bytes
+    auto records = list.Records();
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[1].SerialText(), "A 12");
+    EXPECT_EQ(records[1].DeviceIdText(), "Cellar");
+    EXPECT_EQ(records[1].TempOffset, -20);
+    EXPECT_EQ(records[1].Reserved[33], 0) << "the cut bytes read as zeros";
+
+    testsupport::WriteFileBytes(file, golden + golden.substr(0, 3));  // "A 1"
+    records = list.Records();
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[1].SerialText(), "A 1");
     EXPECT_EQ(records[1].Mode, 0);
-    testsupport::WriteFileBytes(dir.file("varomet.dat"), GoldenRecord() + std::string(60, 'z'));
-    EXPECT_EQ(list.Records().size(), 1U);
+
+    testsupport::WriteFileBytes(file, golden + std::string(90, ' '));
+    EXPECT_EQ(list.Records().size(), 1U) << "a cut record without a serial is none";
     ASSERT_TRUE(list.Append(Record("C3", "New")));
-    EXPECT_EQ(testsupport::ReadFileBytes(dir.file("varomet.dat")).size(), 256U) << "appended as record 2";
+    EXPECT_EQ(testsupport::ReadFileBytes(file), golden + EncodeDeviceIDRecord(Record("C3", "New")));
 }
 
-// A damaged list (cut by a crash, overwritten, a text in its place) is
-// kept as a copy and replaced by its whole sound records: its garbage is
-// never read, nor written back as records. A list of 0 bytes is no list, as
-// an older program may leave it, and no damage.
-TEST_F(ListFixture, ADamagedListIsKeptAsACopyAndReplacedByItsSoundRecords)
+// Whatever a person typed as an ID and whatever a logger's clock gave as
+// dates and seconds stands in a record the program writes itself: a list of
+// whole records is never damaged, and no record of it is ever left out,
+// moved or changed but by an update of its own logger.
+TEST_F(ListFixture, EveryRecordTheProgramCanWriteIsKeptByteForByte)
 {
-    std::string random(384, '\0');
+    DeviceIDRecord lineBreak = Record("L1", "Lab\n7\tshelf");
+    DeviceIDRecord pasted = Record("P2", "Room 7\n");
+    DeviceIDRecord codePage = Record("K3", "K\xc3\xbchlraum \xe2\x82\xac\xc2\xb5");  // "Kühlraum €µ"
+    DeviceIDRecord backwards = Record("B4", "Clock");
+    backwards.LastStart = 46001.5;
+    backwards.LastStop = 46000.25;  // the end before the start
+    backwards.SecPerReading1 = -43.2F;
+    backwards.SecPerReading5 = -300.0F;
+    std::string random(256, '\0');  // two records no program wrote, kept all the same
     std::uint32_t seed = 12345;
     for (char& byte : random) {
         seed = seed * 1103515245u + 12345u;
         byte = static_cast<char>(seed >> 24);
     }
+    std::string bytes;
+    for (const DeviceIDRecord* record : {&lineBreak, &pasted, &codePage, &backwards})
+        bytes += EncodeDeviceIDRecord(*record);
+    bytes += random + std::string(128, '\0');
+    const std::string file = dir.file("varomet.dat");
+    testsupport::WriteFileBytes(file, bytes);
+
+    EXPECT_FALSE(list.RepairDamage());
+    const auto records = list.Records();
+    ASSERT_EQ(records.size(), 7U);
+    EXPECT_EQ(list.Find("l1")->DeviceIdText(), "Lab\n7\tshelf");
+    EXPECT_EQ(list.Find("P2")->DeviceIdText(), "Room 7\n");
+    EXPECT_EQ(list.Find("K3")->DeviceIdText(), "K\xc3\xbchlraum \xe2\x82\xac\xc2\xb5");
+    EXPECT_EQ(list.ReadInterval("B4", 1), -43.2F) << "a measurement, however odd";
+
+    // An update of one logger leaves every other record as it was.
+    ASSERT_TRUE(list.UpdateStop("P2", 46002.0));
+    ASSERT_TRUE(list.Update("L1", [](DeviceIDRecord& r) { r.TempOffset = 7; }));
+    ASSERT_TRUE(list.Append(Record("N5", "New")));
+    const std::string after = testsupport::ReadFileBytes(file);
+    ASSERT_EQ(after.size(), bytes.size() + 128);
+    EXPECT_EQ(after.substr(256), bytes.substr(256) + EncodeDeviceIDRecord(Record("N5", "New")));
+    DeviceIDRecord expected = lineBreak;
+    expected.TempOffset = 7;
+    EXPECT_EQ(after.substr(0, 128), EncodeDeviceIDRecord(expected));
+    expected = pasted;
+    expected.LastStop = 46002.0;
+    EXPECT_EQ(after.substr(128, 128), EncodeDeviceIDRecord(expected));
+    EXPECT_FALSE(std::filesystem::exists(file + ".corrupt"));
+}
+
+// Only a length that is not whole records is damage: the list as it was is
+// kept as a copy (a new one each time, never over an earlier one), and its
+// cut last record is completed as it reads. A list of 0 bytes is no list,
+// as an older program may leave it, and no damage.
+TEST_F(ListFixture, ACutListIsKeptAsACopyAndItsLastRecordCompleted)
+{
     const std::string golden = GoldenRecord();
     const std::string office = EncodeDeviceIDRecord(Record("B7", "Office"));
+    const std::string zeros(128, '\0');
     struct Case {
         const char* what;
         std::string bytes;
-        std::optional<std::pair<std::size_t, std::size_t>> keptAndDropped;  // nothing: sound
+        std::string repaired;
+        std::size_t dropped;
     };
     const Case cases[] = {
-        {"sound", golden + office, std::nullopt},
-        {"empty", "", std::nullopt},
-        {"cut", golden + office.substr(0, 100), std::pair{1u, 1u}},
-        {"random", random, std::pair{0u, 3u}},
-        {"zeros", std::string(256, '\0'), std::pair{0u, 2u}},
-        {"text", "\"R5000123\",\"Cellar\"\r\n\"B7\",\"Office\"\r\n", std::pair{0u, 1u}},
-        {"garbage between", golden + random.substr(0, 128) + office, std::pair{2u, 1u}},
+        {"cut by 7 bytes", golden + office.substr(0, 121), golden + office.substr(0, 121) + std::string(7, '\0'), 0},
+        {"cut inside the serial", golden + office.substr(0, 2), golden + "B7" + std::string(126, '\0'), 0},
+        {"cut without a serial", golden + zeros.substr(0, 100), golden, 1},
+        {"a text in its place", "\"R5000123\",\"Cellar\"\r\n",
+         std::string("\"R5000123\",\"Cellar\"\r\n") + std::string(107, '\0'), 0},
     };
     const std::string file = dir.file("varomet.dat");
+    std::vector<std::string> copies;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(file + ".corrupt");
         testsupport::WriteFileBytes(file, c.bytes);
         const std::optional<ListDamage> damage = list.RepairDamage();
-        ASSERT_EQ(damage.has_value(), c.keptAndDropped.has_value());
-        if (!damage) {
-            EXPECT_EQ(testsupport::ReadFileBytes(file), c.bytes);
-            EXPECT_FALSE(std::filesystem::exists(file + ".corrupt"));
-            continue;
-        }
-        EXPECT_EQ(damage->kept, c.keptAndDropped->first);
-        EXPECT_EQ(damage->dropped, c.keptAndDropped->second);
+        ASSERT_TRUE(damage);
         EXPECT_EQ(damage->error, "");
-        EXPECT_EQ(damage->copy, file + ".corrupt");
-        EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), c.bytes);
-        const std::string repaired = testsupport::ReadFileBytes(file);
-        EXPECT_EQ(repaired.size(), damage->kept * 128);
-        for (std::size_t at = 0; at < repaired.size(); at += 128)
-            EXPECT_TRUE(repaired.substr(at, 128) == golden || repaired.substr(at, 128) == office);
+        EXPECT_EQ(damage->kept, c.repaired.size() / 128);
+        EXPECT_EQ(damage->dropped, c.dropped);
+        EXPECT_EQ(testsupport::ReadFileBytes(file), c.repaired);
+        EXPECT_EQ(testsupport::ReadFileBytes(damage->copy), c.bytes);
+        copies.push_back(damage->copy);
         EXPECT_FALSE(list.RepairDamage()) << "repaired once";
     }
+    EXPECT_EQ(copies, (std::vector<std::string>{file + ".corrupt", file + ".corrupt.2", file + ".corrupt.3",
+                                                 file + ".corrupt.4"}))
+        << "every damage keeps a copy of its own";
+    testsupport::WriteFileBytes(file, "");
+    EXPECT_FALSE(list.RepairDamage());
+    EXPECT_FALSE(list.HasList());
 
-    // No copy can be kept: the list stays as it is, and is still not read
-    // nor written back beyond its sound records.
-    testsupport::WriteFileBytes(file, golden + random.substr(0, 128));
-    std::filesystem::remove(file + ".corrupt");
-    std::filesystem::create_directory(file + ".corrupt");
+    // No copy can be kept (every name for one is taken): the list stays as
+    // it is, and is read and written all the same without losing its cut
+    // record.
+    for (int number = 5; number <= platform::kMostKeptCopies; ++number)
+        testsupport::WriteFileBytes(file + ".corrupt." + std::to_string(number), "");
+    testsupport::WriteFileBytes(file, golden + office.substr(0, 100));
     const std::optional<ListDamage> unkept = list.RepairDamage();
     ASSERT_TRUE(unkept);
-    EXPECT_NE(unkept->error, "");
-    EXPECT_EQ(testsupport::ReadFileBytes(file), golden + random.substr(0, 128));
-    EXPECT_EQ(list.Records().size(), 1u);
+    EXPECT_NE(unkept->error.find("File exists"), std::string::npos) << unkept->error;
+    EXPECT_EQ(unkept->copy, "");
+    EXPECT_EQ(testsupport::ReadFileBytes(file), golden + office.substr(0, 100));
+    ASSERT_EQ(list.Records().size(), 2u);
+    EXPECT_EQ(list.Find("B7")->DeviceIdText(), "Office");
     ASSERT_TRUE(list.Append(Record("C3", "New")));
-    EXPECT_EQ(testsupport::ReadFileBytes(file), golden + EncodeDeviceIDRecord(Record("C3", "New")));
+    EXPECT_EQ(testsupport::ReadFileBytes(file),
+              golden + office.substr(0, 100) + std::string(28, '\0') + EncodeDeviceIDRecord(Record("C3", "New")));
 }
 
 TEST_F(ListFixture, TheOldTextListIsConvertedOnceAndDeleted)

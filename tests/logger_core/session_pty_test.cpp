@@ -134,30 +134,34 @@ TEST(LoggerSession, APassFindsTheLoggerAndTheStateSaysWhatItHolds)
     EXPECT_EQ(rig.events.lines.back(), Item::Stopped);
 }
 
-// A device-ID list cut in the middle of its second record: the logger is
-// found in what is left, the person hears of the damage once, and the list
-// keeps its whole records only (its copy keeps everything).
-TEST(LoggerSession, ACutDeviceIdListIsReportedOnceAndTheLoggerFoundInWhatIsLeft)
+// A device-ID list cut 7 bytes before the end of its last record, the
+// connected logger's: the logger is found in the cut record, completed as
+// it reads, the person hears of the damage once, and the list as it was is
+// kept as a copy.
+TEST(LoggerSession, ACutDeviceIdListIsReportedOnceAndItsCutLastRecordKept)
 {
     SessionRig rig(2000);
     const std::string list = rig.dir.file("varomet.dat");
     rig.options.deviceIds = {list, rig.dir.file("varomet.id")};
-    const std::string whole = EncodeDeviceIDRecord(DeviceIDRecord::Make("R5000123", "Cellar"));
-    const std::string cut = whole + EncodeDeviceIDRecord(DeviceIDRecord::Make("B7", "Office")).substr(0, 90);
+    DeviceIDRecord cellar = DeviceIDRecord::Make("R5000123", "Cellar");
+    cellar.TempOffset = -12;
+    const std::string whole = EncodeDeviceIDRecord(DeviceIDRecord::Make("B7", "Office"));
+    const std::string cut = whole + EncodeDeviceIDRecord(cellar).substr(0, 121);
     testsupport::WriteFileBytes(list, cut);
 
     ASSERT_TRUE(rig.session->ChkREZ(rig.options));
     rig.WaitIdle();
     EXPECT_EQ(rig.session->State().deviceId, "Cellar");
+    EXPECT_EQ(rig.session->State().tempOffset, -12);
     EXPECT_EQ(rig.events.askedFor, "") << "the logger is known";
     ASSERT_EQ(rig.events.damaged.size(), 1u);
     EXPECT_EQ(rig.events.damaged[0].first, list);
-    EXPECT_EQ(rig.events.damaged[0].second.kept, 1u);
-    EXPECT_EQ(rig.events.damaged[0].second.dropped, 1u);
+    EXPECT_EQ(rig.events.damaged[0].second.kept, 2u);
+    EXPECT_EQ(rig.events.damaged[0].second.dropped, 0u);
     EXPECT_EQ(testsupport::ReadFileBytes(rig.events.damaged[0].second.copy), cut);
-    EXPECT_EQ(testsupport::ReadFileBytes(list), whole);
+    EXPECT_EQ(testsupport::ReadFileBytes(list), cut + std::string(7, '\0'));
 
-    // The next connection finds a sound list.
+    // The next connection finds a whole list.
     rig.session->ChkREZ(rig.options);
     rig.WaitIdle();
     EXPECT_EQ(rig.events.damaged.size(), 1u);

@@ -299,6 +299,7 @@ TEST_F(Registry, CorruptFileReadsEmptyAndIsReplacedOnlyByAWrite)
         "Windows Registry Editor Version 6.00\n[HKEY_CURRENT_USER\\X]\n",
     };
     std::filesystem::create_directories(dir.file("config"));
+    std::string copy = file + ".corrupt";
     for (const std::string& bad : cases) {
         SCOPED_TRACE(bad);
         testsupport::WriteFileBytes(file, bad);
@@ -310,7 +311,8 @@ TEST_F(Registry, CorruptFileReadsEmptyAndIsReplacedOnlyByAWrite)
         RegWrite2("HKCU\\Software\\X\\a", "new");
         EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), Text("new"));
         EXPECT_EQ(FileText().rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
-        EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), bad);
+        EXPECT_EQ(testsupport::ReadFileBytes(copy), bad) << "each damaged file keeps a copy of its own";
+        copy = file + ".corrupt." + std::to_string(&bad - cases + 2);
     }
 }
 
@@ -375,16 +377,21 @@ TEST_F(Registry, AnUnreadableFileIsReportedOnceWithWhereItsCopyIs)
     RegWrite2("HKCU\\Software\\X\\a", "new");
     EXPECT_EQ(store.TakeDamage(), std::nullopt);
 
-    // Where no copy can be kept (a folder holds the copy's place), why is
-    // said instead.
-    std::filesystem::remove(file + ".corrupt");
-    std::filesystem::create_directories(file + ".corrupt");
-    testsupport::WriteFileBytes(file + ".corrupt/inside", "x");
+    // The next damaged file keeps a copy of its own beside the first.
     testsupport::WriteFileBytes(file, "garbage again");
+    notSettings.copy = file + ".corrupt.2";
+    EXPECT_EQ(store.TakeDamage(), notSettings);
+    EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt"), "garbage");
+    EXPECT_EQ(testsupport::ReadFileBytes(file + ".corrupt.2"), "garbage again");
+
+    // Where no copy can be kept (every name for one is taken), why is said
+    // instead.
+    for (int number = 3; number <= platform::kMostKeptCopies; ++number)
+        testsupport::WriteFileBytes(file + ".corrupt." + std::to_string(number), "");
+    testsupport::WriteFileBytes(file, "garbage a third time");
     SettingsDamage notKept = Damage(SettingsDamage::Kind::NotSettings, file);
     notKept.copyError = EEXIST;
     EXPECT_EQ(store.TakeDamage(), notKept);
-    std::filesystem::remove_all(file + ".corrupt");
 
     // A file that cannot be read at all (here a link to itself) is said
     // too, and left alone.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "data/LittleEndian.h"
 #include "platform/ProgramPaths.h"
@@ -15,9 +17,11 @@ namespace {
 constexpr std::size_t kSerialAt = 0, kDeviceIdAt = 16, kLastStartAt = 64, kLastStopAt = 72, kModeAt = 80,
                       kIntervalAt = 81, kSec1At = 82, kSec5At = 86, kTempAt = 90, kHumiAt = 92, kReservedAt = 94;
 
+// The zero bytes that complete a record cut inside a text are no part of it.
 std::string FieldText(const std::string& bytes)
 {
-    return text::TrimBlanks(text::Cp1252ToUtf8(bytes));
+    const std::size_t end = bytes.find_last_not_of('\0');
+    return text::TrimBlanks(text::Cp1252ToUtf8(std::string_view(bytes).substr(0, end == std::string::npos ? 0 : end + 1)));
 }
 
 bool IsBlank(char c)
@@ -134,31 +138,6 @@ std::string EncodeDeviceIDRecord(const DeviceIDRecord& record)
     return out;
 }
 
-bool IsSoundRecord(std::string_view bytes)
-{
-    if (bytes.size() != DeviceIDRecord::kSize)
-        return false;
-    const auto text = [&](std::size_t at, std::size_t width, bool tabs) {
-        const std::string_view field = bytes.substr(at, width);
-        return std::none_of(field.begin(), field.end(), [tabs](char c) {
-            const auto byte = static_cast<unsigned char>(c);
-            return (byte < 0x20 && !(tabs && c == '\t')) || byte == 0x7F;
-        });
-    };
-    // The day counts from 1 January 100 to 31 December 9999.
-    const auto date = [&](std::size_t at) {
-        const double day = data::le::GetDouble(bytes.data() + at);
-        return std::isfinite(day) && day >= -657434.0 && day < 2958466.0;
-    };
-    const auto seconds = [&](std::size_t at) {
-        const float value = data::le::GetSingle(bytes.data() + at);
-        return std::isfinite(value) && value >= 0.0F;
-    };
-    return text(kSerialAt, DeviceIDRecord::kSerialWidth, false) &&
-           text(kDeviceIdAt, DeviceIDRecord::kDeviceIdWidth, true) && date(kLastStartAt) && date(kLastStopAt) &&
-           seconds(kSec1At) && seconds(kSec5At);
-}
-
 std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view utf8)
 {
     std::vector<std::string> fields;
@@ -193,31 +172,37 @@ std::string DeviceIdList::ReadBytes() const
     return platform::ReadWholeFile(datFile_).value_or(std::string());
 }
 
-std::size_t DeviceIdList::RecordCount(std::size_t length)
-{
-    return static_cast<std::size_t>(std::nearbyint(static_cast<double>(length) / DeviceIDRecord::kSize));
-}
-
-// A part of a record at the end counts when it is more than half of one, as
-// if zero bytes followed; with wholeOnly it never does.
-std::vector<std::string> DeviceIdList::SoundRecords(const std::string& bytes, bool wholeOnly)
+// A cut last record reads as if zero bytes followed; it is a record only
+// while its serial is there (a cut inside the serial keeps what is left).
+std::vector<std::string> DeviceIdList::RecordBytes(const std::string& bytes)
 {
     std::vector<std::string> records;
-    const std::size_t count = wholeOnly ? bytes.size() / DeviceIDRecord::kSize : RecordCount(bytes.size());
-    records.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string record = bytes.substr(std::min(i * DeviceIDRecord::kSize, bytes.size()), DeviceIDRecord::kSize);
-        record.resize(DeviceIDRecord::kSize, '\0');
-        if (IsSoundRecord(record))
-            records.push_back(std::move(record));
+    records.reserve(bytes.size() / DeviceIDRecord::kSize + 1);
+    for (std::size_t at = 0; at < bytes.size(); at += DeviceIDRecord::kSize)
+        records.push_back(bytes.substr(at, DeviceIDRecord::kSize));
+    if (!records.empty() && records.back().size() < DeviceIDRecord::kSize) {
+        std::string& cut = records.back();
+        cut.resize(DeviceIDRecord::kSize, '\0');
+        const std::string_view serial(cut.data(), DeviceIDRecord::kSerialWidth);
+        if (serial.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos)
+            records.pop_back();
     }
     return records;
+}
+
+std::string DeviceIdList::Joined(const std::vector<std::string>& records)
+{
+    std::string bytes;
+    bytes.reserve(records.size() * DeviceIDRecord::kSize + DeviceIDRecord::kSize);
+    for (const std::string& record : records)
+        bytes += record;
+    return bytes;
 }
 
 std::vector<DeviceIDRecord> DeviceIdList::Records() const
 {
     std::vector<DeviceIDRecord> records;
-    for (const std::string& bytes : SoundRecords(ReadBytes()))
+    for (const std::string& bytes : RecordBytes(ReadBytes()))
         records.push_back(DecodeDeviceIDRecord(bytes));
     return records;
 }
@@ -225,24 +210,24 @@ std::vector<DeviceIDRecord> DeviceIdList::Records() const
 std::optional<ListDamage> DeviceIdList::RepairDamage() const
 {
     const std::string bytes = ReadBytes();
-    // A cut record is left out too: its offsets would read as 0.
-    const std::vector<std::string> sound = SoundRecords(bytes, true);
-    if (sound.size() * DeviceIDRecord::kSize == bytes.size())
+    if (bytes.size() % DeviceIDRecord::kSize == 0)
         return std::nullopt;
+    const std::vector<std::string> records = RecordBytes(bytes);
     ListDamage damage;
-    damage.kept = sound.size();
-    damage.dropped = (bytes.size() + DeviceIDRecord::kSize - 1) / DeviceIDRecord::kSize - sound.size();
-    const std::string copy = datFile_ + ".corrupt";
-    if (const platform::IoResult kept = platform::WriteFileAtomic(copy, bytes); !kept) {
-        damage.error = kept.error;
+    damage.kept = records.size();
+    damage.dropped = bytes.size() / DeviceIDRecord::kSize + 1 - records.size();
+    int error = 0;
+    const std::optional<std::string> copy = platform::KeepCopyBeside(datFile_, ".corrupt", &error);
+    if (!copy) {
+        damage.error = "Cannot keep a copy of \"" + datFile_ + "\": " + std::strerror(error);
         return damage;
     }
-    damage.copy = copy;
-    std::string clean;
-    for (const std::string& record : sound)
-        clean += record;
-    if (const platform::IoResult written = platform::WriteFileAtomic(datFile_, clean); !written)
+    if (const platform::IoResult written = platform::WriteFileAtomic(datFile_, Joined(records)); !written) {
+        ::unlink(copy->c_str());  // the list itself stays as it was; the next repair keeps a copy anew
         damage.error = written.error;
+        return damage;
+    }
+    damage.copy = *copy;
     return damage;
 }
 
@@ -257,11 +242,9 @@ std::optional<DeviceIDRecord> DeviceIdList::Find(std::string_view serial) const
 
 platform::IoResult DeviceIdList::Append(const DeviceIDRecord& record)
 {
-    std::string bytes;
-    for (const std::string& sound : SoundRecords(ReadBytes()))
-        bytes += sound;
-    bytes += EncodeDeviceIDRecord(record);
-    return platform::WriteFileAtomic(datFile_, bytes);
+    std::vector<std::string> records = RecordBytes(ReadBytes());
+    records.push_back(EncodeDeviceIDRecord(record));
+    return platform::WriteFileAtomic(datFile_, Joined(records));
 }
 
 platform::IoResult DeviceIdList::Update(std::string_view serial, const std::function<void(DeviceIDRecord&)>& change,
@@ -269,23 +252,21 @@ platform::IoResult DeviceIdList::Update(std::string_view serial, const std::func
 {
     if (matched)
         *matched = false;
-    std::string bytes;
+    std::vector<std::string> records = RecordBytes(ReadBytes());
     bool any = false;
-    for (const std::string& sound : SoundRecords(ReadBytes())) {
-        DeviceIDRecord record = DecodeDeviceIDRecord(sound);
-        if (!record.Matches(serial)) {
-            bytes += sound;  // as it was, byte for byte
-            continue;
-        }
+    for (std::string& bytes : records) {
+        DeviceIDRecord record = DecodeDeviceIDRecord(bytes);
+        if (!record.Matches(serial))
+            continue;  // as it was, byte for byte
         change(record);
-        bytes += EncodeDeviceIDRecord(record);
+        bytes = EncodeDeviceIDRecord(record);
         any = true;
     }
     if (matched)
         *matched = any;
     if (!any)
         return {};
-    return platform::WriteFileAtomic(datFile_, bytes);
+    return platform::WriteFileAtomic(datFile_, Joined(records));
 }
 
 platform::IoResult DeviceIdList::UpdateStart(std::string_view serial, vb::OleDate start, std::uint8_t mode,
@@ -321,7 +302,12 @@ float DeviceIdList::ReadInterval(std::string_view serial, int interval) const
     float seconds = 0;
     if (const std::optional<DeviceIDRecord> record = Find(serial))
         seconds = interval == 1 ? record->SecPerReading1 : interval == 5 ? record->SecPerReading5 : 0.0F;
-    return seconds == 0 ? 60.0F * static_cast<float>(interval) : seconds;
+    // Measured from a logger's start to its end, which a wrong clock may put
+    // before the start: a negative value is a measurement too. Anything
+    // beyond a day per reading is not.
+    constexpr float kSecondsPerDay = 86400.0F;
+    const bool measured = std::isfinite(seconds) && seconds != 0 && std::fabs(seconds) <= kSecondsPerDay;
+    return measured ? seconds : 60.0F * static_cast<float>(interval);
 }
 
 platform::IoResult DeviceIdList::ConvertOldList()

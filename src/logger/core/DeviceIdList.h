@@ -68,23 +68,20 @@ std::string EncodeDeviceIDRecord(const DeviceIDRecord& record);
 // without the blanks around it. A last serial without its ID is dropped.
 std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view utf8);
 
-// Whether 128 bytes are a record that a program wrote: texts without
-// control characters, dates and measured seconds that are numbers in range.
-// A damaged list (random bytes, a text file, zeros where a crash left them)
-// has records that are not.
-bool IsSoundRecord(std::string_view bytes);
-
-// What a damaged list held, and what became of it.
+// What became of a list cut short inside its last record: the cut record
+// is completed with zero bytes (as it reads) and kept when its serial is not
+// blank; the list as it was is kept as a copy.
 struct ListDamage {
-    std::size_t kept = 0;     // sound records, the list's content from now on
-    std::size_t dropped = 0;  // records that were not, and a cut last record
-    std::string copy;         // where the damaged file was kept
-    std::string error;        // why it could not be kept (the file is then left as it was)
+    std::size_t kept = 0;     // records of the list from now on
+    std::size_t dropped = 0;  // 1 when the cut record had no serial left, else 0
+    std::string copy;         // where the list as it was is kept
+    std::string error;        // why it could not be repaired (it is then left as it was, and no copy kept)
 };
 
 // The file itself. Every operation opens, works and closes; a whole-file
 // write goes to a new file that replaces the old one (never half-written).
-// A record that is not sound is never read, and never written back.
+// No record is ever left out or moved, whatever its bytes: a record that no
+// update touches is written back byte for byte.
 class DeviceIdList {
 public:
     DeviceIdList(std::string datFile, std::string idFile);
@@ -92,13 +89,14 @@ public:
     // Missing and empty (0 bytes, as an older program may leave it) count
     // alike.
     bool HasList() const;
-    // A list whose length is not whole records or that holds a record that
-    // is not sound is damaged: it is kept as "<list>.corrupt" and replaced by
-    // its whole sound records. Nothing when the list is sound (or there is
-    // none).
+    // A list whose length is not whole records was cut short (a full disk, a
+    // crash): it is kept as a copy ("<list>.corrupt", or ".corrupt.2" and on
+    // when that is taken) and its cut last record completed. Nothing when the
+    // list is whole records (or there is none): the values of a record are a
+    // person's and a logger's, and any of them may stand there.
     std::optional<ListDamage> RepairDamage() const;
-    // The records 1..N, N = file length / 128 rounded to the nearest whole
-    // number; a partial last record reads as if zero bytes followed.
+    // The records 1..N, whole records and a cut last one completed with zero
+    // bytes when its serial is not blank.
     std::vector<DeviceIDRecord> Records() const;
     // The last record of the serial.
     std::optional<DeviceIDRecord> Find(std::string_view serial) const;
@@ -119,7 +117,8 @@ public:
     platform::IoResult UpdateStop(std::string_view serial, vb::OleDate stop);
     platform::IoResult UpdateInterval(std::string_view serial, std::uint8_t interval, float secondsPerReading);
     // The seconds per reading to assume for the interval: what the last
-    // record of the serial measured, else the nominal 60 x interval.
+    // record of the serial measured, else (nothing measured, or a value that
+    // is no number of seconds a logger can take) the nominal 60 x interval.
     float ReadInterval(std::string_view serial, int interval) const;
 
     // When there is no list yet and the old text list has content, writes
@@ -133,9 +132,9 @@ public:
 
 private:
     std::string ReadBytes() const;
-    static std::size_t RecordCount(std::size_t length);
-    // The 128 bytes of every sound record of the file, in order.
-    static std::vector<std::string> SoundRecords(const std::string& bytes, bool wholeOnly = false);
+    // The 128 bytes of every record of the file, in order (see Records).
+    static std::vector<std::string> RecordBytes(const std::string& bytes);
+    static std::string Joined(const std::vector<std::string>& records);
 
     std::string datFile_;
     std::string idFile_;

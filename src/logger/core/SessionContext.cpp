@@ -117,17 +117,25 @@ std::optional<DeviceIdList> LoggerSession::Context::List()
     return Checked(options_.deviceIds);
 }
 
-// A damaged list is kept as a copy and replaced by its sound records before
-// anything reads or writes it; the person is told once, as it happens.
+// A list cut short is kept as a copy and its cut last record completed
+// before anything reads or writes it; the person is told once, as it
+// happens (a list that cannot be repaired, once while the program runs).
 std::optional<DeviceIdList> LoggerSession::Context::Checked(const DeviceIdFiles& files)
 {
     std::optional<DeviceIdList> list = ListOf(files);
     if (!list)
         return list;
     if (std::optional<ListDamage> damage = list->RepairDamage()) {
-        std::fprintf(stderr, "varomet: the device-ID list \"%s\" was damaged; %zu entries kept, %zu left out%s%s\n",
-                     list->DatFile().c_str(), damage->kept, damage->dropped, damage->error.empty() ? "" : ": ",
-                     damage->error.c_str());
+        const bool repaired = damage->error.empty();
+        if (!repaired && !unrepairedListsTold_.insert(list->DatFile()).second)
+            return list;
+        if (repaired)
+            std::fprintf(stderr, "varomet: the device-ID list \"%s\" was cut short inside its last entry; %zu entries kept%s, the list as it was kept as \"%s\"\n",
+                         list->DatFile().c_str(), damage->kept, damage->dropped ? " (the cut one had no serial left)" : "",
+                         damage->copy.c_str());
+        else
+            std::fprintf(stderr, "varomet: the device-ID list \"%s\" was cut short inside its last entry and could not be completed: %s\n",
+                         list->DatFile().c_str(), damage->error.c_str());
         Event([file = list->DatFile(), damage = *damage](SessionEvents& events) { events.ListDamaged(file, damage); });
     }
     return list;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "logger/core/LoggerSession.h"
@@ -80,6 +82,7 @@ private:
     ProgressThrottle throttle_;
     std::int64_t lastProgressTotal_ = -1;
     int lampState_ = -1;
+    std::set<std::string> unrepairedListsTold_;  // device-ID lists whose damage could not be repaired
 };
 
 template <typename T>
