@@ -301,7 +301,7 @@ std::string HowTheReaderEnded(const siginfo_t& end, Trouble& trouble)
 
 } // namespace
 
-// ---- the reader program ----------------------------------------------------
+// ---- the program in reader mode --------------------------------------------
 
 namespace {
 
