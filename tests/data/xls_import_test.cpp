@@ -352,6 +352,19 @@ TEST(XlsSandbox, AReaderProgramThatCannotStartIsAFailureNamingIt)
     }
 }
 
+// Without a reader named by a test, the running executable is started in
+// reader mode: nothing else, wherever it lies, is ever run. (This test
+// program ends at once when started so, with status 2.)
+TEST(XlsSandbox, TheReaderIsTheRunningExecutableStartedAnew)
+{
+    TempDir dir;
+    ReadersFrom readers("");
+    data::xls::SheetReader reader([] { return true; });
+    std::string failure;
+    EXPECT_FALSE(reader.Open(OneReadingWorkbook(dir), failure));
+    EXPECT_EQ(failure, "the workbook reader ended early (exit status 2)");
+}
+
 // A reader that a signal or its own limit ended says so: the workbook may
 // be sound, and is never called damaged for it.
 TEST(XlsSandbox, AReaderEndedBySignalOrLimitIsToldAsStopped)
