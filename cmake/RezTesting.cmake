@@ -31,8 +31,10 @@ function(rez_add_tests subsystem)
     set(target ${subsystem}_${stem})
     add_executable(${target} ${test_source} ${helpers})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} test_support GTest::gmock)
-    # The Excel import starts the workbook reader program.
-    add_dependencies(${target} varomet-xls-reader)
+    # The Excel import starts the program the build made as its workbook
+    # reader (tests/data/xls_reader_support.cpp).
+    add_dependencies(${target} varomet)
+    target_compile_definitions(${target} PRIVATE REZ_PROGRAM_PATH="$<TARGET_FILE:varomet>")
     if(needs_qt_main)
       target_link_libraries(${target} PRIVATE test_support_qt_main)
     else()

@@ -11,6 +11,14 @@
 
 #include "MemoryFile.h"
 #include "data/XlsImport.h"
+#include "data/XlsSheetReader.h"
+
+// This program holds no workbook reader: the one the build made reads.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    data::xls::StartReadersFrom(REZ_PROGRAM_PATH);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

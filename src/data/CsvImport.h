@@ -36,9 +36,9 @@ struct CsvSettings {
 //                       the limit): the file is read on to count them, but
 //                       they are not kept;
 //   Error               the file cannot be read (detail says why).
-// progress gets (step, 1000) every 25 lines, the step running from 1 to
-// 1000 and starting again. keepReading is asked at the same pace; when it
-// says no, the read ends at once with an error marked cancelled.
+// progress gets (bytes read, bytes in all) every 25 lines. keepReading is
+// asked at the same pace; when it says no, the read ends at once with an
+// error marked cancelled.
 Result<ImportedSeries> ReadCSV(const std::string& FileName, const CsvSettings& settings,
                                const vb::RegionalFormat& region, const ProgressSink& progress = {},
                                std::function<bool()> keepReading = {});

@@ -43,6 +43,7 @@ int MessageOf(xls::Trouble trouble)
     case xls::Trouble::NoSheet: return msg::XlsNoSheet;
     case xls::Trouble::TooLarge: return msg::XlsTooLarge;
     case xls::Trouble::Stalled: return msg::XlsReaderStalled;
+    case xls::Trouble::Stopped:  // with the signal or limit that stopped the reader
     case xls::Trouble::Reader: break;
     }
     return msg::XlsReaderFailed;  // with the system's words

@@ -20,9 +20,9 @@ namespace data {
 // their own msg item, with the file; the detail says why for a log.
 // Numeric cells in C and D are taken as numbers, texts with either decimal
 // separator.
-// progress gets (step, 1000) every 10 rows. keepReading is asked about
-// every 50 ms while the workbook is read; when it says no, the read ends
-// with an error marked cancelled.
+// progress gets (row, rows of the sheet) every 10 rows. keepReading is
+// asked about every 50 ms while the workbook is read; when it says no, the
+// read ends with an error marked cancelled.
 Result<ImportedSeries> ReadXLS(const std::string& FileName, const vb::RegionalFormat& region,
                                const ProgressSink& progress = {}, std::function<bool()> keepReading = {});
 

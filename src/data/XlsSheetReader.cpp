@@ -15,6 +15,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string_view>
 
 #include "platform/ProgramPaths.h"
@@ -29,12 +31,6 @@
 #endif
 #endif
 
-// Where the build put the reader program (the build defines it): test
-// programs, which run from other folders, start it there.
-#ifndef REZ_XLS_READER_PATH
-#error "REZ_XLS_READER_PATH must name the built workbook reader program"
-#endif
-
 namespace data::xls {
 
 namespace {
@@ -46,6 +42,9 @@ constexpr std::int32_t kNoReadableSheet = 2;
 constexpr unsigned short kColumns = 4;
 constexpr std::uint32_t kMaxCellText = 1u << 20;
 constexpr rlim_t kCpuSeconds = 60;
+constexpr rlim_t kMemoryBytes = rlim_t{2} << 30;
+// How the reader ends when it runs out of memory (at its limit).
+constexpr int kOutOfMemory = 3;
 constexpr int kPollMilliseconds = 50;
 constexpr std::chrono::milliseconds kAskEvery{kPollMilliseconds};
 
@@ -112,7 +111,6 @@ void LimitChild()
     const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
 #ifndef REZ_UNDER_SANITIZER
-    constexpr rlim_t kMemoryBytes = rlim_t{2} << 30;
     const rlimit memory{kMemoryBytes, kMemoryBytes};
     setrlimit(RLIMIT_AS, &memory);
 #endif
@@ -202,24 +200,43 @@ OpenFailure OpenFailureOf(std::int32_t status)
 
 // ---- starting the reader ---------------------------------------------------
 
-// The reader program beside the program's executable, where it is
-// installed; else the one the build made. When neither is there, the one
-// beside the program, so that the failure names where it belongs.
-std::string ReaderProgram()
+// The executable a reader is started from, and its name in messages and in
+// the reader's argument list.
+struct ReaderExecutable {
+    std::string file;
+    std::string name;
+};
+
+// The executable a test program named; empty: the running one.
+struct ReadersFrom {
+    std::mutex lock;
+    std::string program;
+};
+
+ReadersFrom& TestReaders()
 {
-    const std::string_view built = REZ_XLS_READER_PATH;
-    const std::string beside = mExeName::AppPath() + std::string(built.substr(built.rfind('/') + 1));
-    if (access(beside.c_str(), X_OK) == 0 || access(REZ_XLS_READER_PATH, X_OK) != 0)
-        return beside;
-    return std::string(built);
+    static ReadersFrom readers;
+    return readers;
 }
 
-// Starts the reader on the workbook with out as its standard output and no
-// other descriptor of this process (the instance lock above all, which it
-// would hold as long as it works), its signals at their defaults.
+// The running executable by its /proc entry, which stays this process's
+// own image even when an update has put another file at its path.
+ReaderExecutable ReaderExecutableToStart()
+{
+    ReadersFrom& readers = TestReaders();
+    std::lock_guard lock(readers.lock);
+    if (!readers.program.empty())
+        return {readers.program, readers.program};
+    return {"/proc/self/exe", mExeName::ExeFile()};
+}
+
+// Starts file with argv, out as its standard output and no other
+// descriptor of this process (the instance lock above all, which it would
+// hold as long as it works), its signals at their defaults, in a process
+// group of its own (so that ending the group ends whatever it started).
 // posix_spawn runs nothing of this process in the child, which is all a
 // process with threads may do. 0 or the errno value of the failure.
-int StartReader(const std::string& program, const std::string& workbook, int out, pid_t& pid)
+int Spawn(const char* file, char* const argv[], int out, pid_t& pid)
 {
     posix_spawn_file_actions_t files;
     posix_spawnattr_t attributes;
@@ -233,9 +250,6 @@ int StartReader(const std::string& program, const std::string& workbook, int out
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    const std::string parent = std::to_string(getpid());
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()),
-                          const_cast<char*>(workbook.c_str()), nullptr};
     int error = posix_spawn_file_actions_adddup2(&files, out, STDOUT_FILENO);
     if (error == 0)
         error = posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
@@ -244,17 +258,50 @@ int StartReader(const std::string& program, const std::string& workbook, int out
     if (error == 0)
         error = posix_spawnattr_setsigdefault(&attributes, &all);
     if (error == 0)
-        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        error = posix_spawnattr_setpgroup(&attributes, 0);
     if (error == 0)
-        error = posix_spawn(&pid, program.c_str(), &files, &attributes, argv, environ);
+        error = posix_spawnattr_setflags(&attributes,
+                                         POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    if (error == 0)
+        error = posix_spawn(&pid, file, &files, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     return error;
 }
 
+// Starts the reader on the workbook for this process.
+int StartReader(const ReaderExecutable& reader, const std::string& workbook, int out, pid_t& pid)
+{
+    const std::string parent = std::to_string(getpid());
+    char* const argv[] = {const_cast<char*>(reader.name.c_str()), const_cast<char*>(kReaderMode),
+                          const_cast<char*>(parent.c_str()), const_cast<char*>(workbook.c_str()), nullptr};
+    return Spawn(reader.file.c_str(), argv, out, pid);
+}
+
+// How an ended reader ended, for the person who wanted the workbook: a
+// signal or a limit stopped it, whatever the workbook holds.
+std::string HowTheReaderEnded(const siginfo_t& end, Trouble& trouble)
+{
+    if (end.si_code == CLD_EXITED) {
+        if (end.si_status == kOutOfMemory) {
+            trouble = Trouble::Stopped;
+            return "the workbook reader was stopped: it ran out of memory";
+        }
+        trouble = Trouble::Reader;
+        return "the workbook reader ended early (exit status " + std::to_string(end.si_status) + ")";
+    }
+    trouble = Trouble::Stopped;
+    if (end.si_status == SIGXCPU)
+        return "the workbook reader was stopped: it used up its " + std::to_string(kCpuSeconds) +
+               " seconds of processor time";
+    const char* description = sigdescr_np(end.si_status);
+    return "the workbook reader was stopped by signal " + std::to_string(end.si_status) +
+           (description ? std::string(" (") + description + ")" : std::string());
+}
+
 } // namespace
 
-// ---- the reader program ----------------------------------------------------
+// ---- the program in reader mode --------------------------------------------
 
 namespace {
 
@@ -268,12 +315,14 @@ pid_t ProcessArgument(std::string_view text)
 
 } // namespace
 
+bool IsReaderStart(int argc, char* argv[]) { return argc > 1 && std::strcmp(argv[1], kReaderMode) == 0; }
+
 int ReaderMain(int argc, char* argv[])
 {
-    const pid_t parent = argc == 3 ? ProcessArgument(argv[1]) : 0;
+    const pid_t parent = argc == 4 ? ProcessArgument(argv[2]) : 0;
     if (parent == 0) {
         static constexpr char kUsage[] =
-            "usage: varomet-xls-reader PARENT-PID WORKBOOK\n"
+            "usage: varomet --xls-reader PARENT-PID WORKBOOK\n"
             "Reads an Excel workbook for the varomet program, which starts it.\n";
         (void)!write(STDERR_FILENO, kUsage, sizeof kUsage - 1);
         return 2;
@@ -285,10 +334,19 @@ int ReaderMain(int argc, char* argv[])
     if (out < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         _exit(1);
     try {
-        ServeWorkbook(argv[2], out);
+        ServeWorkbook(argv[3], out);
+    } catch (const std::bad_alloc&) {
+        _exit(kOutOfMemory);
     } catch (...) {
     }
     _exit(1);
+}
+
+void StartReadersFrom(std::string program)
+{
+    ReadersFrom& readers = TestReaders();
+    std::lock_guard lock(readers.lock);
+    readers.program = std::move(program);
 }
 
 // ---- the parent -----------------------------------------------------------
@@ -314,8 +372,6 @@ bool SheetReader::ShouldStop()
 
 SheetReader::~SheetReader() { Stop(); }
 
-void SheetReader::UseReaderProgram(std::string program) { program_ = std::move(program); }
-
 bool SheetReader::Open(const std::string& path, std::string& failure)
 {
     int fds[2];
@@ -323,13 +379,13 @@ bool SheetReader::Open(const std::string& path, std::string& failure)
         failure = std::string("cannot start the workbook reader: ") + std::strerror(errno);
         return false;
     }
-    const std::string program = program_.empty() ? ReaderProgram() : program_;
+    const ReaderExecutable reader = ReaderExecutableToStart();
     pid_t pid = -1;
-    const int error = StartReader(program, path, fds[1], pid);
+    const int error = StartReader(reader, path, fds[1], pid);
     close(fds[1]);
     if (error != 0) {
         close(fds[0]);
-        failure = "cannot start the workbook reader: " + program + ": " + std::strerror(error);
+        failure = "cannot start the workbook reader: " + reader.name + ": " + std::strerror(error);
         return false;
     }
     child_ = pid;
@@ -448,26 +504,33 @@ bool SheetReader::ReadExactly(void* target, std::size_t size, std::string& failu
     return true;
 }
 
-// The child closed the pipe before it sent everything: it ended.
+// The child closed the pipe before it sent everything: it ended, or it was
+// ended. It is left unreaped while its group is ended, so that the group
+// cannot have been given to another process meanwhile.
 std::string SheetReader::ChildFailure()
 {
     if (child_ <= 0) {  // a stream without a child (waitpid(-1) would reap any child)
         Stop();
         return "the workbook's cell stream ended early";
     }
-    int status = 0;
-    pid_t done = -1;
+    siginfo_t end{};
+    int waited = -1;
     do {
-        done = waitpid(child_, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    child_ = -1;
+        waited = waitid(P_PID, static_cast<id_t>(child_), &end, WEXITED | WNOWAIT);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != 0) {
+        const int waitError = errno;
+        child_ = -1;  // no child of this process any more: its id may be another's
+        Stop();
+        trouble_ = Trouble::Reader;
+        return std::string("the workbook reader ended early: ") + std::strerror(waitError);
+    }
     Stop();
-    trouble_ = Trouble::Damaged;
-    if (done > 0 && WIFSIGNALED(status))
-        return "the workbook is damaged: its reader stopped on signal " + std::to_string(WTERMSIG(status));
-    return "the workbook is damaged: its reader gave up";
+    return HowTheReaderEnded(end, trouble_);
 }
 
+// Ends the reader's process group (the reader and whatever it started)
+// and reaps the reader.
 void SheetReader::Stop()
 {
     if (fd_ >= 0) {
@@ -475,7 +538,7 @@ void SheetReader::Stop()
         fd_ = -1;
     }
     if (child_ > 0) {
-        kill(child_, SIGKILL);
+        kill(-child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
         child_ = -1;

@@ -2,10 +2,14 @@
 // The cells A to D of the first sheet of an .xls workbook, row by row, read
 // by FreeXL in a child process. FreeXL parses a hostile file with too
 // little care (a damaged workbook can make it read past its buffers or loop
-// for minutes), so it never runs inside the program: the reader program
-// (varomet-xls-reader, beside the program's executable) reads the workbook
-// under CPU and memory limits and streams the cells through a pipe;
-// whatever happens to the child, the program gets cells or an error.
+// for minutes), so it never runs inside the program: the program starts
+// its own executable anew in reader mode (`varomet --xls-reader`), which
+// reads the workbook under CPU and memory limits and streams the cells
+// through a pipe; whatever happens to the child, the program gets cells or
+// an error. Being the program itself, the reader is always of the
+// program's own version: an update that replaces the executable replaces
+// both, and a program still running after its file was replaced starts its
+// own image, not the new file.
 
 #include <sys/types.h>
 
@@ -31,7 +35,9 @@ using Row = std::array<Cell, 4>;  // columns A, B, C, D
 using KeepReading = std::function<bool()>;
 
 // What kept a workbook from being read, as far as its reader can tell.
-enum class Trouble { Reader, Missing, NotWorkbook, Damaged, PasswordProtected, NoSheet, TooLarge, Stalled };
+// Stopped: the reader was ended by a signal or by its own limits (the
+// detail says which), whatever the workbook holds.
+enum class Trouble { Reader, Missing, NotWorkbook, Damaged, PasswordProtected, NoSheet, TooLarge, Stalled, Stopped };
 
 class SheetReader {
 public:
@@ -41,9 +47,6 @@ public:
     SheetReader(const SheetReader&) = delete;
     SheetReader& operator=(const SheetReader&) = delete;
 
-    // Starts this program as the reader instead of the one the program
-    // finds beside itself or in the build (for tests).
-    void UseReaderProgram(std::string program);
     // Starts the child and waits for the workbook to be opened. On failure
     // the detail says why (missing, not a workbook, password, no sheet, the
     // reader failed).
@@ -70,7 +73,6 @@ private:
     void Stop();
 
     KeepReading keepReading_;
-    std::string program_;  // empty: the reader beside the program or in the build
     std::chrono::seconds inactivityLimit_;
     std::chrono::steady_clock::time_point lastAsked_{};
     bool cancelled_ = false;
@@ -83,9 +85,19 @@ private:
     std::size_t bufferPos_ = 0;
 };
 
-// The reader program: `varomet-xls-reader PARENT-PID WORKBOOK` writes the
+// The first argument that starts the program as a workbook reader.
+inline constexpr char kReaderMode[] = "--xls-reader";
+// The program was started as a workbook reader (its first argument is
+// kReaderMode).
+bool IsReaderStart(int argc, char* argv[]);
+// The reader: `varomet --xls-reader PARENT-PID WORKBOOK` writes the
 // workbook's cell stream to its standard output, for the process
 // PARENT-PID only (it ends when that process ends).
 int ReaderMain(int argc, char* argv[]);
+
+// For test programs, whose own executable holds no reader: the readers are
+// started from this executable (in reader mode) instead of the running one.
+// Empty restores the running executable.
+void StartReadersFrom(std::string program);
 
 } // namespace data::xls

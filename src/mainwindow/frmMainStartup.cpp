@@ -53,7 +53,7 @@ constexpr platform::Millis kRestartLockWait = 5s;
 constexpr platform::Millis kPause = 100ms;
 
 constexpr char kProgDate[] = "2024.07.01";
-constexpr char kLaterUpdate[] = "online update";
+constexpr char kUpdatePart[] = "online update";
 
 using platform::Q;
 
@@ -64,36 +64,34 @@ using platform::Q;
 std::vector<StartupStep> frmMain::StartupTable()
 {
     std::vector<StartupStep> table;
-    const auto step = [&table](int number, std::string what, std::function<void()> body) {
-        table.push_back({number, std::move(what), {}, {}, [body] {
+    const auto step = [&table](std::string what, std::function<void()> body) {
+        table.push_back({std::move(what), {}, [body] {
                              body();
                              return std::optional<int>();
                          }});
     };
-    const auto ending = [&table](int number, std::string what, std::function<std::optional<int>()> body) {
-        table.push_back({number, std::move(what), {}, {}, std::move(body)});
+    const auto ending = [&table](std::string what, std::function<std::optional<int>()> body) {
+        table.push_back({std::move(what), {}, std::move(body)});
     };
-    // A part that is not plugged in (a test's window without it).
-    const auto pending = [&table](int number, std::string what, const char* later) {
-        table.push_back({number, std::move(what), std::string(later) + " (not yet plugged in)", {}, {}});
-    };
-    const auto leftOut = [&table](int number, std::string what, std::string why) {
-        table.push_back({number, std::move(what), {}, std::move(why), {}});
+    // A row whose part this window was made without (a test's window).
+    const auto absent = [&table](std::string what, const char* part) {
+        table.push_back({std::move(what), part, {}});
     };
 
-    leftOut(1, "screen metrics", "lengths are pixels; where twips are asked for, 15 make a pixel on every screen");
-    step(2, "names, version and the command line's file", [this] {
+    // Lengths are pixels throughout: where twips are asked for, 15 make a
+    // pixel on every screen, so there are no screen metrics to take.
+    step("names, version and the command line's file", [this] {
         appTitle_ = windowTitle();
         progVersion_ = Q(mProgVer::ProgVer());
         appSection_ = QString(appTitle_).remove(QStringLiteral("/500"));
         plotFile_ = platform::FileNameFromBytes(QByteArray::fromStdString(mGetCMD::GetCMD(1)));
     });
-    step(3, "side-bar width", [this] { MeasureSideBar(); });
-    step(4, "application manifest (none is written here)", [] { mManifest::WriteManifest(false); });
-    ending(5, "single instance and hand-over", [this] { return SingleInstance(); });
-    step(6, "window title",
+    step("side-bar width", [this] { MeasureSideBar(); });
+    step("application manifest (none is written here)", [] { mManifest::WriteManifest(false); });
+    ending("single instance and hand-over", [this] { return SingleInstance(); });
+    step("window title",
          [this] { setWindowTitle(QStringLiteral("QM ") + appTitle_ + QStringLiteral("  v") + progVersion_); });
-    step(7, "program folder", [this] {
+    step("program folder", [this] {
         files_.ProgPath = Q(mExeName::ProgPath());
         // What a run killed in the middle left: a write's side files, an
         // update's program file, the private copies of its imports.
@@ -102,20 +100,22 @@ std::vector<StartupStep> frmMain::StartupTable()
         platform::RemoveStaleTemporaries(mExeName::AppPath());
         chart::RemoveAbandonedImports();
     });
-    step(8, "no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
-    leftOut(9, "window parked off the screen", "a window stays unseen until it is shown (step 21)");
-    step(10, "download picture colour, data cleared, PC clock", [this] {
+    step("no axis limits chosen", [this] { options_.PublicVar.YMin = options_.PublicVar.YMax = -100; });
+    // The window needs no parking off the screen: it stays unseen until it
+    // is shown below.
+    step("download picture colour, data cleared, PC clock", [this] {
         logger_->ResetDownloadColour();
         logger_->ClearData();
         ShowPcClock(time_.clock->Now());
     });
-    leftOut(11, "language-scan chart", "the built-in texts of both windows are one static table");
-    step(11, "main-window text cache", [this] { languages_.SetLabels(); });
-    step(12, "file names", [this] { NameFiles(); });
-    step(13, "system language code", [this] { localeCode_ = mLngCode::GermanLocaleCode(mLngCode::LngCode()); });
-    step(14, "start language of a German system", [this] { SystemLanguage(); });
-    step(15, "INI file", [this] { ChkINI(files_.IniFile.toStdString(), options_, Strings()); });
-    step(15, "language files and start language", [this] {
+    // No chart is made to collect its texts: the built-in texts of both
+    // windows are one static table.
+    step("main-window text cache", [this] { languages_.SetLabels(); });
+    step("file names", [this] { NameFiles(); });
+    step("system language code", [this] { localeCode_ = mLngCode::GermanLocaleCode(mLngCode::LngCode()); });
+    step("start language of a German system", [this] { SystemLanguage(); });
+    step("INI file", [this] { ChkINI(files_.IniFile.toStdString(), options_, Strings()); });
+    step("language files and start language", [this] {
         const platform::IoResult written = languages_.SaveLang(mProgVer::ProgVer());
         languages_.ChkLang();
         languages_.LoadLang();
@@ -124,18 +124,18 @@ std::vector<StartupStep> frmMain::StartupTable()
         if (!written)  // said in the start language
             ReportWriteFailure(strMsg::LanguageFilesNotWritten, written.error);
     });
-    step(15, "user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
-    step(16, ".rez file association", [] {
+    step("user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
+    step(".rez file association", [] {
         mExtShortCut::ExtShortCut(Q(mExeName::ExeFile()), QStringLiteral(".rez"),
                                   QStringLiteral("Datenlogger REZ-128"));
     });
-    step(17, "window size and limits", [this] { SizeLimits(); });
-    step(18, "background picture", [this] { FrmBG(); });
-    step(18, "hour menu and clock faces", [this] {
+    step("window size and limits", [this] { SizeLimits(); });
+    step("background picture", [this] { FrmBG(); });
+    step("hour menu and clock faces", [this] {
         SetHours();
         SetHourX();
     });
-    step(18, "settings and INI overrides", [this] {
+    step("settings and INI overrides", [this] {
         LoadSet(settings_, options_, platform::DefaultDataFolder());
         ReportSettingsReset();
         ChkINIoverwriteReg(files_.IniFile.toStdString(), options_);
@@ -146,42 +146,42 @@ std::vector<StartupStep> frmMain::StartupTable()
         QBset();
         logger_->ResetDownloadColour();
     });
-    step(19, "layout, progress bar, panels cleared", [this] {
+    step("layout, progress bar, panels cleared", [this] {
         FrmResize();
         logger_->PicBarPos(100, 0);
         logger_->ClearInfo();
         logger_->ClearData();
     });
-    step(19, "REZ 128 recording time", [this] { logger_->Rez128().DauerRefresh(); });
-    step(19, "REZ 500 recording time", [this] { logger_->Rez500().DauerRefresh5(); });
+    step("REZ 128 recording time", [this] { logger_->Rez128().DauerRefresh(); });
+    step("REZ 500 recording time", [this] { logger_->Rez500().DauerRefresh5(); });
     // The check only starts here: the window is shown and used while it
     // waits for the server, and its question waits for the end of start-up.
     if (hooks_.CheckForUpdate) {
-        step(20, "online update check, in the background", [this] {
+        step("online update check, in the background", [this] {
             if (options_.menus.Checked(menu::mnOptions, 10))
                 hooks_.CheckForUpdate();
         });
     } else {
-        pending(20, "online update check", kLaterUpdate);
+        absent("online update check", kUpdatePart);
     }
-    step(21, "window shown, button-colour probe", [this] {
+    step("window shown, button-colour probe", [this] {
         logger_->PicBarInit();
         show();
         ChkSkin();
     });
-    step(21, "REZ 128 recording time again", [this] { logger_->Rez128().DauerRefresh(); });
-    step(22, "data folder", [this] { SettleDataFolder(); });
-    step(23, "logger objects and driver check", [this] { logger_->ChkDRV(); });
-    step(23, "first logger detection", [this] { logger_->ChkREZ(); });
-    step(24, "chart for the command line's file", [this] { ChartForCommandLine(); });
-    step(25, "start-up done, timers on", [this] {
+    step("REZ 128 recording time again", [this] { logger_->Rez128().DauerRefresh(); });
+    step("data folder", [this] { SettleDataFolder(); });
+    step("logger objects and driver check", [this] { logger_->ChkDRV(); });
+    step("first logger detection", [this] { logger_->ChkREZ(); });
+    step("chart for the command line's file", [this] { ChartForCommandLine(); });
+    step("start-up done, timers on", [this] {
         startupDone_ = true;
         StartTimers(true);
         // A read-out date that passed while the program was not running.
         scheduler_->ArmCatchUp();
     });
-    step(25, "scheduler check", [this] { scheduler_->ChkTimer(); });
-    step(25, "scheduler's next date", [this] { scheduler_->SetTimerNext(); });
+    step("scheduler check", [this] { scheduler_->ChkTimer(); });
+    step("scheduler's next date", [this] { scheduler_->SetTimerNext(); });
     return table;
 }
 

@@ -2,21 +2,16 @@
 
 namespace shell {
 
-std::string StepLabel(const StartupStep& step)
-{
-    return std::to_string(step.number) + " " + step.what;
-}
-
 StartupResult RunStartup(const std::vector<StartupStep>& steps)
 {
     StartupResult result;
     for (const StartupStep& step : steps) {
         if (!step.Runs()) {
-            if (!step.pendingOn.empty())
-                result.pending.push_back(StepLabel(step) + ": " + step.pendingOn);
+            if (!step.absentPart.empty())
+                result.absent.push_back(step.what + ": " + step.absentPart);
             continue;
         }
-        result.ran.push_back(StepLabel(step));
+        result.ran.push_back(step.what);
         if (const std::optional<int> exitCode = step.run()) {
             result.endProcess = true;
             result.exitCode = *exitCode;

@@ -107,9 +107,9 @@ public:
     virtual QString CurrentUser() const = 0;
     // The data folder (tDir, or the one the INI file fixes).
     virtual QString DataFolder() const = 0;
-    // The data folder in the desktop's file manager (`tDir_DblClick`), and
-    // the dialog that chooses another (`cbDir_Click`; with a folder the INI
-    // file fixes, the button opens that folder instead).
+    // The data folder in the desktop's file manager (a double click on the
+    // folder's name), and the dialog that chooses another (with a folder the
+    // INI file fixes, the button opens that folder instead).
     virtual void OpenDataFolder() = 0;
     virtual void ChooseDataFolder() = 0;
 };

@@ -2,9 +2,12 @@
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -297,13 +300,37 @@ TEST(XlsSandbox, AWorkbookIsReadWhateverItsName)
     }
 }
 
+// Starts the readers of one test from another program.
+class ReadersFrom {
+public:
+    explicit ReadersFrom(std::string program) { data::xls::StartReadersFrom(std::move(program)); }
+    ~ReadersFrom() { data::xls::StartReadersFrom(REZ_PROGRAM_PATH); }
+    ReadersFrom(const ReadersFrom&) = delete;
+    ReadersFrom& operator=(const ReadersFrom&) = delete;
+};
+
+// A reader program that stands in for the real one: a shell script.
+std::string FakeReader(const TempDir& dir, const std::string& body)
+{
+    const std::string path = dir.file("fake-reader");
+    testsupport::WriteFileBytes(path, "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+std::string OneReadingWorkbook(const TempDir& dir)
+{
+    const std::string workbook = dir.file("Room.xls");
+    testsupport::WriteFileBytes(workbook, Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})}));
+    return workbook;
+}
+
 // A reader program that cannot be started is a failure that says why, at
 // once: never a wait for a stream that no one writes.
 TEST(XlsSandbox, AReaderProgramThatCannotStartIsAFailureNamingIt)
 {
     TempDir dir;
-    const std::string workbook = dir.file("Room.xls");
-    testsupport::WriteFileBytes(workbook, Biff8Workbook({ReadingsSheet({{"01.02.2023 14:30:00", "20", "40"}})}));
+    const std::string workbook = OneReadingWorkbook(dir);
     const std::string notAProgram = dir.file("not-a-program");
     testsupport::WriteFileBytes(notAProgram, "data");
     const struct {
@@ -316,13 +343,83 @@ TEST(XlsSandbox, AReaderProgramThatCannotStartIsAFailureNamingIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
+        ReadersFrom readers(c.program);
         data::xls::SheetReader reader([] { return true; });
-        reader.UseReaderProgram(c.program);
         std::string failure;
         EXPECT_FALSE(reader.Open(workbook, failure));
         EXPECT_EQ(failure, "cannot start the workbook reader: " + c.program + ": " + c.why);
         EXPECT_EQ(reader.WhatFailed(), data::xls::Trouble::Reader);
     }
+}
+
+// Without a reader named by a test, the running executable is started in
+// reader mode: nothing else, wherever it lies, is ever run. (This test
+// program ends at once when started so, with status 2.)
+TEST(XlsSandbox, TheReaderIsTheRunningExecutableStartedAnew)
+{
+    TempDir dir;
+    ReadersFrom readers("");
+    data::xls::SheetReader reader([] { return true; });
+    std::string failure;
+    EXPECT_FALSE(reader.Open(OneReadingWorkbook(dir), failure));
+    EXPECT_EQ(failure, "the workbook reader ended early (exit status 2)");
+}
+
+// A reader that a signal or its own limit ended says so: the workbook may
+// be sound, and is never called damaged for it.
+TEST(XlsSandbox, AReaderEndedBySignalOrLimitIsToldAsStopped)
+{
+    TempDir dir;
+    const std::string workbook = OneReadingWorkbook(dir);
+    using data::xls::Trouble;
+    const struct {
+        const char* reader;
+        const char* failure;
+        Trouble trouble;
+    } cases[] = {
+        {"kill -s KILL $$", "the workbook reader was stopped by signal 9 (Killed)", Trouble::Stopped},
+        {"kill -s TERM $$", "the workbook reader was stopped by signal 15 (Terminated)", Trouble::Stopped},
+        {"kill -s XCPU $$", "the workbook reader was stopped: it used up its 60 seconds of processor time",
+         Trouble::Stopped},
+        {"exit 3", "the workbook reader was stopped: it ran out of memory", Trouble::Stopped},
+        {"exit 1", "the workbook reader ended early (exit status 1)", Trouble::Reader},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        ReadersFrom readers(FakeReader(dir, c.reader));
+        data::xls::SheetReader reader([] { return true; });
+        std::string failure;
+        EXPECT_FALSE(reader.Open(workbook, failure));
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(reader.WhatFailed(), c.trouble);
+
+        const auto result = data::ReadXLS(workbook, vb::RegionalFormat::German());
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().item, data::msg::XlsReaderFailed);
+        EXPECT_EQ(result.error().args, std::vector<std::string>{c.failure});
+    }
+}
+
+// Ending a reader ends what it started too: its whole process group. Orphans
+// come to this process (a subreaper for the test), which can see how they
+// ended.
+TEST(XlsSandbox, EndingTheReaderEndsWhatItStarted)
+{
+    TempDir dir;
+    const std::string pidFile = dir.file("helper.pid");
+    ReadersFrom readers(FakeReader(dir, "sleep 60 &\necho $! >'" + pidFile + ".new' && mv '" + pidFile + ".new' '" +
+                                            pidFile + "'\nexec sleep 60"));
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    data::xls::SheetReader reader([&] { return !std::filesystem::exists(pidFile); });
+    std::string failure;
+    EXPECT_FALSE(reader.Open(OneReadingWorkbook(dir), failure));
+    EXPECT_TRUE(reader.Cancelled());
+
+    const pid_t helper = std::stoi(testsupport::ReadFileBytes(pidFile));
+    int status = 0;
+    EXPECT_EQ(waitpid(helper, &status, 0), helper);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
 
 // The cell stream the reader child sends, built by hand: status, row

@@ -53,33 +53,26 @@ void DoubleClick(QWidget* widget)
 
 // ------------------------------------------------------------- start-up
 
-TEST(StartupTableTest, EveryStepHasItsPlaceAndNoRowIsSilentlyEmpty)
+TEST(StartupTableTest, EveryRowRunsOrNamesItsAbsentPartAndNoRowIsSilentlyEmpty)
 {
     frametest::Frame frame;
     const std::vector<StartupStep> table = frame->StartupTable();
-    std::set<int> numbers;
-    int previous = 0;
+    std::set<std::string> whats;
     for (const StartupStep& step : table) {
-        SCOPED_TRACE(StepLabel(step));
-        EXPECT_GE(step.number, previous) << "out of order";
-        previous = step.number;
-        numbers.insert(step.number);
-        EXPECT_TRUE(step.Runs() || !step.pendingOn.empty() || !step.leftOut.empty());
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(whats.insert(step.what).second) << "two rows say the same";
+        EXPECT_TRUE(step.Runs() || !step.absentPart.empty());
     }
-    std::set<int> all;
-    for (int n = 1; n <= 25; ++n)
-        all.insert(n);
-    EXPECT_EQ(numbers, all);
 
-    std::string pending;
+    std::string absent;
     for (const StartupStep& step : table)
-        if (!step.pendingOn.empty())
-            pending += "\n  " + StepLabel(step) + ": " + step.pendingOn;
-    std::cout << "Start-up steps waiting for later work:" << pending << "\n";
-    RecordProperty("pending", pending);
+        if (!step.absentPart.empty())
+            absent += "\n  " + step.what + ": " + step.absentPart;
+    std::cout << "Start-up rows whose part this window lacks:" << absent << "\n";
+    RecordProperty("absent", absent);
 }
 
-TEST(StartupTest, RunsItsStepsInOrderAndEveryPart)
+TEST(StartupTest, RunsItsStepsInOrderAndOpensTheCommandLineFile)
 {
     frametest::Frame frame;
     const std::string file = frametest::MakeFile(frame.dir.path(), "start.rez", "REZ128A: ");
@@ -103,7 +96,7 @@ TEST(StartupTest, RunsItsStepsInOrderAndEveryPart)
     ASSERT_EQ(frame.Load({file}), std::nullopt);
     EXPECT_EQ(log, QStringList{"CheckForUpdate shown=0 done=0"});
     EXPECT_EQ(frame.charts.requested, QStringList{QString::fromStdString(file)});
-    EXPECT_TRUE(frame->LastStartup().pending.empty());
+    EXPECT_TRUE(frame->LastStartup().absent.empty());
     EXPECT_TRUE(frame->TimersRunning());
 }
 

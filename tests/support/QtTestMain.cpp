@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    if (testsupport::StartedAsWorkbookReader(argc, argv))
+        return 2;
     // The offscreen platform, or the configuration of it that a test
     // program chose before (a screen of a given size).
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))

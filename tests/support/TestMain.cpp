@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv)
 {
+    if (testsupport::StartedAsWorkbookReader(argc, argv))
+        return 2;
     ::testing::InitGoogleTest(&argc, argv);
     return testsupport::RunAllTests();
 }

@@ -18,6 +18,14 @@ bool SkipsAreFailures()
 
 } // namespace
 
+bool StartedAsWorkbookReader(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--xls-reader") != 0)
+        return false;
+    std::fputs("error: a test program holds no workbook reader; name the built program as the reader\n", stderr);
+    return true;
+}
+
 int RunAllTests()
 {
     const int status = RUN_ALL_TESTS();

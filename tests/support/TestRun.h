@@ -14,4 +14,11 @@ constexpr int kSkippedExitCode = 77;
 // proves nothing.
 int RunAllTests();
 
+// The program was started as a workbook reader (`--xls-reader`, as the
+// program starts its own executable): a test program holds none, so this
+// says so on the standard error, and main ends with status 2 instead of
+// running its tests into the reader's pipe. A test program's imports name
+// the built program as their reader (tests/data/xls_reader_support.cpp).
+bool StartedAsWorkbookReader(int argc, char** argv);
+
 } // namespace testsupport

@@ -40,7 +40,7 @@ struct IntervalCheck {
     friend bool operator==(const IntervalCheck&, const IntervalCheck&) = default;
 };
 
-// `ChkInterval`'s arithmetic for count list entries.
+// The interval check's arithmetic for count list entries.
 // - No box: the bar runs from 0 to the last start at which the view's length
 //   still fits, pages by the view's length, and shows the start.
 // - A box: the bar runs over every entry; the end becomes start + span, cut
