@@ -12,7 +12,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include "chart/frmPlot.h"
 #include "fake_host_support.h"
 #include "shell/ControlTexts.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -306,21 +306,16 @@ TEST(ChartPrint, TheFooterIsOnThePageOnlyWhenItsMenuItemIsTicked)
 }
 
 // What a program prints on its standard output, empty when it fails.
-QByteArray Output(const QString& program, const QStringList& arguments)
+QByteArray Output(const std::string& program, const std::vector<std::string>& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
+    const testsupport::ChildResult child = testsupport::RunChild(program, arguments);
+    return child.Succeeded() ? QByteArray::fromStdString(child.out) : QByteArray();
 }
 
 // The first page of a PDF file as the reader shows it (poppler's renderer).
 QImage RenderedPage(const std::string& pdf)
 {
-    const QByteArray ppm = Output(QStringLiteral("pdftoppm"),
-                                  {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
-                                   QStringLiteral("-l"), QStringLiteral("1"), QString::fromStdString(pdf)});
+    const QByteArray ppm = Output("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", pdf});
     return QImage::fromData(ppm, "PPM").convertToFormat(QImage::Format_RGB32);
 }
 
@@ -348,7 +343,7 @@ TEST(ChartPrint, TwoPrintsInARowGiveTheSamePageTitledByTheChart)
     EXPECT_GT(DarkPixels(first, first.rect()), 1000) << "black titles";
     EXPECT_TRUE(second == first) << "nothing of the first job carries over to the second";
 
-    const QString info = QString::fromUtf8(Output(QStringLiteral("pdfinfo"), {QString::fromStdString(pdfs[1])}));
+    const QString info = QString::fromUtf8(Output("pdfinfo", {pdfs[1]}));
     const QRegularExpressionMatch title = QRegularExpression(QStringLiteral("^Title:\\s*(.*)$"),
                                                              QRegularExpression::MultilineOption)
                                               .match(info);

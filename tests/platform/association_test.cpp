@@ -1,11 +1,11 @@
 // The ".rez" association written into a temporary XDG data folder.
 
 #include "platform/qt/FileAssociation.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -198,10 +198,9 @@ TEST_F(Association, TheWrittenTypeIsAcceptedByTheMimeDatabaseTool)
     if (tool.isEmpty())
         GTEST_SKIP() << "update-mime-database is not installed";
     Run();
-    QProcess update;
-    update.start(tool, {Home("mime")});
-    ASSERT_TRUE(update.waitForFinished(30000));
-    EXPECT_EQ(update.exitCode(), 0) << update.readAllStandardError().toStdString();
+    const testsupport::ChildResult update = testsupport::RunChild(tool.toStdString(), {Home("mime").toStdString()});
+    ASSERT_TRUE(update.exited);
+    EXPECT_EQ(update.exitCode, 0) << update.err;
     EXPECT_TRUE(Read("mime/globs2").contains(kMimeType + ":*.rez"));
     EXPECT_TRUE(Read("mime/icons").contains(kMimeType + ":varomet"));
 }
@@ -212,10 +211,9 @@ TEST_F(Association, TheWrittenEntryPassesTheDesktopEntryValidator)
     if (tool.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed";
     Run(QStringLiteral(R"(/home/u/my "odd" $dir\100%/varomet)"));
-    QProcess validate;
-    validate.start(tool, {Home(kEntry)});
-    ASSERT_TRUE(validate.waitForFinished(30000));
-    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    const testsupport::ChildResult validate = testsupport::RunChild(tool.toStdString(), {Home(kEntry).toStdString()});
+    ASSERT_TRUE(validate.exited);
+    EXPECT_EQ(validate.exitCode, 0) << validate.out;
 }
 
 struct ExecCase {
