@@ -84,7 +84,14 @@ void SetFlag(tcflag_t& word, tcflag_t flag, bool on)
 class TermiosDevice final : public SerialDevice {
 public:
     explicit TermiosDevice(int fd) : fd_(fd) {}
-    ~TermiosDevice() override { ::close(fd_); }
+    // The exclusive mode stays on the terminal for as long as anyone else
+    // holds it open (another program, the far side of a pseudo-terminal):
+    // left on, it would refuse this user's next open of the port.
+    ~TermiosDevice() override
+    {
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
     TermiosDevice(const TermiosDevice&) = delete;
     TermiosDevice& operator=(const TermiosDevice&) = delete;
 

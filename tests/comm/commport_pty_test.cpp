@@ -108,6 +108,25 @@ TEST(CommPortPty, TheDeviceOpensForOnePortObjectAtATime)
     EXPECT_TRUE(second.cOpen());
 }
 
+// A closed port leaves the terminal open to others: the exclusive mode goes
+// with it, even while someone else still holds the terminal (as a logger's
+// simulator holds its side); left on, a user without root could not open
+// the port again.
+TEST(CommPortPty, AClosedPortLeavesNoExclusiveModeBehind)
+{
+    PtyRig rig;
+    const int holder = ::open(rig.peer.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(rig.port.cOpen(true));
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1) << "open, the port is this program's alone";
+    rig.port.cClose();
+    ASSERT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(holder);
+}
+
 TEST(CommPortPty, LineSettingsReachTheTerminalOrAreRefused)
 {
     // A pseudo-terminal always carries 8 bits without parity: the settings
