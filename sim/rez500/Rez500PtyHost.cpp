@@ -101,6 +101,7 @@ void Rez500PtyHost::Serve()
             // hang-up must find it said.
             unplugged_ = true;
             CloseTerminal();
+            nextDue_ = kNothingDue;
             return;
         }
         pollfd p{master_, POLLIN, 0};
@@ -112,6 +113,9 @@ void Rez500PtyHost::Serve()
                 const platform::MonoTime arrival = clock_.Monotonic();
                 for (const Reply& reply : model_->Receive(std::string_view(buffer, static_cast<std::size_t>(n))))
                     queue_.Add(reply, arrival, static_cast<std::size_t>(n));
+                // The replies are known before the request counts as taken.
+                PublishDue();
+                received_ += static_cast<std::uint64_t>(n);
             }
         }
         pendingWrite += queue_.TakeDue(clock_.Monotonic(), sizeof buffer);
@@ -120,7 +124,20 @@ void Rez500PtyHost::Serve()
             if (written > 0)
                 pendingWrite.erase(0, static_cast<std::size_t>(written));
         }
+        PublishDue();
     }
+    nextDue_ = kNothingDue;
+}
+
+void Rez500PtyHost::PublishDue()
+{
+    const std::optional<platform::MonoTime> next = queue_.NextDue();
+    nextDue_ = next ? next->time_since_epoch().count() : kNothingDue;
+}
+
+bool Rez500PtyHost::Behind(platform::MonoTime now) const
+{
+    return !unplugged_ && nextDue_ <= now.time_since_epoch().count();
 }
 
 } // namespace rez500sim

@@ -8,6 +8,8 @@
 // hang up, as when a logger is pulled out.
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,9 +41,20 @@ public:
     // The logger was pulled out (by Unplug or by an unplug fault).
     bool Unplugged() const { return unplugged_; }
 
+    // For a test whose clock stands still while the logger owes an answer:
+    // how many bytes the logger has taken from the line so far, and whether
+    // by `now` (of the host's clock) it holds reply bytes that are due and
+    // that it has not yet taken up to write. Both may be asked from any
+    // thread.
+    std::uint64_t Received() const { return received_; }
+    bool Behind(platform::MonoTime now) const;
+
 private:
+    static constexpr platform::MonoTime::rep kNothingDue = std::numeric_limits<platform::MonoTime::rep>::max();
+
     void Serve();
     void CloseTerminal();
+    void PublishDue();
 
     const platform::Clock& clock_;
     std::unique_ptr<Rez500Model> model_;
@@ -53,6 +66,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> unplugRequested_{false};
     std::atomic<bool> unplugged_{false};
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<platform::MonoTime::rep> nextDue_{kNothingDue};
 };
 
 } // namespace rez500sim

@@ -82,6 +82,16 @@ void DeliveryQueue::DropDue(MonoTime now)
     TakeDue(now, static_cast<std::size_t>(-1));
 }
 
+std::optional<MonoTime> DeliveryQueue::NextDue() const
+{
+    if (pieces_.empty())
+        return std::nullopt;
+    const Piece& piece = pieces_.front();
+    if (piece.unplug || !paced_)
+        return piece.start;
+    return piece.start + kByteTime * static_cast<long>(piece.taken + 1);
+}
+
 bool DeliveryQueue::UnplugDue(MonoTime now) const
 {
     for (const Piece& piece : pieces_) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/Seams.h"
@@ -44,6 +45,8 @@ public:
     // The logger has gone away by `now`.
     bool UnplugDue(platform::MonoTime now) const;
     bool Empty() const { return pieces_.empty(); }
+    // When the next byte (or the unplug) is due; nullopt when nothing waits.
+    std::optional<platform::MonoTime> NextDue() const;
 
 private:
     struct Piece {

@@ -20,6 +20,7 @@
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
 #include "logger/fake_host_support.h"
+#include "logger/rez500_rig_support.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Regional.h"
@@ -94,10 +95,12 @@ private:
 
 // The main window on the user's files, through its start-up, with a logger
 // session on the devices the simulator announces, made as the program makes
-// its own.
+// its own. The session's clock is real time, except that it stands still
+// while the simulated logger owes an answer.
 struct StartedWindow {
-    explicit StartedWindow(platform::SettingsStore& store)
+    StartedWindow(platform::SettingsStore& store, const rez500sim::Rez500PtyHost& logger)
     {
+        time.HoldWhile(loggertest::Rez500Debt(counting, logger, [] { return platform::SystemClock().Monotonic(); }));
         shell::frmMain::Environment environment;
         environment.store = &store;
         environment.lockPath = kUser.dir.file("instance.lock");
@@ -106,9 +109,16 @@ struct StartedWindow {
         EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
     }
 
-    platform::SystemClock clock;
-    platform::ThreadSleeper sleeper;
-    logger::LoggerSession loggerSession{clock, sleeper, logger::LoggerDevices{}, platform::SystemRegionalFormat()};
+    ~StartedWindow()
+    {
+        window.reset();
+        time.HoldWhile({});
+    }
+
+    loggertest::RigTime time{1.0};
+    loggertest::CountingOpener counting{comm::TermiosOpenerFromEnvironment()};
+    logger::LoggerSession loggerSession{time, time, logger::LoggerDevices{&counting, std::nullopt, std::nullopt, nullptr},
+                                        platform::SystemRegionalFormat()};
     std::unique_ptr<shell::frmMain> window;
 };
 
@@ -142,7 +152,7 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     platform::SetUi(&ui);
     ui.AnswerText("Cellar");
     platform::SettingsStore store(kUser.dir.file("registry"));
-    StartedWindow started(store);
+    StartedWindow started(store, session->Host());
     std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
     logger::LoggerControl& control = window->Logger();
@@ -193,7 +203,7 @@ TEST(Rez500MainWindow, TheShutDownClosesThePortBeforeItWritesTheSettings)
     PortWatchingUi ui(session->DevicePath());
     platform::SetUi(&ui);
     platform::SettingsStore store(kUser.dir.file("registry"));
-    StartedWindow started(store);
+    StartedWindow started(store, session->Host());
     std::unique_ptr<shell::frmMain>& window = started.window;
     ASSERT_TRUE(window->StartupDone());
     // The serial number comes from the adapter before the port is opened:
@@ -238,7 +248,7 @@ TEST(Rez500MainWindow, ASecondCloseStopsARunningDownloadAndTheProgramEnds)
     platform::SetUi(&ui);
     ui.AnswerText("Cellar");
     platform::SettingsStore store(kUser.dir.file("registry"));
-    StartedWindow started(store);
+    StartedWindow started(store, session->Host());
     std::unique_ptr<shell::frmMain>& window = started.window;
     logger::LoggerControl& control = window->Logger();
     ASSERT_TRUE(RunUntil([&] { return control.frameControl5->cbDownload5->isEnabled(); }));

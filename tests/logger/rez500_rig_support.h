@@ -9,6 +9,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,27 +40,57 @@ struct QtAppFirst {
 };
 
 // Sped-up real time (the simulator thread needs real time to answer) whose
-// wall clock the test can move forward.
+// wall clock the test can move forward, and which stands still while the
+// simulated logger owes an answer: the program's reply limit is the
+// program's rule, and a machine too busy to run the simulator in time must
+// not make it run out.
 class RigTime final : public platform::Clock, public platform::Sleeper {
 public:
+    // Says, for a time of this clock, whether the logger owes an answer.
+    using Debt = std::function<bool(platform::MonoTime)>;
+
     explicit RigTime(double speed) : loop_(speed) {}
 
-    vb::OleDate Now() const override { return loop_.Now() + shiftDays_.load(); }
-    platform::MonoTime Monotonic() const override { return loop_.Monotonic(); }
+    vb::OleDate Now() const override;
+    platform::MonoTime Monotonic() const override { return loop_.Monotonic() - Held(); }
     void Sleep(platform::Millis duration) override { loop_.Sleep(duration); }
-    bool SleepUntilReadable(int fd, platform::Millis duration) override
-    {
-        return loop_.SleepUntilReadable(fd, duration);
-    }
+    // Waits in short steps, so that a hold lengthens the wait.
+    bool SleepUntilReadable(int fd, platform::Millis duration) override;
 
     // Moves the wall clock (of the program and the simulator) forward.
     void Shift(double seconds) { shiftDays_ = shiftDays_.load() + seconds / 86400.0; }
+    // From now on the clock stands still while `debt` says so (empty: never).
+    void HoldWhile(Debt debt);
     platform::TimeServices Services() { return {this, this, nullptr}; }
 
 private:
+    // How long the clock has stood still so far, in its own time.
+    platform::MonoTime::duration Held() const;
+
     comm::LoopTime loop_;
     std::atomic<double> shiftDays_{0};
+    mutable std::mutex mutex_;
+    Debt debt_;
+    mutable platform::MonoTime::duration held_{};
+    mutable std::optional<platform::MonoTime> holdStart_;  // of the running clock
 };
+
+// The serial ports the program opens, counting the bytes it writes to them.
+class CountingOpener final : public comm::SerialOpener {
+public:
+    explicit CountingOpener(comm::SerialOpener& ports) : ports_(ports) {}
+    std::unique_ptr<comm::SerialDevice> Open(int port, comm::OpenFailure* failure = nullptr) override;
+    std::uint64_t Sent() const { return sent_; }
+
+private:
+    comm::SerialOpener& ports_;
+    std::atomic<std::uint64_t> sent_{0};
+};
+
+// The simulated REZ 500 owes an answer while bytes the program wrote wait
+// on the line unread, or while a reply of its own is due and not yet sent.
+RigTime::Debt Rez500Debt(const CountingOpener& program, const rez500sim::Rez500PtyHost& logger,
+                         std::function<platform::MonoTime()> loggerNow = {});
 
 struct RigOptions {
     rez500sim::Rez500Config device;
@@ -109,6 +141,7 @@ public:
     RigTime time;
     std::unique_ptr<rez500sim::Rez500Session> session;
     std::unique_ptr<comm::TermiosOpener> opener;
+    std::unique_ptr<CountingOpener> counting;
     platform::ScriptedUi ui;
     FakeHost host;
     QWidget strip;
