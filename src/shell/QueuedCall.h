@@ -5,12 +5,15 @@
 // lock of Qt's (the receiving event queue's, the pool's). Those locks are
 // inside Qt, which the distribution does not build with ThreadSanitizer:
 // the sanitizer is told of the hand-over here (a release before it, an
-// acquire before the call runs or is dropped), and nowhere else.
+// acquire before the call runs or is dropped), and nowhere else. Each call
+// is its own hand-over: the threads that post calls, and the calls that ran
+// before, gain no order from it.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -30,48 +33,54 @@ namespace shell {
 
 namespace queued_call {
 
-// The receiving threads' event queues, as one: posts to any thread pass a
-// lock of Qt's.
-inline char queueToken;
-
-inline void Released()
+inline void Released([[maybe_unused]] const void* handOver)
 {
 #ifdef REZ_THREAD_SANITIZER
-    __tsan_release(&queueToken);
+    __tsan_release(const_cast<void*>(handOver));
 #endif
 }
 
-inline void Acquired()
+inline void Acquired([[maybe_unused]] const void* handOver)
 {
 #ifdef REZ_THREAD_SANITIZER
-    __tsan_acquire(&queueToken);
+    __tsan_acquire(const_cast<void*>(handOver));
 #endif
 }
 
-// The call as it travels. Qt moves it into the event it posts: the move is
-// the last write of the posting side, so the release goes there. The call
-// is taken over before it runs; after it ran, it is handed on to whichever
-// side lets go of it last (Qt counts the references), and that side takes
-// it over before the members go (after the destructor's body).
+// The call as it travels, with the mark of its own hand-over. Qt moves it
+// into the event it posts: the move is the last write of the posting side,
+// so the release goes there, and the moved-from husk the posting side drops
+// takes nothing over. The call is taken over before it runs; after it ran,
+// it is handed on to whichever side lets go of it last (Qt counts the
+// references), and that side takes it over before the members go (after
+// the destructor's body).
 template <typename Call>
 class Parcel {
 public:
-    explicit Parcel(Call call) : call_(std::move(call)) {}
-    Parcel(Parcel&& other) noexcept : call_(std::move(other.call_)) { Released(); }
-    Parcel(const Parcel& other) : call_(other.call_) { Released(); }
+    explicit Parcel(Call call) : call_(std::move(call)), handOver_(std::make_shared<char>()) {}
+    Parcel(Parcel&& other) noexcept : call_(std::move(other.call_)), handOver_(std::move(other.handOver_))
+    {
+        Released(handOver_.get());
+    }
+    Parcel(const Parcel& other) : call_(other.call_), handOver_(other.handOver_) { Released(handOver_.get()); }
     Parcel& operator=(const Parcel&) = delete;
     Parcel& operator=(Parcel&&) = delete;
-    ~Parcel() { Acquired(); }
+    ~Parcel()
+    {
+        if (handOver_)
+            Acquired(handOver_.get());
+    }
 
     void operator()()
     {
-        Acquired();
+        Acquired(handOver_.get());
         call_();
-        Released();
+        Released(handOver_.get());
     }
 
 private:
     Call call_;
+    std::shared_ptr<const char> handOver_;
 };
 
 } // namespace queued_call

@@ -1,0 +1,43 @@
+// A deliberate data race between two plain threads that each post a queued
+// call to the event loop, one writing before its post and the other after
+// its own. The program tells ThreadSanitizer of each queued call as a
+// hand-over (src/shell/QueuedCall.h); that must order the poster and its
+// call and nothing else. If the sanitizer stays silent here, the
+// annotations order every thread that ever posts, and races between such
+// threads go unreported.
+
+#include <QCoreApplication>
+#include <atomic>
+#include <thread>
+
+#include "shell/QueuedCall.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QObject receiver;
+    int shared = 0;                  // unguarded on purpose
+    std::atomic<int> posted{0};      // relaxed: no order between the threads
+    std::atomic<int> ran{0};
+    auto postOne = [&] {
+        shell::PostQueuedCall(&receiver, [&] {
+            if (ran.fetch_add(1, std::memory_order_relaxed) == 1)
+                app.quit();
+        });
+        posted.fetch_add(1, std::memory_order_relaxed);
+    };
+    std::thread first([&] {
+        ++shared;
+        postOne();
+    });
+    std::thread second([&] {
+        while (posted.load(std::memory_order_relaxed) == 0)
+            std::this_thread::yield();
+        postOne();
+        ++shared;
+    });
+    app.exec();
+    first.join();
+    second.join();
+    return 0;
+}
