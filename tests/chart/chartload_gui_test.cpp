@@ -300,9 +300,11 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     bench.gate->Close();
     ASSERT_TRUE(bench.host.OpenChart(Q(bench.dir.file("Slow.xls")), shell::ChartOpenPolicy::Ask));
     ASSERT_EQ(bench.host.ChartCount(), 1);
-    chart::frmPlot* chart = bench.host.Charts().front();
+    const QPointer<chart::frmPlot> chart = bench.host.Charts().front();
     EXPECT_TRUE(chart->Loading());
     const auto saysItReads = [&] {
+        if (!chart)
+            return false;
         const QImage& picture = chart->Pic()->Image();
         for (int y = 8; y < 36; ++y)
             for (int x = 10; x < 200; ++x)
@@ -317,6 +319,7 @@ TEST(ChartLoad, ASlowWorkbookReadRunsBesideTheWindowAndEndsWithItsChart)
     QTimer::singleShot(0, [&] { ran = true; });
     while (!ran)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(chart.isNull()) << "the chart closed while its workbook was read";
     EXPECT_TRUE(chart->Loading()) << "the workbook is still being read";
     EXPECT_TRUE(saysItReads()) << "while the reader stalls";
     EXPECT_FALSE(bench.host.options.menus.Item(shell::menu::mnFile, 12).enabled) << "menus greyed while loading";

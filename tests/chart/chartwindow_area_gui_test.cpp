@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
@@ -320,16 +321,16 @@ TEST_F(ChartsInTheMainWindow, AChartClosedWhileItLoadsHandsTheFrontBackToTheChar
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         gate_->Close();
-        QMdiSubWindow* loading = StartHeldLoad("Big.csv");
-        ASSERT_NE(loading, nullptr);
-        ASSERT_EQ(InFront(), loading);
+        const QPointer<QMdiSubWindow> loading = StartHeldLoad("Big.csv");
+        ASSERT_FALSE(loading.isNull());
+        ASSERT_EQ(InFront(), loading.data());
         way.close(Window());
         Settle();
         ASSERT_EQ(Window().ChartCount(), 3) << "the loading chart did not close";
         EXPECT_EQ(Window().ActiveChart(), charts_[1]);
         EXPECT_EQ(InFront(), charts_[1]);
         gate_->Open();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
         Settle();
     }
 }
@@ -341,12 +342,12 @@ TEST_F(ChartsInTheMainWindow, CtrlF4AtTheLastInstantOfALoadClosesTheChart)
     for (const bool taken : {false, true}) {
         SCOPED_TRACE(taken ? "the outcome taken" : "the outcome on its way");
         gate_->Close(chart::LoadPhase::Calculating);
-        QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
-        ASSERT_NE(loading, nullptr);
+        const QPointer<QMdiSubWindow> loading = StartHeldLoad("Hall.csv");
+        ASSERT_FALSE(loading.isNull());
         gate_->Open();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
         if (taken) {
-            ASSERT_TRUE(RunUntil([&] { return !ChartOf(loading)->Loading(); }));
+            ASSERT_TRUE(RunUntil([&] { return loading && !ChartOf(loading)->Loading(); }));
         }
         Key(Qt::Key_F4, Qt::ControlModifier);
         Settle();
@@ -382,18 +383,20 @@ bool AllWhite(const QImage& image)
 TEST_F(ChartsInTheMainWindow, AStripMovesUnderTheBarWhileTheLoadTellsNothing)
 {
     gate_->Close(chart::LoadPhase::Reading);
-    QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
-    ASSERT_NE(loading, nullptr);
-    chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
-    const QProgressBar* strip = picture->LoadBusy();
+    const QPointer<QMdiSubWindow> loading = StartHeldLoad("Hall.csv");
+    ASSERT_FALSE(loading.isNull());
+    const QPointer<chart::ChartWindowPicture> picture = ChartOf(loading)->Pic();
+    const QPointer<const QProgressBar> strip = picture->LoadBusy();
     Settle();  // the news of the steps before the gate
-    ASSERT_TRUE(RunUntil([&] { return strip->isVisible(); })) << "nothing moves while the load tells nothing";
+    ASSERT_TRUE(RunUntil([&] { return strip && strip->isVisible(); })) << "nothing moves while the load tells nothing";
+    ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(strip->minimum(), strip->maximum()) << "a bar without a measure moves to and fro";
     EXPECT_TRUE(picture->rect().contains(strip->geometry()));
     EXPECT_GT(strip->width(), picture->width() / 2);
     EXPECT_GT(strip->y(), 80) << "under the second stage's bar";
     gate_->Open();
-    ASSERT_TRUE(RunUntil([&] { return !ChartOf(loading)->Loading(); }));
+    ASSERT_TRUE(RunUntil([&] { return loading && !ChartOf(loading)->Loading(); }));
+    ASSERT_FALSE(strip.isNull());
     EXPECT_FALSE(strip->isVisible());
 }
 
@@ -418,14 +421,16 @@ TEST_F(ChartsInTheMainWindow, ALanguageChosenDuringALoadReTextsTheWholeLoadingPi
 {
     ChooseLanguage(QStringLiteral("English"));
     gate_->Close(chart::LoadPhase::Calculating);
-    QMdiSubWindow* loading = StartHeldLoad("Hall.csv");
-    ASSERT_NE(loading, nullptr);
+    const QPointer<QMdiSubWindow> loading = StartHeldLoad("Hall.csv");
+    ASSERT_FALSE(loading.isNull());
     Settle();
-    chart::ChartWindowPicture* picture = ChartOf(loading)->Pic();
+    ASSERT_FALSE(loading.isNull());
+    const QPointer<chart::ChartWindowPicture> picture = ChartOf(loading)->Pic();
     const QImage english = picture->Image();
     const QString wait = picture->lbWait()->text();
     ChooseLanguage(QStringLiteral("Deutsch"));
     Settle();
+    ASSERT_FALSE(picture.isNull());
     const QImage german = picture->Image();
     ASSERT_EQ(german.size(), english.size());
     // Each stage's text row changed; its bar stayed.
@@ -438,6 +443,7 @@ TEST_F(ChartsInTheMainWindow, ALanguageChosenDuringALoadReTextsTheWholeLoadingPi
     EXPECT_NE(picture->lbWait()->text(), wait);
     ChooseLanguage(QStringLiteral("English"));
     Settle();
+    ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture->Image(), english);
 }
 

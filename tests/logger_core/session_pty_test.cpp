@@ -12,6 +12,7 @@
 #include "logger/core/LoggerSession.h"
 #include "logger/core/LoggerDevices.h"
 #include "sim/rez500/Rez500Session.h"
+#include "support/RunEvents.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -328,7 +329,16 @@ TEST(LoggerSession, AStopWhileTheDeviceIdQuestionWaitsStoresAndShowsNothing)
             EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20))
                 << "the stop does not wait for an answer";
         }
-        RunEvents(std::chrono::milliseconds(shownFirst ? 3000 : 200));
+        // Shown first, the question stops the session while it is shown;
+        // either way the stop has joined the device thread, so all it ever
+        // posted is in the queue and arrives with the posted events.
+        if (shownFirst) {
+            ASSERT_TRUE(testsupport::RunEventsUntil([&] { return !rig.events.askedFor.empty(); },
+                                                    std::chrono::minutes(1)))
+                << "the question never came";
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_EQ(rig.events.askedFor.empty(), !shownFirst) << "a question posted before the stop is not shown";
         EXPECT_FALSE(std::filesystem::exists(rig.dir.file("varomet.dat"))) << "no ID that nobody gave";
         EXPECT_NE(rig.session->State().deviceId, "Cellar");

@@ -508,6 +508,7 @@ TEST_F(OnlineUpdateTest, AHugeAnnouncedLengthDoesNotKeepTheDownloadOpen)
         update->SetEnvironment(environment);
         ui = platform::ScriptedUi();
         outcome.reset();
+        detail.clear();
         ASSERT_TRUE(settings.Save(shell::setting::UpdateLast, "0"));
         server.Serve(kInfoTarget, {200, Info("2.21")});
         server.Serve(kDownloadTarget, c.download);

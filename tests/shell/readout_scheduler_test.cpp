@@ -134,6 +134,7 @@ TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
     RunUntil(At(2024, 7, 1, 11, 59, 59));
     EXPECT_EQ(logger.log.size(), 2U) << "no restart before the target";
     RunUntil(At(2024, 7, 1, 12));
+    ASSERT_FALSE(logger.log.empty());
     EXPECT_EQ(logger.log.back(), "start 12:00:00");
     EXPECT_FALSE(scheduler.TimerReadout());
     EXPECT_EQ(Stored(), "2024-07-02");
@@ -281,7 +282,7 @@ TEST_F(SchedulerTest, AReadoutKeepsItsTargetAndRunsOnce)
     EXPECT_EQ(shown.back(), "2024-07-01T15:00:00");
     logger.FinishDownload(true);
     RunUntil(At(2024, 7, 1, 12));
-    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56", "start 12:00:00"}));
+    ASSERT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56", "start 12:00:00"}));
     RunUntil(At(2024, 7, 1, 14, 59, 55));
     EXPECT_EQ(logger.log.back(), "stop 14:59:55") << "the new hour's read-out";
 }
@@ -393,6 +394,7 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
             time.Advance(1s);
             restarted.ChkTimer();
         }
+        ASSERT_FALSE(fresh.log.empty());
         EXPECT_EQ(fresh.log.back(), "stop 11:59:55");
     }
 }

@@ -44,7 +44,14 @@ protected:
     // What the logger was last told, without the time: the scheduler's tick
     // is restarted after each second's detection pass, so the tests step two
     // seconds to be sure it ran, and it falls anywhere in them.
-    std::string LastCommand() const { return logger.log.back().substr(0, logger.log.back().find(' ')); }
+    std::string LastCommand() const
+    {
+        if (logger.log.empty()) {
+            ADD_FAILURE() << "the logger was told nothing";
+            return {};
+        }
+        return logger.log.back().substr(0, logger.log.back().find(' '));
+    }
 
     frametest::Frame frame;
     schedulertest::FakeLogger logger{frame.time};
