@@ -13,7 +13,6 @@
 #include <QObject>
 #include <QThreadPool>
 #include <functional>
-#include <memory>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -47,40 +46,33 @@ inline void Acquired([[maybe_unused]] const void* handOver)
 #endif
 }
 
-// The call as it travels, with the mark of its own hand-over. Qt moves it
-// into the event it posts: the move is the last write of the posting side,
-// so the release goes there, and the moved-from husk the posting side drops
-// takes nothing over. The call is taken over before it runs; after it ran,
-// it is handed on to whichever side lets go of it last (Qt counts the
-// references), and that side takes it over before the members go (after
-// the destructor's body).
+// The call as it travels; the hand-over is marked at the parcel's own
+// address, so each call is a hand-over of its own. Qt moves it into the
+// event it posts: the move is the last write of the posting side, so the
+// release goes there, at the new place. The call is taken over before it
+// runs; after it ran, it is handed on to whichever side lets go of it last
+// (Qt counts the references), and that side takes it over before the
+// members go (after the destructor's body). The moved-from parcel the
+// posting side drops takes over only what that side itself released.
 template <typename Call>
 class Parcel {
 public:
-    explicit Parcel(Call call) : call_(std::move(call)), handOver_(std::make_shared<char>()) {}
-    Parcel(Parcel&& other) noexcept : call_(std::move(other.call_)), handOver_(std::move(other.handOver_))
-    {
-        Released(handOver_.get());
-    }
-    Parcel(const Parcel& other) : call_(other.call_), handOver_(other.handOver_) { Released(handOver_.get()); }
+    explicit Parcel(Call call) : call_(std::move(call)) {}
+    Parcel(Parcel&& other) noexcept : call_(std::move(other.call_)) { Released(this); }
+    Parcel(const Parcel& other) : call_(other.call_) { Released(this); }
     Parcel& operator=(const Parcel&) = delete;
     Parcel& operator=(Parcel&&) = delete;
-    ~Parcel()
-    {
-        if (handOver_)
-            Acquired(handOver_.get());
-    }
+    ~Parcel() { Acquired(this); }
 
     void operator()()
     {
-        Acquired(handOver_.get());
+        Acquired(this);
         call_();
-        Released(handOver_.get());
+        Released(this);
     }
 
 private:
     Call call_;
-    std::shared_ptr<const char> handOver_;
 };
 
 } // namespace queued_call
