@@ -2,12 +2,14 @@
 // with keys sent as the window system sends them: a chart stays inside the
 // chart area when the area shrinks again (the main window restored from
 // maximised, the side bar shown again), folding the side bar keeps the
-// chart in front and its own picture on the screen, Ctrl+F4 closes the
-// active chart after a menu was opened and dismissed, and a chart that
-// closes or is refused hands the front back to the chart used before it.
+// chart in front and its own picture on the screen, the offsets are set
+// from the keyboard, Ctrl+F4 closes the active chart after a menu was
+// opened and dismissed, and a chart that closes or is refused hands the
+// front back to the chart used before it.
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,12 +24,14 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "fake_host_support.h"
 #include "program_charts_support.h"
 #include "mainwindow/ChartArea.h"
+#include "mainwindow/ModalDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
@@ -308,6 +312,66 @@ TEST_F(ChartsInTheMainWindow, FoldingTheSideBarKeepsTheFrontChartAndItsOwnPictur
             EXPECT_EQ(InFront(), front);
             ExpectItsOwnPicture(front, oldest);
         }
+}
+
+// ------------------------------------------------------------ the offsets
+
+// F11 on a chart, then only keys: Tab reaches both sliders (the first one
+// has the focus when the dialog opens), the arrow keys move them a tenth
+// the way they point, Page Up and Down a whole unit up and down, and Enter
+// writes them into the chart's file.
+TEST_F(ChartsInTheMainWindow, TheOffsetSlidersAreSetWithTabAndTheArrowKeys)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        std::int16_t temp, humi;  // from where the case before left them
+    } cases[] = {
+        {"arrows and pages on each slider",
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Left,
+          Qt::Key_PageDown, Qt::Key_Return},
+         13, -12},
+        {"once round the dialog: the sliders, Reset, Ok, Abort",
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Return}, 12, -12},
+        {"back from the buttons to the second slider",
+         {Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Return}, 12,
+         -11},
+    };
+    QMdiSubWindow* behind = Open("Attic.rez");
+    QMdiSubWindow* sub = Open("Cellar.rez");
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(sub, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int shown = 0;
+        shell::SetModalRunner([&](QDialog& dialog) {
+            ++shown;
+            dialog.show();
+            dialog.activateWindow();
+            if (!RunUntil([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }))
+                return static_cast<int>(QDialog::Rejected);
+            auto* temp = dialog.findChild<QScrollBar*>(QStringLiteral("hsTemp"));
+            auto* humi = dialog.findChild<QScrollBar*>(QStringLiteral("hsHumi"));
+            EXPECT_EQ(QApplication::focusWidget(), temp);
+            EXPECT_EQ(temp->mapTo(&dialog, QPoint(0, 0)).x(), humi->mapTo(&dialog, QPoint(0, 0)).x());
+            EXPECT_EQ(temp->width(), humi->width());
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(QGuiApplication::focusWindow(), key);
+            return dialog.result();
+        });
+        // The offscreen platform gives the focus back to no window when a
+        // dialog closes.
+        Window().activateWindow();
+        ASSERT_TRUE(RunUntil([&] { return QGuiApplication::focusWindow() == Window().windowHandle(); }));
+        ChartOf(sub)->Pic()->setFocus();
+        Key(Qt::Key_F11);
+        shell::SetModalRunner({});
+        Settle();
+        ASSERT_EQ(shown, 1) << "F11 did not open the dialog";
+        ASSERT_TRUE(ChartOf(sub)->FileOffsets());
+        EXPECT_EQ(ChartOf(sub)->FileOffsets()->tempOffset, c.temp);
+        EXPECT_EQ(ChartOf(sub)->FileOffsets()->humiOffset, c.humi);
+    }
 }
 
 // ------------------------------------------------------------ Ctrl+F4
