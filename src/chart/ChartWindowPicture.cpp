@@ -67,7 +67,10 @@ ChartWindowPicture::ChartWindowPicture(QWidget* parent)
       loadBusy_(new LiveBusyBar(this))
 {
     setObjectName(QStringLiteral("Pic"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque: Qt would then leave the ground under it unpainted
+    // and may move pixels already on the screen into its place (a chart
+    // moved in its area), which may be those of a chart that lay over it.
+    // Its paint covers all of it, so the ground under it costs one fill.
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 

@@ -35,6 +35,20 @@ QRect ChartArea::PictureRect() const
                  picture_.width(), picture_.height());
 }
 
+namespace {
+
+// The steps of a cascade of count charts in room to spare: a whole step
+// where there is room for it, less where there is not, but never less than
+// least.
+int CascadeStep(int count, int room, int least)
+{
+    if (count < 2)
+        return 0;
+    return std::max(std::min(chart::kCascadeStep, room / (count - 1)), std::min(least, chart::kCascadeStep));
+}
+
+} // namespace
+
 void ChartArea::CascadeInside()
 {
     std::vector<QMdiSubWindow*> windows;
@@ -46,16 +60,27 @@ void ChartArea::CascadeInside()
         }
     if (windows.empty())
         return;
-    const int step = chart::kCascadeStep;
-    const QSize area = viewport()->size();
-    const QSize room = (area - smallest).expandedTo(QSize(0, 0));
-    const int run = std::min(static_cast<int>(windows.size()), std::min(room.width(), room.height()) / step + 1);
-    const QSize size = area - QSize((run - 1) * step, (run - 1) * step);
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        const int offset = static_cast<int>(i % static_cast<std::size_t>(run)) * step;
-        if (windows[i]->isMaximized())
-            windows[i]->showNormal();
-        windows[i]->setGeometry(QRect(QPoint(offset, offset), size));
+    // The active chart takes the last step, in front of all others.
+    const auto active = std::find(windows.begin(), windows.end(), activeSubWindow());
+    if (active != windows.end())
+        std::rotate(active, active + 1, windows.end());
+    // A title stays readable where the chart after it leaves a row of the
+    // title's text above it; it takes no room sideways, so the sideways
+    // step may be smaller.
+    const int count = static_cast<int>(windows.size());
+    const QSize room = (viewport()->size() - smallest).expandedTo(QSize(0, 0));
+    const int down = CascadeStep(count, room.height(), windows.back()->fontMetrics().height() + 2);
+    const int run = down > 0 ? std::min(count, room.height() / down + 1) : 1;
+    const int across = CascadeStep(run, room.width(), 0);
+    const QSize size = viewport()->size() - QSize((run - 1) * across, (run - 1) * down);
+    // Counted from the last chart, so that the active one ends its run.
+    for (int i = 0; i < count; ++i) {
+        const int place = run - 1 - (count - 1 - i) % run;
+        QMdiSubWindow* window = windows[static_cast<std::size_t>(i)];
+        if (window->isMaximized())
+            window->showNormal();
+        window->setGeometry(QRect(QPoint(place * across, place * down), size));
+        window->raise();
     }
 }
 

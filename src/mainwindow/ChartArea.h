@@ -19,9 +19,11 @@ public:
     QRect PictureRect() const;
 
     // Arranges the shown charts as a cascade from the top-left corner, the
-    // active one in front, all of them inside the area: each as large as
-    // the area leaves after the steps of its run, where a run has as many
-    // steps as the largest smallest size of the charts leaves room for.
+    // active one at the last step and in front, all of them inside the
+    // area: each as large as the area leaves after the steps of its run.
+    // The steps shrink to fit all charts into one run, down to a row of a
+    // title's text; only where even that leaves too little room do the
+    // charts cascade in more than one run.
     // (Used instead of QMdiArea::cascadeSubWindows, which sizes the charts by
     // what they prefer and lets them run out of a small area; a name of its
     // own, so that a call through a QMdiArea pointer cannot reach Qt's.)

@@ -379,6 +379,8 @@ QString frmMain::DataFolder() const
 void frmMain::QBset()
 {
     const bool shown = options_.QBshown;
+    if (!shown)
+        FocusActiveChartFromSideBar();
     logger_->ShowPanels(shown, options_.LastLoggerType);
     if (shown)
         quickBar_->SetStripWidth(sideBarWidth_, false);
@@ -386,6 +388,24 @@ void frmMain::QBset()
         quickBar_->SetStripWidth(options_.menus.Checked(menu::mnLogger, 32) ? 2 : 3, true);
     FrmBG();
     quickBar_->update();
+}
+
+// A hidden widget with the focus hands it on along the tab chain, which
+// may lead into a chart behind the active one, and the chart area then
+// brings that chart to the front. Before the panels fold away, the focus
+// goes to the active chart instead, to the control of it that had it last.
+void frmMain::FocusActiveChartFromSideBar()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QMdiSubWindow* chart = ActiveChart();
+    if (!focus || !quickBar_->isAncestorOf(focus) || !chart || !chart->widget())
+        return;
+    QWidget* body = chart->widget();
+    QWidget* last = body->focusWidget();
+    if (last && last->isEnabled() && last->isVisibleTo(body))
+        last->setFocus(Qt::OtherFocusReason);
+    else
+        body->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::FrmResize()

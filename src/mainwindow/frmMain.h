@@ -220,6 +220,7 @@ private:
     void BuildWidgets();
     void MeasureSideBar();
     void ConnectPanels();
+    void FocusActiveChartFromSideBar();
     void PlugLoggerControl();
     void AcceptDropsOn(QWidget* widget);
     void OpenNextDropped();

@@ -1,5 +1,6 @@
 #include "mainwindow/frmOffset.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -34,8 +35,12 @@ frmOffset::frmOffset(OffsetPair start, const StringLists& texts, QChar decimalPo
     setObjectName(QStringLiteral("frmOffset"));
     setWindowTitle(Q(texts[strLabels::Offset]));
     auto* column = new QVBoxLayout(this);
-    lbTemp = AddRow("lbTempOffset", texts[strLabels::TempOffset], hsTemp, "hsTemp", "lbTemp");
-    lbHumi = AddRow("lbHumiOffset", texts[strLabels::HumiOffset], hsHumi, "hsHumi", "lbHumi");
+    // One grid for both rows, so that the sliders start and end alike.
+    auto* rows = new QGridLayout;
+    rows->setColumnStretch(1, 1);
+    column->addLayout(rows);
+    lbTemp = AddRow(*rows, "lbTempOffset", texts[strLabels::TempOffset], hsTemp, "hsTemp", "lbTemp");
+    lbHumi = AddRow(*rows, "lbHumiOffset", texts[strLabels::HumiOffset], hsHumi, "hsHumi", "lbHumi");
     auto* buttons = new QHBoxLayout;
     QPushButton* cbReset = Button(this, "cbReset", texts[strLabels::ButtonReset]);
     QPushButton* cbOk = Button(this, "cbOk", texts[strLabels::ButtonOk]);
@@ -64,10 +69,10 @@ frmOffset::frmOffset(OffsetPair start, const StringLists& texts, QChar decimalPo
     SetHumi();
 }
 
-QLabel* frmOffset::AddRow(const char* name, const std::string& caption, QScrollBar*& slider, const char* sliderName,
-                          const char* valueName)
+QLabel* frmOffset::AddRow(QGridLayout& rows, const char* name, const std::string& caption, QScrollBar*& slider,
+                          const char* sliderName, const char* valueName)
 {
-    auto* row = new QHBoxLayout;
+    const int row = rows.isEmpty() ? 0 : rows.rowCount();
     auto* title = new QLabel(Q(caption), this);
     title->setObjectName(QLatin1String(name));
     slider = new QScrollBar(Qt::Horizontal, this);
@@ -75,14 +80,19 @@ QLabel* frmOffset::AddRow(const char* name, const std::string& caption, QScrollB
     slider->setRange(-kLimit, kLimit);
     slider->setSingleStep(1);
     slider->setPageStep(10);
+    // Tab reaches the sliders before the buttons, in the order they are
+    // shown. Right and Up raise the value by a tenth, Left and Down lower
+    // it; Page Up and Page Down by a whole unit. (A scroll bar's own keys
+    // run the other way: Right and Page Up would lower it.)
+    slider->setFocusPolicy(Qt::StrongFocus);
+    slider->setInvertedControls(false);
     slider->setMinimumWidth(220);
     auto* value = new QLabel(this);
     value->setObjectName(QLatin1String(valueName));
     value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-25.0 %rH  ")));
-    row->addWidget(title);
-    row->addWidget(slider, 1);
-    row->addWidget(value);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    rows.addWidget(title, row, 0);
+    rows.addWidget(slider, row, 1);
+    rows.addWidget(value, row, 2);
     return value;
 }
 

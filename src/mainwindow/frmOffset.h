@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -32,8 +33,8 @@ public:
     void SetHumi();
 
 private:
-    QLabel* AddRow(const char* name, const std::string& caption, QScrollBar*& slider, const char* sliderName,
-                   const char* valueName);
+    QLabel* AddRow(QGridLayout& rows, const char* name, const std::string& caption, QScrollBar*& slider,
+                   const char* sliderName, const char* valueName);
     QString ValueText(int tenths, const std::string& unit) const;
 
     const StringLists& texts_;

@@ -1,12 +1,15 @@
 // Chart windows in the program's own main window on a screen of 1280 x 1024,
 // with keys sent as the window system sends them: a chart stays inside the
 // chart area when the area shrinks again (the main window restored from
-// maximised, the side bar shown again), Ctrl+F4 closes the active chart
-// after a menu was opened and dismissed, and a chart that closes or is
-// refused hands the front back to the chart used before it.
+// maximised, the side bar shown again), folding the side bar keeps the
+// chart in front and its own picture on the screen, the offsets are set
+// from the keyboard, Ctrl+F4 closes the active chart after a menu was
+// opened and dismissed, and a chart that closes or is refused hands the
+// front back to the chart used before it.
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
@@ -21,12 +25,14 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "chart/ChartWindowPicture.h"
 #include "chart/frmPlot.h"
 #include "fake_host_support.h"
 #include "program_charts_support.h"
 #include "mainwindow/ChartArea.h"
+#include "mainwindow/ModalDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
@@ -228,6 +234,145 @@ TEST_F(ChartsInTheMainWindow, AChartShrinksWithTheAreaButNeverBelowItsSmallestAn
     Window().resize(Window().DesignWidth(), Window().DesignHeight());
     Settle();
     EXPECT_EQ(sub->size(), own);
+}
+
+// ------------------------------------------------------------ the side bar
+
+// What the screen shows where a chart's picture is.
+QImage OnScreen(const chart::ChartWindowPicture& picture)
+{
+    const QPoint at = picture.mapTo(picture.window(), QPoint(0, 0));
+    return picture.screen()
+        ->grabWindow(picture.window()->winId(), at.x(), at.y(), picture.width(), picture.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen shows the chart's own picture, none of the other's.
+void ExpectItsOwnPicture(QMdiSubWindow* chart, QMdiSubWindow* other)
+{
+    const chart::ChartWindowPicture& picture = *ChartOf(chart)->Pic();
+    const QImage shown = OnScreen(picture);
+    const QImage own = ChartOf(chart)->Pic()->Image().copy(picture.rect()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == own) << "the screen does not show the chart's picture";
+    const QImage others = ChartOf(other)->Pic()->Image().copy(picture.rect()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(shown == others) << "the screen shows the other chart's picture";
+}
+
+// The side bar folded and unfolded while one of its controls has the focus
+// (after a download the focus stays on Start): the chart in front stays in
+// front, and the screen shows its picture, also after it drew again at its
+// new size.
+TEST_F(ChartsInTheMainWindow, FoldingTheSideBarKeepsTheFrontChartAndItsOwnPicture)
+{
+    struct Way {
+        const char* name;
+        std::function<void(shell::frmMain&)> fold;
+    };
+    const Way ways[] = {
+        {"Ctrl+L", [](shell::frmMain&) { Key(Qt::Key_L, Qt::ControlModifier); }},
+        {"the handle",
+         [](shell::frmMain& w) { QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("pQB_0")), Qt::LeftButton); }},
+    };
+    QMdiSubWindow* oldest = Open("Attic.rez", vb::DateSerial(2025, 11, 3), "Attic");
+    QMdiSubWindow* front = Open("Cellar.rez");
+    ASSERT_NE(oldest, nullptr);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(InFront(), front);
+    const auto redrawn = [&](int before) {
+        return RunUntil([&] { return ChartOf(front)->Redraws() > before; });
+    };
+    for (const Way& way : ways)
+        for (const char* name : {"cbStart", "cbDownload", "tDir"}) {
+            SCOPED_TRACE(testing::Message() << way.name << " with the focus on " << name);
+            auto* holder = Window().findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(holder, nullptr);
+            holder->setEnabled(true);  // as with a logger attached
+            holder->setFocus(Qt::TabFocusReason);
+            Settle();
+            ASSERT_EQ(QApplication::focusWidget(), holder);
+
+            const int redraws = ChartOf(front)->Redraws();
+            way.fold(Window());
+            Settle();
+            ASSERT_FALSE(holder->isVisible()) << "the side bar did not fold";
+            EXPECT_EQ(Window().ActiveChart(), front);
+            EXPECT_EQ(InFront(), front);
+            EXPECT_TRUE(front->isAncestorOf(QApplication::focusWidget())) << "the focus is not with the front chart";
+            ExpectItsOwnPicture(front, oldest);
+            ASSERT_TRUE(redrawn(redraws)) << "the chart did not draw again at its new size";
+            Settle();
+            EXPECT_EQ(InFront(), front);
+            ExpectItsOwnPicture(front, oldest);
+
+            const int folded = ChartOf(front)->Redraws();
+            way.fold(Window());
+            ASSERT_TRUE(redrawn(folded)) << "the chart did not draw again when the side bar unfolded";
+            Settle();
+            ASSERT_TRUE(holder->isVisible()) << "the side bar did not unfold";
+            EXPECT_EQ(InFront(), front);
+            ExpectItsOwnPicture(front, oldest);
+        }
+}
+
+// ------------------------------------------------------------ the offsets
+
+// F11 on a chart, then only keys: Tab reaches both sliders (the first one
+// has the focus when the dialog opens), the arrow keys move them a tenth
+// the way they point, Page Up and Down a whole unit up and down, and Enter
+// writes them into the chart's file.
+TEST_F(ChartsInTheMainWindow, TheOffsetSlidersAreSetWithTabAndTheArrowKeys)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        std::int16_t temp, humi;  // from where the case before left them
+    } cases[] = {
+        {"arrows and pages on each slider",
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Left,
+          Qt::Key_PageDown, Qt::Key_Return},
+         13, -12},
+        {"once round the dialog: the sliders, Reset, Ok, Abort",
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Return}, 12, -12},
+        {"back from the buttons to the second slider",
+         {Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Right, Qt::Key_Return}, 12,
+         -11},
+    };
+    QMdiSubWindow* behind = Open("Attic.rez");
+    QMdiSubWindow* sub = Open("Cellar.rez");
+    ASSERT_NE(behind, nullptr);
+    ASSERT_NE(sub, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int shown = 0;
+        shell::SetModalRunner([&](QDialog& dialog) {
+            ++shown;
+            dialog.show();
+            dialog.activateWindow();
+            if (!RunUntil([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }))
+                return static_cast<int>(QDialog::Rejected);
+            auto* temp = dialog.findChild<QScrollBar*>(QStringLiteral("hsTemp"));
+            auto* humi = dialog.findChild<QScrollBar*>(QStringLiteral("hsHumi"));
+            EXPECT_EQ(QApplication::focusWidget(), temp);
+            EXPECT_EQ(temp->mapTo(&dialog, QPoint(0, 0)).x(), humi->mapTo(&dialog, QPoint(0, 0)).x());
+            EXPECT_EQ(temp->width(), humi->width());
+            for (const Qt::Key key : c.keys)
+                QTest::keyClick(QGuiApplication::focusWindow(), key);
+            return dialog.result();
+        });
+        // The offscreen platform gives the focus back to no window when a
+        // dialog closes.
+        Window().activateWindow();
+        ASSERT_TRUE(RunUntil([&] { return QGuiApplication::focusWindow() == Window().windowHandle(); }));
+        ChartOf(sub)->Pic()->setFocus();
+        Key(Qt::Key_F11);
+        shell::SetModalRunner({});
+        Settle();
+        ASSERT_EQ(shown, 1) << "F11 did not open the dialog";
+        ASSERT_TRUE(ChartOf(sub)->FileOffsets());
+        EXPECT_EQ(ChartOf(sub)->FileOffsets()->tempOffset, c.temp);
+        EXPECT_EQ(ChartOf(sub)->FileOffsets()->humiOffset, c.humi);
+    }
 }
 
 // ------------------------------------------------------------ Ctrl+F4

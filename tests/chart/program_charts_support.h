@@ -55,9 +55,10 @@ protected:
     shell::frmMain& Window() { return program_->Window(); }
 
     // Opens a week of minute readings as File > Open would, until drawn.
-    QMdiSubWindow* Open(const char* name)
+    QMdiSubWindow* Open(const char* name, vb::OleDate start = vb::DateSerial(2026, 3, 2),
+                        const std::string& deviceId = "Cellar")
     {
-        const std::string file = WriteRezFile(dir_.file(name), vb::DateSerial(2026, 3, 2), 60, 7 * 1440);
+        const std::string file = WriteRezFile(dir_.file(name), start, 60, 7 * 1440, deviceId);
         if (!Window().OpenChart(QString::fromStdString(file), shell::ChartOpenPolicy::Ask))
             return nullptr;
         QMdiSubWindow* sub = Window().ActiveChart();

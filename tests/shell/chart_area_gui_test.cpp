@@ -1,8 +1,10 @@
-// Window > Arrange cascade in the main window at its start size: every chart
-// stays inside the chart area, each one step apart, the active one in front.
+// Window > Arrange cascade in the main window: every chart stays inside the
+// chart area with its title readable, the active one at the last step and
+// in front.
 
 #include <QAction>
 #include <QMdiSubWindow>
+#include <QRegion>
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -19,36 +21,60 @@ public:
     QSize sizeHint() const override { return {800, 560}; }
 };
 
-TEST(ChartAreaTest, CascadedChartsFitInsideTheAreaOfTheMainWindowAtItsStartSize)
+// What the charts in front of a chart leave free of the row of its title
+// text at the top of its frame.
+QRegion TitleRowLeftFree(const QMdiArea& area, QMdiSubWindow* window)
 {
-    frametest::Frame frame;
-    ASSERT_EQ(frame.Load(), std::nullopt);
-    ASSERT_EQ(frame->width(), 992);
-    shell::ChartArea& area = *frame->Charts();
-    const QRect room = area.viewport()->rect();
-    std::vector<QMdiSubWindow*> charts;
-    for (int i = 0; i < 4; ++i) {
-        QMdiSubWindow* window = area.addSubWindow(new ChartSized);
-        window->setMinimumSize(chart::SmallestChartIn(room.size()));
-        window->show();
-        charts.push_back(window);
-    }
-    area.setActiveSubWindow(charts[1]);
-    charts[2]->showMaximized();
-    area.setActiveSubWindow(charts[1]);
+    QRegion free(QRect(window->geometry().topLeft(), QSize(window->width(), window->fontMetrics().height())));
+    const QList<QMdiSubWindow*> stack = area.subWindowList(QMdiArea::StackingOrder);
+    for (qsizetype above = stack.indexOf(window) + 1; above < stack.size(); ++above)
+        free -= stack[above]->geometry();
+    return free;
+}
 
-    frame->MenuAction("mnWin", 0)->trigger();
-    std::set<int> places;
-    for (QMdiSubWindow* window : charts) {
-        EXPECT_FALSE(window->isMaximized());
-        EXPECT_TRUE(room.contains(window->geometry()))
-            << window->x() << "," << window->y() << " " << window->width() << " x " << window->height() << " in "
-            << room.width() << " x " << room.height();
-        places.insert(window->x());
+TEST(ChartAreaTest, CascadedChartsFitInsideTheAreaWithEveryTitleReadableAndTheActiveOneLastAndInFront)
+{
+    struct Case {
+        int charts;
+        QSize window;  // empty: the main window's start size
+    } cases[] = {{4, {}}, {7, {1280, 800}}, {12, {1280, 1000}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.charts << " charts in " << c.window.width() << " x " << c.window.height());
+        frametest::Frame frame;
+        ASSERT_EQ(frame.Load(), std::nullopt);
+        ASSERT_EQ(frame->width(), 992);
+        if (!c.window.isEmpty())
+            frame->resize(c.window);
+        shell::ChartArea& area = *frame->Charts();
+        const QRect room = area.viewport()->rect();
+        std::vector<QMdiSubWindow*> charts;
+        for (int i = 0; i < c.charts; ++i) {
+            QMdiSubWindow* window = area.addSubWindow(new ChartSized);
+            window->setMinimumSize(chart::SmallestChartIn(room.size()));
+            window->show();
+            charts.push_back(window);
+        }
+        area.setActiveSubWindow(charts[1]);
+        charts[2]->showMaximized();
+        area.setActiveSubWindow(charts[1]);
+
+        frame->MenuAction("mnWin", 0)->trigger();
+        std::set<int> rows;
+        for (QMdiSubWindow* window : charts) {
+            EXPECT_FALSE(window->isMaximized());
+            EXPECT_TRUE(room.contains(window->geometry()))
+                << window->x() << "," << window->y() << " " << window->width() << " x " << window->height()
+                << " in " << room.width() << " x " << room.height();
+            const QRect title(window->geometry().topLeft(), QSize(window->width(), window->fontMetrics().height()));
+            EXPECT_TRUE(TitleRowLeftFree(area, window) == QRegion(title))
+                << "a title covered, at " << window->x() << "," << window->y();
+            rows.insert(window->y());
+        }
+        EXPECT_EQ(rows.size(), charts.size()) << "each title in a row of its own";
+        EXPECT_EQ(area.activeSubWindow(), charts[1]);
+        EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), charts[1]) << "the active one in front";
+        EXPECT_EQ(*rows.rbegin(), charts[1]->y()) << "the active one at the last step";
     }
-    EXPECT_GE(places.size(), 2u) << "apart, not on each other";
-    EXPECT_EQ(area.activeSubWindow(), charts[1]);
-    EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), charts[1]) << "the active one in front";
 }
 
 } // namespace
