@@ -1,6 +1,8 @@
 // What the settings store costs: a read while the file is unchanged (the
 // running instance looks for a handed-over file every second), a single
-// write, and the batch that saves the ~40 settings at exit.
+// write, the batch that saves the ~40 settings at exit, and the first read
+// of a file with many values under one key, whose time per value has to stay
+// the same from 1,000 values to 100,000.
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/FileIO.h"
+#include "platform/RegistryText.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -74,5 +78,28 @@ void BM_SaveFortySettings(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveFortySettings)->Unit(benchmark::kMicrosecond);
+
+// A settings file of `count` values under one key, read afresh by a new
+// store as the program does at start; "per_value" is the time per value.
+void BM_FirstReadOfManyValues(benchmark::State& state)
+{
+    const auto count = state.range(0);
+    StoreFolder folder;
+    platform::RegistryTree tree;
+    for (std::int64_t i = 0; i < count; ++i)
+        tree.Write(kKey, "Value" + std::to_string(i), platform::RegValue("/home/user/Daten/" + std::to_string(i)));
+    if (!platform::WriteFileAtomic(folder.file(), platform::FormatRegistryText(tree))) {
+        state.SkipWithError("cannot write the settings file");
+        return;
+    }
+    for (auto _ : state) {
+        platform::SettingsStore store(folder.file());
+        benchmark::DoNotOptimize(store.Read(kKey, "Value0"));
+    }
+    state.counters["per_value"] = benchmark::Counter(static_cast<double>(count),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstReadOfManyValues)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -116,13 +116,16 @@ std::vector<StartupStep> frmMain::StartupTable()
     step("start language of a German system", [this] { SystemLanguage(); });
     step("INI file", [this] { ChkINI(files_.IniFile.toStdString(), options_, Strings()); });
     step("language files and start language", [this] {
-        const platform::IoResult written = languages_.SaveLang(mProgVer::ProgVer());
+        const Languages::Saved saved = languages_.SaveLang(mProgVer::ProgVer());
         languages_.ChkLang();
         languages_.LoadLang();
         SyncMenus();
         MeasureSideBar();  // the captions of the start language
-        if (!written)  // said in the start language
-            ReportWriteFailure(strMsg::LanguageFilesNotWritten, written.error);
+        // Said in the start language.
+        if (!saved.files)
+            ReportWriteFailure(strMsg::LanguageFilesNotWritten, saved.files.error);
+        if (!saved.version)
+            ReportWriteFailure(strMsg::SettingsNotSaved, saved.version.error);
     });
     step("user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
     step(".rez file association", [] {

@@ -250,9 +250,10 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
 
 IoResult AppendToFile(const std::string& path, std::string_view bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    std::string error;
+    const int fd = OpenOwnFile(path, O_WRONLY | O_CREAT | O_APPEND, 0666, "Cannot open", &error);
     if (fd < 0)
-        return IoResult::Failure(ErrnoText("Cannot open", path));
+        return IoResult::Failure(error);
     const bool written = WriteAll(fd, bytes);
     IoResult result = written ? IoResult{} : IoResult::Failure(ErrnoText("Cannot write", path));
     if (::close(fd) != 0 && result.ok)
@@ -272,24 +273,50 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
     return content;
 }
 
-int OpenRegularFile(const std::string& path, std::string* error)
+namespace {
+
+std::string NotRegularText(const std::string& path)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return "Not a regular file: \"" + path + "\"";
+}
+
+// Opens path with flags, refusing anything but a regular file. Without
+// O_NONBLOCK, opening a FIFO waits for the other side, for ever.
+int OpenRegular(const std::string& path, int flags, mode_t mode, const std::string& what, std::string* error)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
+        // A link (O_NOFOLLOW), a FIFO without a reader or a folder fails to
+        // open with an errno that does not say what stands there.
+        const int openError = errno;
+        struct stat there {};
+        const bool somethingElse = ::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode);
+        errno = openError;
         if (error)
-            *error = ErrnoText("Cannot open", path);
+            *error = somethingElse ? NotRegularText(path) : ErrnoText(what, path);
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (error)
-            *error = "Not a regular file: \"" + path + "\"";
+            *error = NotRegularText(path);
         ::close(fd);
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, std::string* error)
+{
+    return OpenRegular(path, O_RDONLY, 0, "Cannot open", error);
+}
+
+int OpenOwnFile(const std::string& path, int flags, mode_t mode, const std::string& what, std::string* error)
+{
+    return OpenRegular(path, flags | O_NOFOLLOW, mode, what, error);
 }
 
 std::optional<std::string> ReadAllFrom(int fd)

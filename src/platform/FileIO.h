@@ -80,7 +80,8 @@ const FileWriteCalls& SystemFileWriteCalls();
 // Writes go through calls from now on (nullptr: the system's again).
 void UseFileWriteCalls(const FileWriteCalls* calls);
 
-// Appends bytes to path (creating it), for append-only logs.
+// Appends bytes to path (creating it), for append-only logs. A symbolic link
+// or anything but a regular file at path is refused (OpenOwnFile).
 IoResult AppendToFile(const std::string& path, std::string_view bytes);
 
 // The whole content of a regular file; nullopt when it is missing or cannot be
@@ -91,6 +92,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
 // device; -1 for anything else or on failure (error says why when given).
 // The caller closes the descriptor.
 int OpenRegularFile(const std::string& path, std::string* error = nullptr);
+
+// Opens (or with O_CREAT in flags, makes) a file the program writes in a
+// folder others may write, such as a shared log folder: a symbolic link there
+// is never followed, and a FIFO, device or folder is refused without waiting,
+// so nothing is ever written outside the folder. -1 on failure, with error set
+// to "Not a regular file: ..." or "<what> ...: <errno text>"; the caller
+// closes the descriptor. flags: the access mode and O_CREAT, O_APPEND as
+// needed.
+int OpenOwnFile(const std::string& path, int flags, mode_t mode, const std::string& what, std::string* error);
 
 // Everything left to read from an open descriptor; nullopt on a read error
 // (errno says which).

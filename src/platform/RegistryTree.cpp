@@ -117,7 +117,7 @@ RegistryTree::Key* RegistryTree::MakeKey(std::string_view keyPath)
         upperPath = JoinPath(upperPath, text::ToUpper(name));
         auto found = keys_.find(upperPath);
         if (found == keys_.end()) {
-            found = keys_.emplace(upperPath, Key{JoinPath(key->path, name), {}}).first;
+            found = keys_.emplace(upperPath, Key{JoinPath(key->path, name), {}, {}}).first;
             ++revision_;
         }
         key = &found->second;
@@ -130,16 +130,17 @@ bool RegistryTree::HasKey(std::string_view keyPath) const
     return FindKey(keyPath) != nullptr;
 }
 
+const RegistryTree::Value* RegistryTree::FindValue(const Key& key, std::string_view valueName)
+{
+    const auto found = key.places.find(text::ToLower(valueName));
+    return found == key.places.end() ? nullptr : &key.values[found->second];
+}
+
 const StoredValue* RegistryTree::Find(std::string_view keyPath, std::string_view valueName) const
 {
     const Key* key = FindKey(keyPath);
-    if (!key)
-        return nullptr;
-    for (const Value& value : key->values) {
-        if (text::EqualsNoCase(value.name, valueName))
-            return &value.value;
-    }
-    return nullptr;
+    const Value* value = key ? FindValue(*key, valueName) : nullptr;
+    return value ? &value->value : nullptr;
 }
 
 std::vector<std::string> RegistryTree::SubKeys(std::string_view keyPath) const
@@ -177,17 +178,17 @@ bool RegistryTree::WriteStored(std::string_view keyPath, std::string_view valueN
     Key* key = MakeKey(keyPath);
     if (!key)
         return false;
-    for (Value& existing : key->values) {
-        if (!text::EqualsNoCase(existing.name, valueName))
-            continue;
-        if (existing.value != value) {
-            existing.value = std::move(value);
-            ++revision_;
-        }
+    const auto [place, added] = key->places.try_emplace(text::ToLower(valueName), key->values.size());
+    if (added) {
+        key->values.push_back(Value{std::string(valueName), std::move(value)});
+        ++revision_;
         return true;
     }
-    key->values.push_back(Value{std::string(valueName), std::move(value)});
-    ++revision_;
+    Value& existing = key->values[place->second];
+    if (existing.value != value) {
+        existing.value = std::move(value);
+        ++revision_;
+    }
     return true;
 }
 
@@ -196,10 +197,18 @@ void RegistryTree::Delete(std::string_view keyPath, std::string_view valueName)
     const auto found = keys_.find(text::ToUpper(keyPath));
     if (found == keys_.end())
         return;
-    auto& values = found->second.values;
-    const auto erased = std::erase_if(values, [&](const Value& v) { return text::EqualsNoCase(v.name, valueName); });
-    if (erased > 0)
-        ++revision_;
+    Key& key = found->second;
+    const auto place = key.places.find(text::ToLower(valueName));
+    if (place == key.places.end())
+        return;
+    const std::size_t erased = place->second;
+    key.places.erase(place);
+    key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(erased));
+    for (auto& [name, at] : key.places) {
+        if (at > erased)
+            --at;
+    }
+    ++revision_;
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     struct Key {
         std::string path;  // as first spelt
         std::vector<Value> values;  // in the order they were created
+        // Each value's place in values, by its lower-cased name: a lookup
+        // costs the same however many values the key holds.
+        std::unordered_map<std::string, std::size_t> places;
     };
     // Orders key paths so that every key is followed by its subkeys.
     struct PathOrder {
@@ -102,6 +106,7 @@ public:
 private:
     const Key* FindKey(std::string_view keyPath) const;
     Key* MakeKey(std::string_view keyPath);
+    static const Value* FindValue(const Key& key, std::string_view valueName);
 
     KeyMap keys_;
     std::uint64_t revision_ = 0;

@@ -52,9 +52,10 @@ public:
         if (!folder.empty())
             std::filesystem::create_directories(folder, ignored);
         const std::string lockPath = storePath + ".lock";
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        std::string error;
+        fd_ = OpenOwnFile(lockPath, O_RDWR | O_CREAT, 0600, "Cannot create the lock file", &error);
         if (fd_ < 0)
-            return IoResult::Failure(ErrnoText("Cannot create the lock file", lockPath));
+            return IoResult::Failure(error);
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR)
                 return IoResult::Failure(ErrnoText("Cannot lock", lockPath));

@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileIO.h"
+
 namespace shell {
+
+using platform::ErrnoText;
 
 namespace {
 
@@ -29,11 +32,6 @@ std::string ConfigFolder()
         base = (home.empty() ? std::string("/tmp") : home) + "/.config";
     }
     return base;
-}
-
-std::string ErrnoText(const std::string& what, const std::string& path)
-{
-    return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
 // mkdir -p with mode 0700 for the folders it creates.
@@ -80,11 +78,9 @@ InstanceLock::Outcome InstanceLock::TryAcquire(const std::string& path)
     const auto slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error_))
         return Outcome::Failed;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        error_ = ErrnoText("cannot open the lock file", path);
+    const int fd = platform::OpenOwnFile(path, O_RDWR | O_CREAT, 0600, "cannot open the lock file", &error_);
+    if (fd < 0)
         return Outcome::Failed;
-    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);

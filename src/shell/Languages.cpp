@@ -119,7 +119,7 @@ std::string Languages::LanguageFile(std::string_view name) const
     return exact;
 }
 
-platform::IoResult Languages::SaveLang(std::string_view progVersion)
+Languages::Saved Languages::SaveLang(std::string_view progVersion)
 {
     const std::string englishFile = progBase_ + std::string(kEnglish) + ".lng";
     const std::string germanFile = progBase_ + std::string(kGerman) + ".lng";
@@ -136,14 +136,14 @@ platform::IoResult Languages::SaveLang(std::string_view progVersion)
         }
     }
 
-    platform::IoResult result;
-    Note(result, platform::WriteFileAtomic(englishFile, Language::EnglishFileBytes()));
+    Saved saved;
+    Note(saved.files, platform::WriteFileAtomic(englishFile, Language::EnglishFileBytes()));
     InitShellResources();
     if (std::string error; !mResource::ResToFile("LANGUAGE", 407, germanFile, &error))
-        Note(result, platform::IoResult::Failure(error));
-    if (result.ok)
-        Note(result, settings_.Save(setting::Version, progVersion));
-    return result;
+        Note(saved.files, platform::IoResult::Failure(error));
+    if (saved.files.ok)
+        saved.version = settings_.Save(setting::Version, progVersion);
+    return saved;
 }
 
 void Languages::ChkLang()

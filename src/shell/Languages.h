@@ -49,7 +49,12 @@ public:
     // the settings value "Version" differs from progVersion. Each is written
     // whole or not at all; "Version" is stored only after both were
     // written. Files of the older naming ("<base>lng.English") go.
-    platform::IoResult SaveLang(std::string_view progVersion);
+    struct Saved {
+        platform::IoResult files;    // the language files
+        platform::IoResult version;  // the settings value "Version"
+        explicit operator bool() const { return files.ok && version.ok; }
+    };
+    Saved SaveLang(std::string_view progVersion);
 
     // Lists the language files, sorted by name, in the hidden slots 2 to 16
     // of the language menu and shows its separator; files past the 15th are

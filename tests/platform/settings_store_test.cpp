@@ -259,6 +259,27 @@ TEST_F(Registry, NamesMatchWithoutRegardToCase)
     EXPECT_NE(FileText().find("[HKEY_CURRENT_USER\\Software\\Äpfel]\n\"Sorte\"=\"Elstar\"\n\n"), std::string::npos);
 }
 
+// Values are found by name however many a key holds; one taken out of the
+// middle leaves the others found, in their order and spelling.
+TEST(RegistryValues, AValueRemovedFromTheMiddleLeavesTheOthersFoundInOrder)
+{
+    RegistryTree tree;
+    for (const char* name : {"Erste", "Zweite", "Dritte", "Vierte"})
+        ASSERT_TRUE(tree.Write("K", name, RegValue(std::string(name))));
+    tree.Delete("k", "ZWEITE");
+    ASSERT_TRUE(tree.Write("K", "dritte", RegValue(3)));
+    ASSERT_TRUE(tree.Write("K", "Fünfte", RegValue(5)));
+    EXPECT_EQ(tree.Find("K", "zweite"), nullptr);
+    ASSERT_NE(tree.Find("K", "VIERTE"), nullptr);
+    EXPECT_EQ(tree.Find("K", "VIERTE")->data, RegValue(std::string("Vierte")));
+    EXPECT_EQ(tree.Find("K", "FÜNFTE")->data, RegValue(5));
+    Names names;
+    for (const RegistryTree::Value& value : tree.keys().at("K").values)
+        names.push_back(value.name);
+    EXPECT_EQ(names, (Names{"Erste", "Dritte", "Vierte", "Fünfte"}));
+    EXPECT_EQ(tree.keys().at("K").values[1].value.data, RegValue(3));
+}
+
 TEST_F(Registry, CreatesAndListsKeys)
 {
     EXPECT_TRUE(mRegistry2::RegCreateKey2("HKCU\\Software\\Tree\\b\\deep"));

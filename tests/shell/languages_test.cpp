@@ -214,9 +214,9 @@ TEST_F(LanguageTest, StoresTheVersionOnlyAfterBothFilesWereWritten)
     // The program folder lies under a regular file: nothing can be written.
     WriteFileBytes(dir.path() / "blocked", "a file");
     Languages blocked(options, settings, lists, dir.file("blocked/varomet."));
-    const platform::IoResult result = blocked.SaveLang(kVersion);
-    EXPECT_FALSE(result);
-    EXPECT_FALSE(result.error.empty());
+    const Languages::Saved result = blocked.SaveLang(kVersion);
+    EXPECT_FALSE(result.files);
+    EXPECT_FALSE(result.files.error.empty());
     EXPECT_FALSE(settings.Find("Version"));
 }
 

@@ -3,8 +3,9 @@
 // data folder, a device folder in it and the program's folders, an update's
 // program file beside the executable) is gone after the next start; what a
 // running instance holds stays. A language file the start cannot write is
-// said, with the file and why; a damaged settings file is said in the
-// language of the start.
+// said, with the file and why, and a setting it cannot write under the
+// settings' own heading; a damaged settings file is said in the language of
+// the start.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,24 @@ TEST(StartUp, SaysWhenItCannotWriteTheLanguageFiles)
     EXPECT_TRUE(said->text.contains(QString::fromStdString(english))) << said->text.toStdString();
     EXPECT_TRUE(said->text.contains(QStringLiteral("Is a directory"))) << said->text.toStdString();
     EXPECT_EQ(said->style & platform::MsgStyle::Critical, platform::MsgStyle::Critical);
+}
+
+// The language files are written, but the settings' lock cannot be made:
+// the version that goes with the files is a setting not saved, and said so.
+TEST(StartUp, SaysASettingsWriteThatFailsUnderTheSettingsOwnHeading)
+{
+    frametest::Frame frame;
+    const std::string lock = frame.dir.file("registry.lock");
+    fs::create_directories(lock);
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    const auto& questions = frame.ui.Questions();
+    ASSERT_FALSE(questions.empty());
+    for (const auto& question : questions) {
+        EXPECT_TRUE(question.text.startsWith(QStringLiteral("The settings could not be saved")))
+            << question.text.toStdString();
+        EXPECT_TRUE(question.text.contains(QString::fromStdString("\"" + lock + "\"")))
+            << question.text.toStdString();
+    }
 }
 
 // A settings file with a key line cut before its "]": the values above it

@@ -101,6 +101,19 @@ platform::IoResult IssuanceRegister::MakeFolder(const std::string& folder) const
     return platform::IoResult::Failure(platform::ErrnoText("Cannot create the issuance folder", folder));
 }
 
+// The marker's folder lies in the shared folder too: a link planted in its
+// place would have the marker made and removed elsewhere.
+platform::IoResult IssuanceRegister::MakeMarkerFolder() const
+{
+    const std::string markers = folder_ + kMarkerFolder;
+    if (platform::IoResult made = MakeFolder(markers); !made)
+        return made;
+    struct stat info {};
+    if (::lstat(markers.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return platform::IoResult::Failure("Not a folder: \"" + markers + "\"");
+    return {};
+}
+
 platform::IoResult IssuanceRegister::WriteIssue(std::string_view deviceIdLabel, std::string_view deviceId,
                                                 const IssuanceData& data, int interval, int mode) const
 {
@@ -154,7 +167,7 @@ std::optional<IssuanceData> IssuanceRegister::LastIssue() const
 
 platform::IoResult IssuanceRegister::MarkIssued(std::string_view user, std::string_view issueDate) const
 {
-    if (platform::IoResult made = MakeFolder(folder_ + kMarkerFolder); !made)
+    if (platform::IoResult made = MakeMarkerFolder(); !made)
         return made;
     return platform::AppendToFile(MarkerFile(),
                   RegisterLine(IssuanceCaption::Issuer, user) + RegisterLine(IssuanceCaption::IssueDate, issueDate));
@@ -169,7 +182,7 @@ platform::IoResult IssuanceRegister::RecordEnd(std::string_view stoppedBy, std::
         return made;
     if (OptedOut())
         return {};
-    if (platform::IoResult made = MakeFolder(folder_ + kMarkerFolder); !made)
+    if (platform::IoResult made = MakeMarkerFolder(); !made)
         return made;
     if (!FileExists(MarkerFile()))
         return {};

@@ -79,6 +79,7 @@ public:
 
 private:
     platform::IoResult MakeFolder(const std::string& folder) const;
+    platform::IoResult MakeMarkerFolder() const;
     platform::IoResult RecordEnd(std::string_view stoppedBy, std::string_view dateLabel, vb::OleDate now) const;
 
     bool enabled_ = false;
