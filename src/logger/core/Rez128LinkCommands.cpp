@@ -134,8 +134,9 @@ void Rez128Link::StopREZ()
 
 DownloadOutcome Rez128Link::DownloadREZ(bool tellFailure)
 {
+    // Pulled out since the command was posted: nothing read, nothing lost.
     if (!present_)
-        return DownloadOutcome::NotSaved;
+        return DownloadOutcome::LoggerGone;
     const LoggerState before = context_.State();
     connectedLogger_ = before;
     context_.Log(ActionLog::kDownload);
