@@ -308,10 +308,13 @@ void ReadoutScheduler::CheckRestart()
 // that never reached it is sent again, readings not yet saved are
 // downloaded, and a logger read out is started (at once when its target
 // has passed). Until the next read-out's time, after which the logger is
-// left as it is: it was told when it went.
+// left as it is: it was told when it went. That time is never this
+// read-out's own target, also when the date was computed anew meanwhile
+// (another hour chosen, or the language changed).
 void ReadoutScheduler::CheckInterrupted()
 {
-    if (SecondsSince(Target()) >= -kLeadSeconds) {
+    const vb::OleDate next = std::max(Target(), NextReadoutDate(PeriodOf(menus_), HourOf(menus_), *keptTarget_));
+    if (SecondsSince(next) >= -kLeadSeconds) {
         EndReadout();
         CheckWaiting();
         return;

@@ -361,13 +361,16 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
 
 // A logger that is not back before the next read-out's time is left as it
 // is (the person was told when it went), and so is another REZ 128 plugged
-// in meanwhile, until the next read-out takes it as usual.
+// in meanwhile, until the next read-out takes it as usual; a date computed
+// anew meanwhile does not make the lost read-out's own target the next.
 TEST_F(SchedulerTest, ALoggerNotBackBeforeTheNextReadoutIsLeftAsItIs)
 {
     scheduler.SetTimerNext();
     RunUntil(At(2024, 7, 1, 11, 59, 56));
     logger.connected = false;
     logger.FinishDownload(DownloadOutcome::LoggerGone);
+    RunUntil(At(2024, 7, 1, 11, 59, 57));
+    scheduler.SetTimerNext();  // the language is changed: today's 12:00 is ahead again
     RunUntil(At(2024, 7, 1, 12, 1));
     logger.serial = "SIM12802";
     logger.connected = true;
