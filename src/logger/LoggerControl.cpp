@@ -132,7 +132,8 @@ void LoggerControl::ChkREZ()
 void LoggerControl::DetectionPass()
 {
     const bool due = shown_.kind == LoggerKind::Rez128 && shown_.present && shown_.autoReadPending;
-    if (const std::optional<AutoReadRequest> request = due ? rez128_->AutoRead() : std::nullopt) {
+    if (std::optional<AutoReadRequest> request = due ? rez128_->AutoRead() : std::nullopt) {
+        request->leaveToScheduler = scheduler_.ReadoutUnderWay();
         if (session_.ReadAuto(CommandOptions(), *request))
             CommandStarted();
         return;

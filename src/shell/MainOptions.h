@@ -134,11 +134,11 @@ struct MainOptions {
 // interval in minutes (1 or 5) and the mode (2 temperature, 3 with
 // humidity); 0 where nothing is chosen.
 int Rez128IntervalChoice(const MainOptions& options);
+int Rez128ModeChoice(const MainOptions& options);
 
 // "Timer enabled" is on: ticked, or its tick hidden while no REZ 128 is
 // connected. The read-out schedule runs and is stored by this.
 bool TimerOn(const MainOptions& options);
-int Rez128ModeChoice(const MainOptions& options);
 
 // `SetTempMnu`: ticks the mnuMin item whose caption's number is min and the
 // mnuMax item whose caption's number is max (the others unticked; a value

@@ -232,6 +232,7 @@ bool ReadoutScheduler::BeginReadout(vb::OleDate target)
         return false;
     keptTarget_ = target;
     serial_ = logger_->Serial();
+    logger_->SetReadoutUnderWay(true);
     ++readout_;
     phase_ = Phase::Stopping;
     stopPosted_ = clock_.Monotonic();
@@ -356,6 +357,8 @@ void ReadoutScheduler::EndReadout()
     phase_ = Phase::Waiting;
     keptTarget_.reset();
     lossTold_ = false;
+    if (logger_)
+        logger_->SetReadoutUnderWay(false);
 }
 
 void ReadoutScheduler::ReadoutFailed(strMsg::Item why)

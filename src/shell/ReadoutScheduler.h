@@ -77,6 +77,9 @@ public:
     // Notes in the action log of the REZ 128 last stopped that the read-out
     // lost it before it could be started again.
     virtual void LogReadoutLost() = 0;
+    // A read-out is under way from its stop until its end (started again,
+    // failed, or given up): the logger is the scheduler's meanwhile.
+    virtual void SetReadoutUnderWay(bool underWay) = 0;
 };
 
 // What the scheduler tells the window.

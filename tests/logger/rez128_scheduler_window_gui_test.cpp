@@ -395,11 +395,17 @@ TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
         std::optional<Item> told;
         std::size_t readings = 23;  // held at the stop: every 5 minutes from 10:05 to 11:55
         vb::OleDate startAt = At(7, 11, 59, 50);
+        // "Automatically download and save data" and "Start automatically
+        // after download" ticked when it goes: its return is a new
+        // connection, which the read-out being finished keeps to itself.
+        bool automatic = false;
     };
     const vb::OleDate target = At(7, 12, 0, 0);
     const Drop drops[] = {
         {"before the stop", Moment::At, At(7, 11, 59, 51), 2, std::nullopt},
         {"right after the stop", Moment::AfterTheStop, 0, 2, Item::SchedulerPulledOut},
+        {"right after the stop, read out automatically on connection", Moment::AfterTheStop, 0, 2,
+         Item::SchedulerPulledOut, 23, At(7, 11, 59, 50), true},
         {"during the download", Moment::AtTheDownload, 0, 2, Item::SchedulerPulledOut},
         {"after the save, before the hour", Moment::AfterTheSave, 0, 2, Item::SchedulerNotRestarted},
         {"after the start", Moment::AfterTheStart, 0, 2, std::nullopt},
@@ -430,6 +436,8 @@ TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
             if (!pulled && pullNow()) {
                 run.model->Unplug();
                 pulled = run.clock.Now();
+                for (int automatic : {11, 12})
+                    run.window->Options().menus.SetChecked(shell::menu::mnLogger, automatic, drop.automatic);
             } else if (pulled && !back && run.clock.Now() >= *pulled + drop.away * kSecond) {
                 run.model->Plug();
                 back = run.clock.Now();

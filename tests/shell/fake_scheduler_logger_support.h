@@ -52,6 +52,7 @@ public:
         return true;
     }
     void LogReadoutLost() override { ++lostLogged; }
+    void SetReadoutUnderWay(bool now) override { underWay = now; }
     // The download ends; saved says whether its files were written.
     void FinishDownload(bool saved)
     {
@@ -69,6 +70,7 @@ public:
     bool stopShows = true;  // the status shows the stop at once
     std::string serial = "SIM12801";
     int lostLogged = 0;  // action-log lines of a read-out that lost its logger
+    bool underWay = false;  // as the scheduler last said
     std::vector<std::string> log;  // "<what> <time>"
 
 private:

@@ -354,6 +354,7 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
         EXPECT_TRUE(fresh.recording);
         EXPECT_EQ(told, std::vector<strMsg::Item>{c.told});
         EXPECT_EQ(fresh.lostLogged, c.lost);
+        EXPECT_FALSE(fresh.underWay);
         EXPECT_EQ(Stored(), "2024-07-02");
         EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
     }

@@ -203,6 +203,10 @@ void Rez128Link::ReadAuto(const AutoReadRequest& request)
     ChkREZ128();
     if (!present_ || !context_.State().autoReadPending)
         return;
+    if (request.leaveToScheduler) {
+        context_.Update([](LoggerState& state) { state.autoReadPending = false; });
+        return;
+    }
     if (context_.State().recording) {
         if (!request.mayStop) {
             // The read-out scheduler is on: the logger is its to stop.
