@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/Rez128Control.h"
@@ -131,7 +132,8 @@ void LoggerControl::ChkREZ()
 void LoggerControl::DetectionPass()
 {
     const bool due = shown_.kind == LoggerKind::Rez128 && shown_.present && shown_.autoReadPending;
-    if (const std::optional<AutoReadRequest> request = due ? rez128_->AutoRead() : std::nullopt) {
+    if (std::optional<AutoReadRequest> request = due ? rez128_->AutoRead() : std::nullopt) {
+        request->leaveToScheduler = scheduler_.ReadoutUnderWay();
         if (session_.ReadAuto(CommandOptions(), *request))
             CommandStarted();
         return;
@@ -355,9 +357,10 @@ void LoggerControl::ShowOptions()
 
 // The read-out scheduler and the automatic read-out serve a connected
 // REZ 128 only; the REZ 500's clock can be sent while it is connected. The
-// tick of "Timer enabled" is kept between runs: it goes only when a
+// tick of "Timer enabled" is kept between runs: it is hidden only when a
 // detection pass has ended without a REZ 128 (not while the first one is
-// still looking).
+// still looking), and the schedule stays on meanwhile, so that a logger
+// moved or a cable loose for a moment does not switch it off for good.
 void LoggerControl::ShowMenus(const LoggerState& state)
 {
     MenuModel& menus = host_.Options().menus;
@@ -369,10 +372,15 @@ void LoggerControl::ShowMenus(const LoggerState& state)
         }
     };
     const bool rez128 = state.kind == LoggerKind::Rez128 && state.connected;
-    if (rez128)
+    bool& tick = menus.Item(menu::mnTimer, 0).checked;
+    bool& hidden = host_.Options().timerTickHidden;
+    if (rez128) {
         set(menus.Item(menu::mnLogger, 41).enabled, false);
-    else if (state.passes > 0)
-        set(menus.Item(menu::mnTimer, 0).checked, false);
+        set(tick, tick || std::exchange(hidden, false));
+    } else if (state.passes > 0 && tick) {
+        hidden = true;
+        set(tick, false);
+    }
     set(menus.Item(menu::mnuTimer).visible, rez128);
     set(menus.Item(menu::mnTimer, 0).enabled, rez128);
     set(menus.Item(menu::mnLogger, 11).enabled, rez128);

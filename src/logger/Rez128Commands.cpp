@@ -88,7 +88,7 @@ void Rez128Control::cbStart_Click()
 
 void Rez128Control::cbStop_Click()
 {
-    if (host_.Options().menus.Checked(menu::mnTimer, 0)) {
+    if (shell::TimerOn(host_.Options())) {
         Tell(Rez128Notice::TimerEnabled);
         return;
     }
@@ -154,7 +154,7 @@ std::optional<AutoReadRequest> Rez128Control::AutoRead() const
         return std::nullopt;
     AutoReadRequest request;
     // While the read-out scheduler is on, the Stop button refuses.
-    request.mayStop = !menus.Checked(menu::mnTimer, 0);
+    request.mayStop = !shell::TimerOn(host_.Options());
     request.restart = menus.Checked(menu::mnLogger, 12);
     request.start = StartRequest();
     return request;

@@ -1,7 +1,11 @@
 #include "logger/SessionSchedulerLogger.h"
 
+#include <cstdio>
+
 #include "logger/LoggerControl.h"
 #include "logger/Rez128Control.h"
+#include "logger/core/ActionLog.h"
+#include "shell/MainHost.h"
 
 namespace logger {
 
@@ -22,6 +26,11 @@ bool SessionSchedulerLogger::Rez128Connected() const
     return shown.kind == LoggerKind::Rez128 && shown.connected;
 }
 
+std::string SessionSchedulerLogger::Serial() const
+{
+    return Rez128Connected() ? control_.Shown().serial : std::string();
+}
+
 bool SessionSchedulerLogger::Recording() const
 {
     return Rez128Connected() && control_.Shown().recording;
@@ -34,7 +43,11 @@ bool SessionSchedulerLogger::Busy() const
 
 bool SessionSchedulerLogger::PostStop()
 {
-    return Rez128Connected() && control_.Rez128().PostStop();
+    if (!Rez128Connected() || !control_.Rez128().PostStop())
+        return false;
+    stoppedSerial_ = control_.Shown().serial;
+    stoppedDeviceId_ = control_.Shown().deviceId;
+    return true;
 }
 
 bool SessionSchedulerLogger::PostDownload(std::function<void(shell::DownloadOutcome outcome)> done)
@@ -45,6 +58,17 @@ bool SessionSchedulerLogger::PostDownload(std::function<void(shell::DownloadOutc
 bool SessionSchedulerLogger::PostStart()
 {
     return Rez128Connected() && control_.Rez128().PostStart(/*byScheduler=*/true);
+}
+
+// A log that cannot be written stops nothing; the reason goes to stderr.
+void SessionSchedulerLogger::LogReadoutLost()
+{
+    const ActionLog::EntryFacts facts{ActionLog::kTimerLost, LoggerTypeName(LoggerKind::Rez128), stoppedSerial_,
+                                      stoppedDeviceId_};
+    const platform::IoResult written = ActionLog::Write(control_.CommandOptions().logPath, facts,
+                                                        control_.Host().Time().clock->Now(), control_.Region());
+    if (!written)
+        std::fprintf(stderr, "varomet: the action log was not written: %s\n", written.error.c_str());
 }
 
 } // namespace logger

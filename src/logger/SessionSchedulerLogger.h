@@ -17,14 +17,21 @@ public:
     bool Detected() const override;
     bool RecordingWhenDetected() const override;
     bool Rez128Connected() const override;
+    std::string Serial() const override;
     bool Recording() const override;
     bool Busy() const override;
     bool PostStop() override;
     bool PostDownload(std::function<void(shell::DownloadOutcome outcome)> done) override;
     bool PostStart() override;
+    void LogReadoutLost() override;
+    void SetReadoutUnderWay(bool underWay) override { underWay_ = underWay; }
+    bool ReadoutUnderWay() const { return underWay_; }
 
 private:
     LoggerControl& control_;
+    // The REZ 128 last stopped, as the action log names it.
+    std::string stoppedSerial_, stoppedDeviceId_;
+    bool underWay_ = false;
 };
 
 } // namespace logger

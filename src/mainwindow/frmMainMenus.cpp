@@ -377,7 +377,8 @@ void frmMain::mnTimer_Click(int index)
         }
         scheduler_->SetTimerNext();
     } else if (index == 0) {
-        const bool ticked = !menus.Checked(mnTimer, 0);
+        const bool ticked = !TimerOn(options_);
+        options_.timerTickHidden = false;
         menus.SetChecked(mnTimer, 0, ticked);
         SyncMenus();
         if (!ticked)

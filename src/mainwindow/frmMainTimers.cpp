@@ -71,6 +71,7 @@ void frmMain::CreateScheduler()
 {
     SchedulerWindow window;
     window.StartupDone = [this] { return startupDone_; };
+    window.TickHidden = [this] { return options_.timerTickHidden; };
     window.ShowNext = [this](vb::OleDate next) {
         const QAction* enabled = MenuAction(mnTimer, 0);
         const std::string caption = enabled ? enabled->text().toStdString() : options_.menus.Item(mnTimer, 0).caption;
@@ -179,6 +180,9 @@ void frmMain::Timer2_Timer()
         scheduler_->ChkTimer();
     } else {
         logger_->ShowTimerBlink(std::nullopt);
+        // No REZ 128 is connected: the schedule runs on unseen.
+        if (options_.timerTickHidden)
+            scheduler_->ChkTimer();
     }
 }
 

@@ -240,7 +240,7 @@ void Languages::Apply(const LangTable& table)
 void Languages::SetLabels()
 {
     texts_ = CacheMainTexts(lists_);
-    if (setTimerNext_ && options_.menus.Checked(menu::mnTimer, 0))
+    if (setTimerNext_ && TimerOn(options_))
         setTimerNext_();
 }
 

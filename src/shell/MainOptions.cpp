@@ -91,6 +91,11 @@ void SetTempMnu(MainOptions& options, std::int16_t min, std::int16_t max)
     options.PublicVar.YMax = max;
 }
 
+bool TimerOn(const MainOptions& options)
+{
+    return options.menus.Checked(menu::mnTimer, 0) || options.timerTickHidden;
+}
+
 int Rez128IntervalChoice(const MainOptions& options)
 {
     return options.interval128 == 1 || options.interval128 == 5 ? options.interval128 : 0;

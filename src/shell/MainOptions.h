@@ -116,6 +116,9 @@ struct MainOptions {
     bool frameControlVisible = true;  // FrameControl (REZ 128)
     bool frameControl5Visible = false;  // FrameControl5 (REZ 500)
     bool QBshown = true;               // the logger side bar is unfolded
+    // "Timer enabled" (mnTimer 0) is on, its tick only hidden while no
+    // REZ 128 is connected; the tick comes back with the next one.
+    bool timerTickHidden = false;
 
     // The mnRes captions without blanks ("1280*720"), by item index.
     std::array<std::string, 16> ImageSizes;
@@ -132,6 +135,10 @@ struct MainOptions {
 // humidity); 0 where nothing is chosen.
 int Rez128IntervalChoice(const MainOptions& options);
 int Rez128ModeChoice(const MainOptions& options);
+
+// "Timer enabled" is on: ticked, or its tick hidden while no REZ 128 is
+// connected. The read-out schedule runs and is stored by this.
+bool TimerOn(const MainOptions& options);
 
 // `SetTempMnu`: ticks the mnuMin item whose caption's number is min and the
 // mnuMax item whose caption's number is max (the others unticked; a value

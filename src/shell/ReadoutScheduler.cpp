@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "shell/ControlTexts.h"
 #include "shell/MainOptions.h"
@@ -113,7 +114,8 @@ ReadoutScheduler::~ReadoutScheduler() = default;
 
 bool ReadoutScheduler::Enabled() const
 {
-    return menus_.Checked(mnTimer, 0) && window_.StartupDone && window_.StartupDone();
+    const bool on = menus_.Checked(mnTimer, 0) || (window_.TickHidden && window_.TickHidden());
+    return on && window_.StartupDone && window_.StartupDone();
 }
 
 vb::OleDate ReadoutScheduler::Target() const
@@ -134,13 +136,27 @@ void ReadoutScheduler::ChkTimer()
     if (second == lastCheck_)
         return;
     lastCheck_ = second;
-    const FlagScope checking(inCheck_);
-    switch (phase_) {
-    case Phase::Waiting: CheckWaiting(); break;
-    case Phase::Stopping: CheckStopping(); break;
-    case Phase::Downloading: break;  // its result comes by itself
-    case Phase::RestartPending: CheckRestart(); break;
+    {
+        const FlagScope checking(inCheck_);
+        switch (phase_) {
+        case Phase::Waiting: CheckWaiting(); break;
+        case Phase::Stopping: CheckStopping(); break;
+        case Phase::Downloading: break;  // its result comes by itself
+        case Phase::RestartPending: CheckRestart(); break;
+        case Phase::Interrupted: CheckInterrupted(); break;
+        }
     }
+    // A message box lets events run: the scheduler goes on meanwhile.
+    if (const std::optional<strMsg::Item> message = std::exchange(toTell_, std::nullopt))
+        Tell(*message);
+}
+
+void ReadoutScheduler::Tell(strMsg::Item message)
+{
+    if (inCheck_)
+        toTell_ = message;
+    else if (window_.Tell)
+        window_.Tell(message);
 }
 
 void ReadoutScheduler::SetTimerNext()
@@ -161,6 +177,7 @@ void ReadoutScheduler::ArmCatchUp()
 void ReadoutScheduler::StoreNext(vb::OleDate next)
 {
     timerDate_ = vb::DatePart(next);
+    late_ = false;
     // The date in memory holds even when the settings cannot take it, so
     // that a failed write never makes the logger be read out again.
     if (const platform::IoResult saved = settings_.SaveTimerDate(timerDate_); !saved)
@@ -177,11 +194,15 @@ void ReadoutScheduler::CheckWaiting()
         CheckCatchUp();
         return;
     }
-    if (SecondsSince(Target()) < -kLeadSeconds)
+    const std::int64_t since = SecondsSince(Target());
+    if (since < -kLeadSeconds)
         return;
+    const bool connected = logger_ && logger_->Rez128Connected();
+    if (since >= 0 && !connected)
+        late_ = true;
     // No recording REZ 128, or one that is busy: the test repeats every
     // second while the target has passed.
-    if (logger_ && logger_->Rez128Connected() && logger_->Recording() && !logger_->Busy())
+    if (connected && logger_->Recording() && !logger_->Busy())
         BeginReadout(Target());
 }
 
@@ -210,16 +231,23 @@ bool ReadoutScheduler::BeginReadout(vb::OleDate target)
     if (!logger_->PostStop())
         return false;
     keptTarget_ = target;
+    serial_ = logger_->Serial();
+    logger_->SetReadoutUnderWay(true);
     ++readout_;
     phase_ = Phase::Stopping;
     stopPosted_ = clock_.Monotonic();
     return true;
 }
 
+bool ReadoutScheduler::SameLogger() const
+{
+    return logger_ && logger_->Rez128Connected() && logger_->Serial() == serial_;
+}
+
 void ReadoutScheduler::CheckStopping()
 {
-    if (!logger_ || !logger_->Rez128Connected()) {
-        ReadoutFailed(strMsg::SchedulerPulledOut);
+    if (!SameLogger()) {
+        Interrupt(/*saved=*/false);
         return;
     }
     const bool confirmed = !logger_->Busy() && !logger_->Recording();
@@ -253,30 +281,84 @@ void ReadoutScheduler::DownloadDone(std::uint64_t readout, DownloadOutcome outco
     switch (outcome) {
     case DownloadOutcome::Saved:
     case DownloadOutcome::NothingToSave: phase_ = Phase::RestartPending; break;
-    case DownloadOutcome::LoggerGone: ReadoutFailed(strMsg::SchedulerPulledOut); break;
+    case DownloadOutcome::LoggerGone: Interrupt(/*saved=*/false); break;
     case DownloadOutcome::NotSaved: ReadoutFailed(strMsg::SchedulerNotSaved); break;
     }
 }
 
 void ReadoutScheduler::CheckRestart()
 {
-    if (SecondsSince(*keptTarget_) < 0)
-        return;
-    std::optional<strMsg::Item> problem;
-    if (!logger_ || !logger_->Rez128Connected()) {
-        problem = strMsg::SchedulerNotRestarted;
-    } else if (logger_->Busy()) {
-        return;
-    } else if (!logger_->Recording() && !logger_->PostStart()) {
+    if (!SameLogger()) {
+        Interrupt(/*saved=*/true);
         return;
     }
+    if (SecondsSince(*keptTarget_) < 0 || logger_->Busy())
+        return;
     // A logger that records again was started by hand meanwhile: starting
     // it once more would erase what it has recorded since.
+    if (!logger_->Recording() && !logger_->PostStart())
+        return;
+    const bool late = late_;
+    EndReadout();
+    SetTimerNext();
+    if (late)
+        Tell(strMsg::SchedulerLate);
+}
+
+// The read-out goes on where it stopped once its logger is back: a stop
+// that never reached it is sent again, readings not yet saved are
+// downloaded, and a logger read out is started (at once when its target
+// has passed). Until the next read-out's time, after which the logger is
+// left as it is: it was told when it went. That time is never this
+// read-out's own target, also when the date was computed anew meanwhile
+// (another hour chosen, or the language changed).
+void ReadoutScheduler::CheckInterrupted()
+{
+    const vb::OleDate next = std::max(Target(), NextReadoutDate(PeriodOf(menus_), HourOf(menus_), *keptTarget_));
+    if (SecondsSince(next) >= -kLeadSeconds) {
+        EndReadout();
+        CheckWaiting();
+        return;
+    }
+    if (!SameLogger() || logger_->Busy())
+        return;
+    if (savedBeforeLoss_) {
+        phase_ = Phase::RestartPending;
+        CheckRestart();
+    } else if (logger_->Recording()) {
+        BeginReadout(*keptTarget_);
+    } else {
+        ++readout_;
+        phase_ = Phase::Stopping;
+        PostDownload();
+    }
+}
+
+// The date moves on at once, so that a program ended meanwhile does not
+// take the stopped logger for a read-out it missed. The side bar may still
+// show a logger that has just gone: a resumed command then finds it gone
+// too, which is not told a second time.
+void ReadoutScheduler::Interrupt(bool saved)
+{
+    savedBeforeLoss_ = saved;
+    const bool late = late_;
+    StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), std::max(clock_.Now(), *keptTarget_)));
+    late_ = late;
+    phase_ = Phase::Interrupted;
+    if (std::exchange(lossTold_, true))
+        return;
+    if (logger_)
+        logger_->LogReadoutLost();
+    Tell(saved ? strMsg::SchedulerNotRestarted : strMsg::SchedulerPulledOut);
+}
+
+void ReadoutScheduler::EndReadout()
+{
     phase_ = Phase::Waiting;
     keptTarget_.reset();
-    SetTimerNext();
-    if (problem && window_.Tell)
-        window_.Tell(*problem);
+    lossTold_ = false;
+    if (logger_)
+        logger_->SetReadoutUnderWay(false);
 }
 
 void ReadoutScheduler::ReadoutFailed(strMsg::Item why)
@@ -284,11 +366,9 @@ void ReadoutScheduler::ReadoutFailed(strMsg::Item why)
     // The next read-out is the one after the target of this one, not this
     // one again: the logger has not been restarted.
     const vb::OleDate after = std::max(clock_.Now(), keptTarget_.value_or(0.0));
-    phase_ = Phase::Waiting;
-    keptTarget_.reset();
+    EndReadout();
     StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), after));
-    if (window_.Tell)
-        window_.Tell(why);
+    Tell(why);
 }
 
 } // namespace shell

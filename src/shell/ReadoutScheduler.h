@@ -57,6 +57,8 @@ public:
     virtual bool RecordingWhenDetected() const = 0;
     // A REZ 128 is connected and its status has been read.
     virtual bool Rez128Connected() const = 0;
+    // The serial number of the connected REZ 128 (empty when none is).
+    virtual std::string Serial() const = 0;
     // The connected REZ 128 records (its Stop button would be enabled).
     virtual bool Recording() const = 0;
     // A command runs or waits on the logger; no other can be posted now. (A
@@ -72,15 +74,25 @@ public:
     virtual bool PostDownload(std::function<void(DownloadOutcome outcome)> done) = 0;
     // Starts recording without asking the person first.
     virtual bool PostStart() = 0;
+    // Notes in the action log of the REZ 128 last stopped that the read-out
+    // lost it before it could be started again.
+    virtual void LogReadoutLost() = 0;
+    // A read-out is under way from its stop until its end (started again,
+    // failed, or given up): the logger is the scheduler's meanwhile.
+    virtual void SetReadoutUnderWay(bool underWay) = 0;
 };
 
 // What the scheduler tells the window.
 struct SchedulerWindow {
     std::function<bool()> StartupDone;
+    // "Timer enabled" is on while its tick is hidden (no REZ 128 is
+    // connected): the schedule stays armed. Null: only the tick counts.
+    std::function<bool()> TickHidden;
     // A new next read-out date (the clock face's tool tip).
     std::function<void(vb::OleDate next)> ShowNext;
-    // A read-out that could not end as planned; the person must know (the
-    // message's item).
+    // A read-out that could not end as planned, or was made late; the
+    // person must know (the message's item). Never told from inside a
+    // scheduler test, so that the scheduler runs on while it is shown.
     std::function<void(strMsg::Item message)> Tell;
 };
 
@@ -91,6 +103,7 @@ public:
         Stopping,        // stop posted, waiting for the logger to confirm it
         Downloading,     // download posted, waiting for its result
         RestartPending,  // read out (saved, or nothing to save), the restart waits for the target
+        Interrupted,     // the logger went before it was started again; the read-out waits for it
     };
 
     ReadoutScheduler(const MenuModel& menus, ShellSettings& settings, const platform::Clock& clock,
@@ -103,7 +116,14 @@ public:
     void SetLogger(SchedulerLogger* logger) { logger_ = logger; }
 
     // One scheduler test: at most once per second, and only while "Timer
-    // enabled" is ticked after start-up (unticking freezes the phase).
+    // enabled" is on after start-up (unticking freezes the phase).
+    //
+    // A read-out that loses its logger between the stop and the start is
+    // told once and finished when a REZ 128 of the same serial number is
+    // connected again before the next read-out's time: what was not saved
+    // is downloaded and saved, and the logger is started. A read-out whose
+    // time passes with no REZ 128 connected is made once one is, and the
+    // person is told that it was late.
     void ChkTimer();
     // Computes and stores the next read-out date, then tests once. A read-out
     // under way keeps the target it was started for.
@@ -136,7 +156,12 @@ private:
     void CheckCatchUp();
     void CheckStopping();
     void CheckRestart();
+    void CheckInterrupted();
+    bool SameLogger() const;
     bool BeginReadout(vb::OleDate target);
+    void Interrupt(bool saved);
+    void EndReadout();
+    void Tell(strMsg::Item message);
     void PostDownload();
     void DownloadDone(std::uint64_t readout, DownloadOutcome outcome);
     void ReadoutFailed(strMsg::Item why);
@@ -156,7 +181,12 @@ private:
     platform::MonoTime stopPosted_{};
     std::int64_t lastCheck_ = INT64_MIN;
     std::uint64_t readout_ = 0;   // numbers the read-outs; a late result of an old one is ignored
+    std::string serial_;          // of the logger the current read-out stopped
+    bool savedBeforeLoss_ = false;  // an interrupted read-out had saved its readings
+    bool lossTold_ = false;         // the person knows that this read-out lost its logger
+    bool late_ = false;           // the target passed with no REZ 128 connected
     bool inCheck_ = false;        // a test that lets events run is not entered again
+    std::optional<strMsg::Item> toTell_;  // what a test found, told once it has ended
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -329,7 +329,7 @@ ShellSettings::Values SettingsToSave(const MainOptions& options)
         put("SubDir", Flag(options.ckDir));
     }
     put("Language", options.Language);
-    put("TimerEnabled", tick(mnTimer, 0));
+    put("TimerEnabled", Flag(TimerOn(options)));
     std::string period;  // the last ticked one stands
     for (const auto& [index, letter] : {std::pair{11, "D"}, std::pair{12, "W"}, std::pair{13, "M"}})
         if (menus.Checked(mnTimer, index))

@@ -68,7 +68,8 @@ protected:
 
     std::string Received() { return rig.NewLetters(); }
 
-    void ExpectNoRestart(shell::strMsg::Item message)
+    void ExpectNoRestart(shell::strMsg::Item message,
+                         shell::ReadoutScheduler::Phase phase = shell::ReadoutScheduler::Phase::Waiting)
     {
         scheduler.SetTimerNext();
         RunUntil(At(2026, 12, 7, 12, 5, 0));
@@ -79,7 +80,7 @@ protected:
         EXPECT_TRUE(rig.SavedFiles().empty());
         EXPECT_EQ(told, std::vector<shell::strMsg::Item>{message});
         EXPECT_EQ(shell::IsoDateText(scheduler.TimerDate()), "2026-12-08");
-        EXPECT_EQ(scheduler.CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(scheduler.CurrentPhase(), phase);
         EXPECT_EQ(rig.ui.Unanswered(), 0);
         EXPECT_EQ(rig.host.holds.Count(), 0);
     }
@@ -260,7 +261,8 @@ TEST_F(Rez128Scheduler, NoRestartWhenTheSaveFails)
 TEST_F(Rez128Scheduler, NoRestartWhenTheLoggerIsPulledDuringTheReadout)
 {
     rig.Model().InjectFault(sim::rez128::Fault::Unplug, 'N');
-    ExpectNoRestart(shell::strMsg::SchedulerPulledOut);
+    // It stays out: the read-out waits for it until the next one's time.
+    ExpectNoRestart(shell::strMsg::SchedulerPulledOut, shell::ReadoutScheduler::Phase::Interrupted);
 }
 
 } // namespace

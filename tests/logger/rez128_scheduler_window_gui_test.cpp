@@ -28,6 +28,7 @@
 #include "platform/qt/Ui.h"
 #include "shell/ReadoutScheduler.h"
 #include "shell/ShellSettings.h"
+#include "shell/StringTables.h"
 #include "sim/rez128/SimFtdiBackend.h"
 #include "support/TestSupport.h"
 
@@ -374,6 +375,108 @@ TEST(SchedulerInTheWindow, ALoggerPulledDuringTheReadoutIsToldOnceInTheWindowsLa
     EXPECT_EQ(run.window->findChild<QMessageBox*>(QStringLiteral("DownloadFailure")), nullptr);
     EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
     EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+// A logger pulled out for a moment at any point of a read-out (a loose
+// cable, a hub, a logger moved on the bench): the read-out is finished once
+// it is back, the logger records again, every reading it held is saved
+// once, and the person hears of it once when a read-out was interrupted,
+// or was made late, and not at all otherwise. "Timer enabled" stays on
+// throughout and is stored on at exit.
+TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
+{
+    using shell::strMsg::Item;
+    enum class Moment { At, AfterTheStop, AtTheDownload, AfterTheSave, AfterTheStart };
+    struct Drop {
+        const char* what;
+        Moment moment;
+        vb::OleDate at;  // for Moment::At
+        double away;     // seconds
+        std::optional<Item> told;
+        std::size_t readings = 23;  // held at the stop: every 5 minutes from 10:05 to 11:55
+        vb::OleDate startAt = At(7, 11, 59, 50);
+        // "Automatically download and save data" and "Start automatically
+        // after download" ticked when it goes: its return is a new
+        // connection, which the read-out being finished keeps to itself.
+        bool automatic = false;
+    };
+    const vb::OleDate target = At(7, 12, 0, 0);
+    const Drop drops[] = {
+        {"before the stop", Moment::At, At(7, 11, 59, 51), 2, std::nullopt},
+        {"right after the stop", Moment::AfterTheStop, 0, 2, Item::SchedulerPulledOut},
+        {"right after the stop, read out automatically on connection", Moment::AfterTheStop, 0, 2,
+         Item::SchedulerPulledOut, 23, At(7, 11, 59, 50), true},
+        {"during the download", Moment::AtTheDownload, 0, 2, Item::SchedulerPulledOut},
+        {"after the save, before the hour", Moment::AfterTheSave, 0, 2, Item::SchedulerNotRestarted},
+        {"after the start", Moment::AfterTheStart, 0, 2, std::nullopt},
+        {"long before the hour", Moment::At, At(7, 11, 0, 0), 2, std::nullopt, 23, At(7, 10, 59, 50)},
+        // Stopped after 12:00: the reading of 12:00 is taken too.
+        {"across the hour", Moment::At, At(7, 11, 59, 52), 15, Item::SchedulerLate, 24},
+    };
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.what);
+        ScheduledWindow run{platform::Millis(0), drop.startAt};
+        const std::size_t asked = run.ui.Questions().size();
+        if (drop.told)
+            run.ui.AnswerMsg(platform::MsgResult::Ok);
+        if (drop.moment == Moment::AtTheDownload)
+            run.model->InjectFault(sim::rez128::Fault::Unplug, 'R');
+        std::optional<vb::OleDate> pulled, back;
+        const auto pullNow = [&] {
+            switch (drop.moment) {
+            case Moment::At: return run.clock.Now() >= drop.at;
+            case Moment::AfterTheStop: return !run.model->IsRecording();
+            case Moment::AtTheDownload: return !run.model->IsPlugged();
+            case Moment::AfterTheSave: return run.SavedFiles() == 2 && !run.model->IsRecording();
+            case Moment::AfterTheStart: return run.SavedFiles() == 2 && run.model->IsRecording();
+            }
+            return false;
+        };
+        const auto watch = [&] {
+            if (!pulled && pullNow()) {
+                run.model->Unplug();
+                pulled = run.clock.Now();
+                for (int automatic : {11, 12})
+                    run.window->Options().menus.SetChecked(shell::menu::mnLogger, automatic, drop.automatic);
+            } else if (pulled && !back && run.clock.Now() >= *pulled + drop.away * kSecond) {
+                run.model->Plug();
+                back = run.clock.Now();
+            }
+        };
+        if (drop.at != 0 && drop.at < target - 60 * kSecond) {
+            // The hour in between passes at once.
+            run.RunUntil(drop.at + (drop.away + 10) * kSecond, watch);
+            run.clock.SetNow(target - 15 * kSecond);
+        }
+        run.RunUntil(target + 30 * kSecond, watch);
+        ASSERT_TRUE(back) << "the logger was never pulled";
+
+        EXPECT_TRUE(run.model->IsRecording()) << "recording again";
+        const vb::OleDate started = run.model->StartTime();
+        EXPECT_GE(started, target - 0.5 * kSecond) << "never before the target";
+        EXPECT_LT(started, std::max(target, *back) + 5 * kSecond)
+            << "within seconds of its return: " << shell::IsoDateTimeText(started);
+        const std::vector<data::ChartData> files = run.SavedReadings();
+        ASSERT_EQ(files.size(), 1U) << "read out once";
+        EXPECT_EQ(files[0].ChartCount(), drop.readings) << "every reading held at the stop";
+        EXPECT_EQ(run.SavedFiles(), 2U) << "the measurement file and its CSV";
+        EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+        EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked()) << "the tick is back";
+
+        std::vector<QString> told;
+        for (std::size_t i = asked; i < run.ui.Questions().size(); ++i)
+            told.push_back(run.ui.Questions()[i].text);
+        std::vector<QString> expected;
+        if (drop.told)
+            expected.push_back(QString::fromStdString(shell::MsgCL(shell::Strings()[*drop.told])));
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(run.ui.Unanswered(), 0);
+        EXPECT_EQ(run.window->HoldCountNow(), 0);
+
+        EXPECT_TRUE(run.window->MDIForm_Unload());
+        EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1");
+    }
 }
 
 // The program starts after a missed read-out, with the automatic download

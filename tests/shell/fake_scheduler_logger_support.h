@@ -23,6 +23,7 @@ public:
     bool Detected() const override { return detected; }
     bool RecordingWhenDetected() const override { return recordingWhenDetected; }
     bool Rez128Connected() const override { return connected; }
+    std::string Serial() const override { return connected ? serial : std::string(); }
     bool Recording() const override { return recording; }
     bool Busy() const override { return busy; }
     bool PostStop() override
@@ -50,6 +51,8 @@ public:
         recording = true;
         return true;
     }
+    void LogReadoutLost() override { ++lostLogged; }
+    void SetReadoutUnderWay(bool now) override { underWay = now; }
     // The download ends; saved says whether its files were written.
     void FinishDownload(bool saved)
     {
@@ -65,6 +68,9 @@ public:
     bool detected = true, connected = true, recording = true, busy = false;
     bool recordingWhenDetected = true;  // as the first detection found it
     bool stopShows = true;  // the status shows the stop at once
+    std::string serial = "SIM12801";
+    int lostLogged = 0;  // action-log lines of a read-out that lost its logger
+    bool underWay = false;  // as the scheduler last said
     std::vector<std::string> log;  // "<what> <time>"
 
 private:

@@ -209,14 +209,6 @@ TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
     const Case cases[] = {
         {"the save fails", true, [](FakeLogger& l) { l.FinishDownload(false); }, "stop 11:59:55,download 11:59:56",
          strMsg::SchedulerNotSaved},
-        {"the logger is pulled during the wait", false, [](FakeLogger& l) { l.connected = false; },
-         "stop 11:59:55", strMsg::SchedulerPulledOut},
-        {"the logger is pulled during the download", true,
-         [](FakeLogger& l) {
-             l.connected = false;
-             l.FinishDownload(DownloadOutcome::LoggerGone);
-         },
-         "stop 11:59:55,download 11:59:56", strMsg::SchedulerPulledOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +290,100 @@ TEST_F(SchedulerTest, ALoggerStartedByHandMeanwhileIsNotStartedAgain)
     EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
     EXPECT_EQ(Stored(), "2024-07-02");
     EXPECT_TRUE(told.empty());
+}
+
+// A read-out that loses its logger between the stop and the start is told
+// once (and written to the logger's action log), and finished when the
+// same logger is back: what was not saved is downloaded, and the logger is
+// started, never before the target. A read-out whose target passes with no
+// logger is made when one is back, and told as late.
+TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
+{
+    struct Step {
+        vb::OleDate at;
+        std::function<void(FakeLogger&)> act;
+    };
+    const auto pull = [](FakeLogger& l) { l.connected = false; };
+    const auto back = [](FakeLogger& l) { l.connected = true; };
+    const auto saved = [](FakeLogger& l) { l.FinishDownload(true); };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::string log;
+        strMsg::Item told;
+        int lost;  // action-log lines
+    };
+    const Case cases[] = {
+        {"pulled right after the stop",
+         {{At(2024, 7, 1, 11, 59, 55), pull}, {At(2024, 7, 1, 11, 59, 57), back}, {At(2024, 7, 1, 11, 59, 59), saved}},
+         "stop 11:59:55,download 11:59:58,start 12:00:00", strMsg::SchedulerPulledOut, 1},
+        {"pulled during the download",
+         {{At(2024, 7, 1, 11, 59, 56),
+           [](FakeLogger& l) {
+               l.connected = false;
+               l.FinishDownload(DownloadOutcome::LoggerGone);
+           }},
+          {At(2024, 7, 1, 11, 59, 57), back},
+          {At(2024, 7, 1, 11, 59, 59), saved}},
+         "stop 11:59:55,download 11:59:56,download 11:59:58,start 12:00:00", strMsg::SchedulerPulledOut, 1},
+        {"pulled after the save, back before the target",
+         {{At(2024, 7, 1, 11, 59, 57), saved}, {At(2024, 7, 1, 11, 59, 57), pull}, {At(2024, 7, 1, 11, 59, 59), back}},
+         "stop 11:59:55,download 11:59:56,start 12:00:00", strMsg::SchedulerNotRestarted, 1},
+        {"pulled after the save, back after the target",
+         {{At(2024, 7, 1, 11, 59, 57), saved}, {At(2024, 7, 1, 11, 59, 57), pull}, {At(2024, 7, 1, 12, 0, 30), back}},
+         "stop 11:59:55,download 11:59:56,start 12:00:31", strMsg::SchedulerNotRestarted, 1},
+        {"no logger at the target",
+         {{At(2024, 7, 1, 11, 59, 50), pull}, {At(2024, 7, 1, 12, 0, 9), back}, {At(2024, 7, 1, 12, 0, 12), saved}},
+         "stop 12:00:10,download 12:00:11,start 12:00:13", strMsg::SchedulerLate, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLogger fresh(time);
+        scheduler.SetLogger(&fresh);
+        time.SetNow(At(2024, 7, 1, 11, 59));
+        scheduler.SetTimerNext();
+        told.clear();
+        for (const Step& step : c.steps) {
+            RunUntil(step.at);
+            step.act(fresh);
+        }
+        RunUntil(At(2024, 7, 1, 12, 5));
+        std::string log;
+        for (const std::string& entry : fresh.log)
+            log += (log.empty() ? "" : ",") + entry;
+        EXPECT_EQ(log, c.log);
+        EXPECT_TRUE(fresh.recording);
+        EXPECT_EQ(told, std::vector<strMsg::Item>{c.told});
+        EXPECT_EQ(fresh.lostLogged, c.lost);
+        EXPECT_FALSE(fresh.underWay);
+        EXPECT_EQ(Stored(), "2024-07-02");
+        EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+    }
+}
+
+// A logger that is not back before the next read-out's time is left as it
+// is (the person was told when it went), and so is another REZ 128 plugged
+// in meanwhile, until the next read-out takes it as usual; a date computed
+// anew meanwhile does not make the lost read-out's own target the next.
+TEST_F(SchedulerTest, ALoggerNotBackBeforeTheNextReadoutIsLeftAsItIs)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 56));
+    logger.connected = false;
+    logger.FinishDownload(DownloadOutcome::LoggerGone);
+    RunUntil(At(2024, 7, 1, 11, 59, 57));
+    scheduler.SetTimerNext();  // the language is changed: today's 12:00 is ahead again
+    RunUntil(At(2024, 7, 1, 12, 1));
+    logger.serial = "SIM12802";
+    logger.connected = true;
+    logger.recording = true;
+    RunUntil(At(2024, 7, 2, 11, 59, 54));
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56"}));
+    EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Interrupted);
+    RunUntil(At(2024, 7, 2, 11, 59, 55));
+    ASSERT_EQ(logger.log.size(), 3U);
+    EXPECT_EQ(logger.log[2], "stop 11:59:55") << "the next read-out";
+    EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerPulledOut});
 }
 
 TEST_F(SchedulerTest, ALoggerGoneAtTheRestartIsReported)

@@ -24,6 +24,9 @@ inline constexpr std::string_view kDisconnect = "DISCONNECT:  ";
 inline constexpr std::string_view kStart = "START:       ";
 // A start the read-out scheduler (the Timer menu) made, with nobody asked.
 inline constexpr std::string_view kTimerStart = "TIMER START: ";
+// The logger went during the scheduler's read-out, before it was started
+// again.
+inline constexpr std::string_view kTimerLost = "TIMER LOST:  ";
 inline constexpr std::string_view kStop = "STOP:        ";
 inline constexpr std::string_view kDownload = "DOWNLOAD:    ";
 inline constexpr std::string_view kError = "ERROR:       ";

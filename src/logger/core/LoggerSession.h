@@ -86,6 +86,10 @@ struct Rez128StartRequest {
 // started again, but only once its readings were saved.
 struct AutoReadRequest {
     bool mayStop = true;
+    // The read-out scheduler's read-out of a logger that went and came back
+    // is under way: the scheduler finishes it, so this connection's
+    // automatic read-out is dropped (it would save the readings twice).
+    bool leaveToScheduler = false;
     bool restart = false;
     Rez128StartRequest start;
 };

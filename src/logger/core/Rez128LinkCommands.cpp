@@ -134,8 +134,9 @@ void Rez128Link::StopREZ()
 
 DownloadOutcome Rez128Link::DownloadREZ(bool tellFailure)
 {
+    // Pulled out since the command was posted: nothing read, nothing lost.
     if (!present_)
-        return DownloadOutcome::NotSaved;
+        return DownloadOutcome::LoggerGone;
     const LoggerState before = context_.State();
     connectedLogger_ = before;
     context_.Log(ActionLog::kDownload);
@@ -202,6 +203,10 @@ void Rez128Link::ReadAuto(const AutoReadRequest& request)
     ChkREZ128();
     if (!present_ || !context_.State().autoReadPending)
         return;
+    if (request.leaveToScheduler) {
+        context_.Update([](LoggerState& state) { state.autoReadPending = false; });
+        return;
+    }
     if (context_.State().recording) {
         if (!request.mayStop) {
             // The read-out scheduler is on: the logger is its to stop.
