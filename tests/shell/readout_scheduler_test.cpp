@@ -104,6 +104,16 @@ protected:
         }
     }
     std::string Stored() { return settings.Get(setting::TimerDate); }
+    // The last entry of a record, or a failure (and "") when it has none,
+    // so that a fault fails the test instead of ending the program.
+    static std::string Last(const std::vector<std::string>& entries)
+    {
+        if (entries.empty()) {
+            ADD_FAILURE() << "nothing recorded";
+            return {};
+        }
+        return entries.back();
+    }
 
     testsupport::TempDir dir;
     platform::SettingsStore store{dir.file("registry")};
@@ -122,7 +132,7 @@ TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
 {
     scheduler.SetTimerNext();
     EXPECT_EQ(Stored(), "2024-07-01");
-    EXPECT_EQ(shown.back(), "2024-07-01T12:00:00");
+    EXPECT_EQ(Last(shown), "2024-07-01T12:00:00");
 
     RunUntil(At(2024, 7, 1, 11, 59, 54));
     EXPECT_TRUE(logger.log.empty()) << "not before five seconds ahead";
@@ -135,7 +145,7 @@ TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
     EXPECT_EQ(logger.log.size(), 2U) << "no restart before the target";
     RunUntil(At(2024, 7, 1, 12));
     ASSERT_FALSE(logger.log.empty());
-    EXPECT_EQ(logger.log.back(), "start 12:00:00");
+    EXPECT_EQ(Last(logger.log), "start 12:00:00");
     EXPECT_FALSE(scheduler.TimerReadout());
     EXPECT_EQ(Stored(), "2024-07-02");
 
@@ -177,7 +187,7 @@ TEST_F(SchedulerTest, AStopThatDoesNotShowHoldsTheDownloadTenSecondsAtMost)
     EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55"}));
     RunUntil(At(2024, 7, 1, 12, 0, 5));
     ASSERT_FALSE(logger.log.empty());
-    EXPECT_EQ(logger.log.back(), "download 12:00:05");
+    EXPECT_EQ(Last(logger.log), "download 12:00:05");
 }
 
 TEST_F(SchedulerTest, NothingHappensWithoutARecordingIdleLogger)
@@ -244,7 +254,7 @@ TEST_F(SchedulerTest, UntickingFreezesTheReadoutWhereItIs)
     options.menus.SetChecked(menu::mnTimer, 0, true);
     RunUntil(At(2024, 7, 1, 12, 30, 1));
     ASSERT_FALSE(logger.log.empty());
-    EXPECT_EQ(logger.log.back(), "download 12:30:01");
+    EXPECT_EQ(Last(logger.log), "download 12:30:01");
     options.menus.SetChecked(menu::mnTimer, 0, false);
     logger.FinishDownload(true);  // a result still arrives
     RunUntil(At(2024, 7, 1, 13));
@@ -253,7 +263,7 @@ TEST_F(SchedulerTest, UntickingFreezesTheReadoutWhereItIs)
 
     options.menus.SetChecked(menu::mnTimer, 0, true);
     RunUntil(At(2024, 7, 1, 13, 0, 1));
-    EXPECT_EQ(logger.log.back(), "start 13:00:01");
+    EXPECT_EQ(Last(logger.log), "start 13:00:01");
     EXPECT_EQ(Stored(), "2024-07-02");
 }
 
@@ -271,12 +281,12 @@ TEST_F(SchedulerTest, AReadoutKeepsItsTargetAndRunsOnce)
     Choose(11, 15);
     scheduler.SetTimerNext();
     EXPECT_EQ(Stored(), "2024-07-01");
-    EXPECT_EQ(shown.back(), "2024-07-01T15:00:00");
+    EXPECT_EQ(Last(shown), "2024-07-01T15:00:00");
     logger.FinishDownload(true);
     RunUntil(At(2024, 7, 1, 12));
     ASSERT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56", "start 12:00:00"}));
     RunUntil(At(2024, 7, 1, 14, 59, 55));
-    EXPECT_EQ(logger.log.back(), "stop 14:59:55") << "the new hour's read-out";
+    EXPECT_EQ(Last(logger.log), "stop 14:59:55") << "the new hour's read-out";
 }
 
 TEST_F(SchedulerTest, ALoggerStartedByHandMeanwhileIsNotStartedAgain)
