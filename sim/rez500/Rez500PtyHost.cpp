@@ -78,17 +78,26 @@ void Rez500PtyHost::Unplug()
     unplugRequested_ = true;
     if (!thread_.joinable()) {
         unplugged_ = true;
-        CloseTerminal();
+        HangUp();
     }
+}
+
+// The line hangs up and its path goes; the terminal side stays open until
+// Stop, so a reopen of the old path fails instead of reaching another
+// program's pseudo-terminal that was given the freed number.
+void Rez500PtyHost::HangUp()
+{
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
 }
 
 void Rez500PtyHost::CloseTerminal()
 {
-    if (master_ >= 0)
-        ::close(master_);
+    HangUp();
     if (slave_ >= 0)
         ::close(slave_);
-    master_ = slave_ = -1;
+    slave_ = -1;
 }
 
 void Rez500PtyHost::Serve()
@@ -100,7 +109,7 @@ void Rez500PtyHost::Serve()
             // Pulled out from the moment the line goes: whoever sees the
             // hang-up must find it said.
             unplugged_ = true;
-            CloseTerminal();
+            HangUp();
             nextDue_ = kNothingDue;
             return;
         }

@@ -4,8 +4,10 @@
 //
 // The host keeps a descriptor of the terminal side open itself, so a program
 // that closes and reopens the port finds the same device, and it sets that
-// side raw. Unplug closes the pseudo-terminal: the program sees the line
-// hang up, as when a logger is pulled out.
+// side raw. Unplug closes the master side: the program sees the line hang
+// up and the path go, as when a logger is pulled out; the host's terminal
+// side descriptor keeps the terminal's number until Stop, so that the old
+// path is not handed to another pseudo-terminal meanwhile.
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +55,7 @@ private:
     static constexpr platform::MonoTime::rep kNothingDue = std::numeric_limits<platform::MonoTime::rep>::max();
 
     void Serve();
+    void HangUp();
     void CloseTerminal();
     void PublishDue();
 

@@ -17,7 +17,10 @@ using comm::clsCommPort;
 
 namespace {
 
-// The other end of a pseudo-terminal, as a logger would hold it.
+// The other end of a pseudo-terminal, as a logger would hold it. It keeps a
+// descriptor of the terminal side until it goes: after Close the terminal
+// keeps its number, so the old path cannot lead to a pseudo-terminal that
+// another test running meanwhile has just been given.
 class PtyPeer {
 public:
     PtyPeer()
@@ -29,8 +32,17 @@ public:
         char name[128] = {};
         ::ptsname_r(master_, name, sizeof name);
         path_ = name;
+        terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(terminal_, 0) << name;
     }
-    ~PtyPeer() { Close(); }
+    ~PtyPeer()
+    {
+        Close();
+        if (terminal_ >= 0)
+            ::close(terminal_);
+    }
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
     const std::string& Path() const { return path_; }
     void Write(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
     std::string Read(std::size_t want, int timeoutMs = 2000)
@@ -57,6 +69,7 @@ public:
 
 private:
     int master_ = -1;
+    int terminal_ = -1;
     std::string path_;
 };
 

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
 #include "comm/LoopTime.h"
 #include "comm/SerialTermios.h"
 #include "comm/clsREZ500.h"
@@ -180,6 +187,57 @@ TEST(Rez500Pty, ALoggerPulledOutMidDownloadEndsItAtOnce)
     EXPECT_FALSE(rig.t5->IsActive());
     rig.t5->ClosePort();
     EXPECT_FALSE(rig.t5->OpenPort(1));  // the terminal is gone
+}
+
+// Pseudo-terminals that others are given meanwhile (a test running
+// alongside); each closes with it.
+class OtherTerminals {
+public:
+    ~OtherTerminals()
+    {
+        for (const int fd : masters_)
+            ::close(fd);
+    }
+    // A new one's number (-1 when none can be had).
+    int Add()
+    {
+        const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        masters_.push_back(fd);
+        char name[128] = {};
+        if (::ptsname_r(fd, name, sizeof name) != 0)
+            return -1;
+        return std::atoi(name + std::strlen("/dev/pts/"));
+    }
+
+private:
+    std::vector<int> masters_;
+};
+
+// A pulled logger's terminal keeps its number while the simulator runs: its
+// old path leads nowhere, and not to a pseudo-terminal that someone else
+// has just been given and may hold.
+TEST(Rez500Pty, APulledLoggersPathIsNotHandedToAnotherTerminal)
+{
+    PtyRig rig(ExampleConfig(0, 10));
+    ASSERT_TRUE(rig.t5->OpenPort(1));
+    rig.host.Unplug();
+    for (int waited = 0; !rig.host.Unplugged() && waited < 2000; ++waited)
+        ::usleep(1000);
+    ASSERT_TRUE(rig.host.Unplugged());
+    rig.t5->ClosePort();
+
+    // New terminals get the lowest free number: until one beyond the old
+    // number is given, the old one would have been given were it free.
+    const int pulled = std::atoi(rig.host.DevicePath().c_str() + std::strlen("/dev/pts/"));
+    OtherTerminals others;
+    for (int given = others.Add(); given <= pulled; given = others.Add()) {
+        ASSERT_GE(given, 0) << "no pseudo-terminal to be had";
+        ASSERT_NE(given, pulled);
+    }
+    EXPECT_FALSE(rig.t5->OpenPort(1));
+    EXPECT_EQ(rig.t5->LastOpenFailure(), comm::OpenFailure::Missing);
 }
 
 TEST(Rez500Pty, AfterATimeOutTheOldPortIsGivenBackBeforeTheReopen)
