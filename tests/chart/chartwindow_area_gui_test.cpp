@@ -287,10 +287,17 @@ TEST_F(ChartsInTheMainWindow, FoldingTheSideBarKeepsTheFrontChartAndItsOwnPictur
             SCOPED_TRACE(testing::Message() << way.name << " with the focus on " << name);
             auto* holder = Window().findChild<QWidget*>(QLatin1String(name));
             ASSERT_NE(holder, nullptr);
-            holder->setEnabled(true);  // as with a logger attached
-            holder->setFocus(Qt::TabFocusReason);
-            Settle();
-            ASSERT_EQ(QApplication::focusWidget(), holder);
+            // Enabled as with a logger attached; the session's detection
+            // passes still show that none is, which may disable it again
+            // (a late first pass on a busy machine), so until it holds.
+            ASSERT_TRUE(RunUntil([&] {
+                if (QApplication::focusWidget() != holder) {
+                    holder->setEnabled(true);
+                    holder->setFocus(Qt::TabFocusReason);
+                    Settle();
+                }
+                return QApplication::focusWidget() == holder;
+            })) << "the control did not take the focus";
 
             const int redraws = ChartOf(front)->Redraws();
             way.fold(Window());
