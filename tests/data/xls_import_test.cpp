@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -400,6 +402,21 @@ TEST(XlsSandbox, AReaderEndedBySignalOrLimitIsToldAsStopped)
     }
 }
 
+// The state and parent of a process as /proc shows them, for a failure
+// message ("gone" once it was reaped).
+std::string HelperState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return "gone";
+    const auto end = line.rfind(')');  // the name may hold blanks
+    std::istringstream rest(end == std::string::npos ? line : line.substr(end + 1));
+    std::string state, parent;
+    rest >> state >> parent;
+    return state + ", parent " + parent;
+}
+
 // Ending a reader ends what it started too: its whole process group. Orphans
 // come to this process (a subreaper for the test), which can see how they
 // ended.
@@ -417,7 +434,9 @@ TEST(XlsSandbox, EndingTheReaderEndsWhatItStarted)
 
     const pid_t helper = std::stoi(testsupport::ReadFileBytes(pidFile));
     int status = 0;
-    EXPECT_EQ(waitpid(helper, &status, 0), helper);
+    const pid_t waited = waitpid(helper, &status, 0);
+    const int waitError = errno;
+    EXPECT_EQ(waited, helper) << std::strerror(waitError) << "; the helper's state: " << HelperState(helper);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
