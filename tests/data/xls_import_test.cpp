@@ -419,12 +419,15 @@ std::string HelperState(pid_t pid)
 
 // Ending a reader ends what it started too: its whole process group. Orphans
 // come to this process (a subreaper for the test), which can see how they
-// ended.
+// ended. The reader starts its helper from a subshell that has ended before
+// the helper's pid is shown, so the helper is this process's child from then
+// on: a shell that still had it as its child could reap it itself when the
+// group is ended while that shell waits for a command (wait reaps any child).
 TEST(XlsSandbox, EndingTheReaderEndsWhatItStarted)
 {
     TempDir dir;
     const std::string pidFile = dir.file("helper.pid");
-    ReadersFrom readers(FakeReader(dir, "sleep 60 &\necho $! >'" + pidFile + ".new' && mv '" + pidFile + ".new' '" +
+    ReadersFrom readers(FakeReader(dir, "(sleep 60 &\necho $! >'" + pidFile + ".new')\nmv '" + pidFile + ".new' '" +
                                             pidFile + "'\nexec sleep 60"));
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     data::xls::SheetReader reader([&] { return !std::filesystem::exists(pidFile); });
