@@ -158,9 +158,11 @@ TEST(Rez500MainWindow, TheRunningWindowFindsShowsAndLosesTheLogger)
     logger::LoggerControl& control = window->Logger();
 
     const std::string log = logFolder + "/REZ500_R5000123.TXT";
-    // Found, asked for its device ID, read and logged.
+    // Found, asked for its device ID, read, logged, and its status read out:
+    // until the pass after the first read the state says it is being checked.
     EXPECT_TRUE(RunUntil([&] {
-        return control.frameData->lRecords->text() == QString("2000") &&
+        return control.State() == QString("Recording stopped") &&
+               control.frameData->lRecords->text() == QString("2000") &&
                control.frameInfo->tDeviceID->text() == QString("Cellar") &&
                !control.frameData->lCurDate->text().isEmpty() &&
                testsupport::ReadFileBytes(log).find("CONNECT:") != std::string::npos;
