@@ -83,14 +83,10 @@ void LoggerControl::DownloadFailed(DownloadFailure failure)
     if (downloadFailure_)
         downloadFailure_->close();
     auto* parentWidget = qobject_cast<QWidget*>(parent());
-    auto* box = new QMessageBox(QMessageBox::Warning, Title(host_, strMsg::Error), Q(MsgCL(texts[item])),
-                                QMessageBox::Ok, parentWidget ? parentWidget->window() : nullptr);
-    box->setObjectName(QStringLiteral("DownloadFailure"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-    downloadFailure_ = box;
+    downloadFailure_ = platform::OpenNoticeBox(QStringLiteral("DownloadFailure"), Q(MsgCL(texts[item])),
+                                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                                               Title(host_, strMsg::Error),
+                                               parentWidget ? parentWidget->window() : nullptr);
 }
 
 SaveRetry LoggerControl::AskSaveRetry(const data::DataError& error)

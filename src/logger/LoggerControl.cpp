@@ -133,7 +133,7 @@ void LoggerControl::DetectionPass()
 {
     const bool due = shown_.kind == LoggerKind::Rez128 && shown_.present && shown_.autoReadPending;
     if (std::optional<AutoReadRequest> request = due ? rez128_->AutoRead() : std::nullopt) {
-        request->leaveToScheduler = scheduler_.ReadoutUnderWay();
+        request->leaveToScheduler = scheduler_.ReadoutFor();
         if (session_.ReadAuto(CommandOptions(), *request))
             CommandStarted();
         return;

@@ -104,20 +104,20 @@ void Rez128Control::cbDownload_Click()
 
 // The panel goes busy as soon as a command is posted: a second click, or
 // the Timer menu looking at the Start button, sees it taken.
-bool Rez128Control::PostStart(bool byScheduler)
+bool Rez128Control::PostStart(bool byScheduler, std::function<void(StartOutcome outcome)> done)
 {
     Rez128StartRequest request = StartRequest();
     request.byScheduler = byScheduler;
-    if (!Session().StartREZ128(control_.CommandOptions(), request))
+    if (!Session().StartREZ128(control_.CommandOptions(), request, std::move(done)))
         return false;
     control_.CommandStarted();
     DisableREZ();
     return true;
 }
 
-bool Rez128Control::PostStop()
+bool Rez128Control::PostStop(std::function<void(StopOutcome outcome)> done)
 {
-    if (!Session().StopREZ128(control_.CommandOptions()))
+    if (!Session().StopREZ128(control_.CommandOptions(), std::move(done)))
         return false;
     control_.CommandStarted();
     DisableREZ();

@@ -49,10 +49,10 @@ public:
     void cbStop_Click();
     void cbDownload_Click();
     // The commands without questions (the scheduler's); false when not
-    // posted. done(outcome) follows a posted download, and then says alone
-    // why nothing was saved.
-    bool PostStart(bool byScheduler = false);
-    bool PostStop();
+    // posted. done(outcome) follows a posted command; after a download it
+    // says alone why nothing was saved.
+    bool PostStart(bool byScheduler = false, std::function<void(StartOutcome outcome)> done = {});
+    bool PostStop(std::function<void(StopOutcome outcome)> done = {});
     bool PostDownload(std::function<void(DownloadOutcome outcome)> done = {});
     // What the automatic read-out of a new logger may do, as the menus say
     // now; nothing when "Automatically download and save data" is unticked.

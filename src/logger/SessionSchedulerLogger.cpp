@@ -26,6 +26,11 @@ bool SessionSchedulerLogger::Rez128Connected() const
     return shown.kind == LoggerKind::Rez128 && shown.connected;
 }
 
+bool SessionSchedulerLogger::StatusRead() const
+{
+    return Rez128Connected() && control_.Shown().statusRead;
+}
+
 std::string SessionSchedulerLogger::Serial() const
 {
     return Rez128Connected() ? control_.Shown().serial : std::string();
@@ -36,14 +41,19 @@ bool SessionSchedulerLogger::Recording() const
     return Rez128Connected() && control_.Shown().recording;
 }
 
+vb::OleDate SessionSchedulerLogger::RecordingSince() const
+{
+    return Rez128Connected() ? control_.Shown().recordingSince : 0.0;
+}
+
 bool SessionSchedulerLogger::Busy() const
 {
     return control_.Session().Busy();
 }
 
-bool SessionSchedulerLogger::PostStop()
+bool SessionSchedulerLogger::PostStop(std::function<void(shell::StopOutcome outcome)> done)
 {
-    if (!Rez128Connected() || !control_.Rez128().PostStop())
+    if (!Rez128Connected() || !control_.Rez128().PostStop(std::move(done)))
         return false;
     stoppedSerial_ = control_.Shown().serial;
     stoppedDeviceId_ = control_.Shown().deviceId;
@@ -55,15 +65,25 @@ bool SessionSchedulerLogger::PostDownload(std::function<void(shell::DownloadOutc
     return Rez128Connected() && control_.Rez128().PostDownload(std::move(done));
 }
 
-bool SessionSchedulerLogger::PostStart()
+bool SessionSchedulerLogger::PostStart(std::function<void(shell::StartOutcome outcome)> done)
 {
-    return Rez128Connected() && control_.Rez128().PostStart(/*byScheduler=*/true);
+    return Rez128Connected() && control_.Rez128().PostStart(/*byScheduler=*/true, std::move(done));
+}
+
+void SessionSchedulerLogger::LogReadoutLost()
+{
+    LogReadout(ActionLog::kTimerLost);
+}
+
+void SessionSchedulerLogger::LogReadoutFinished()
+{
+    LogReadout(ActionLog::kTimerDone);
 }
 
 // A log that cannot be written stops nothing; the reason goes to stderr.
-void SessionSchedulerLogger::LogReadoutLost()
+void SessionSchedulerLogger::LogReadout(std::string_view keyword)
 {
-    const ActionLog::EntryFacts facts{ActionLog::kTimerLost, LoggerTypeName(LoggerKind::Rez128), stoppedSerial_,
+    const ActionLog::EntryFacts facts{keyword, LoggerTypeName(LoggerKind::Rez128), stoppedSerial_,
                                       stoppedDeviceId_};
     const platform::IoResult written = ActionLog::Write(control_.CommandOptions().logPath, facts,
                                                         control_.Host().Time().clock->Now(), control_.Region());

@@ -4,6 +4,8 @@
 // questions (the scheduler stops a logger even while "Timer enabled" is
 // ticked, and starts it again without asking).
 
+#include <string_view>
+
 #include "shell/ReadoutScheduler.h"
 
 namespace logger {
@@ -17,21 +19,28 @@ public:
     bool Detected() const override;
     bool RecordingWhenDetected() const override;
     bool Rez128Connected() const override;
+    bool StatusRead() const override;
     std::string Serial() const override;
     bool Recording() const override;
+    vb::OleDate RecordingSince() const override;
     bool Busy() const override;
-    bool PostStop() override;
+    bool PostStop(std::function<void(shell::StopOutcome outcome)> done) override;
     bool PostDownload(std::function<void(shell::DownloadOutcome outcome)> done) override;
-    bool PostStart() override;
+    bool PostStart(std::function<void(shell::StartOutcome outcome)> done) override;
     void LogReadoutLost() override;
-    void SetReadoutUnderWay(bool underWay) override { underWay_ = underWay; }
-    bool ReadoutUnderWay() const { return underWay_; }
+    void LogReadoutFinished() override;
+    void SetReadoutFor(const std::string& serial) override { readoutFor_ = serial; }
+    // The serial of the REZ 128 a read-out is under way for (empty: none):
+    // its automatic read-out on connection is left to the scheduler.
+    const std::string& ReadoutFor() const { return readoutFor_; }
 
 private:
+    void LogReadout(std::string_view keyword);
+
     LoggerControl& control_;
     // The REZ 128 last stopped, as the action log names it.
     std::string stoppedSerial_, stoppedDeviceId_;
-    bool underWay_ = false;
+    std::string readoutFor_;
 };
 
 } // namespace logger

@@ -27,6 +27,8 @@ using namespace menu;
 
 constexpr platform::Millis kTimerT = 100ms, kTimer1 = 100ms, kTimer2 = 500ms;
 
+const QString kSchedulerNotice = QStringLiteral("SchedulerNotice");
+
 // The date and time to the whole second, as one number: ticks within one
 // second compare equal. A clock turns at the full second (a tenth of a
 // millisecond of floating-point error counts as on it), not half a second
@@ -78,14 +80,17 @@ void frmMain::CreateScheduler()
         logger_->ShowTimerTip(QString::fromStdString(TimerTip(caption, next, region_)));
     };
     window.Tell = [this](strMsg::Item message) { TellSchedulerProblem(message); };
+    window.Untell = [this] { platform::ui().CloseNotice(kSchedulerNotice, this); };
     scheduler_ = std::make_unique<ReadoutScheduler>(options_.menus, settings_, *time_.clock, region_, std::move(window));
 }
 
+// The scheduler works for a PC nobody may watch: its message waits for no
+// one, and a newer one takes the place of the last.
 void frmMain::TellSchedulerProblem(strMsg::Item message)
 {
     const QString title = QString::fromStdString(AlertTitle(Strings(), strMsg::Attention));
-    platform::ui().MsgBox(QString::fromStdString(MsgCL(Strings()[message])),
-                          platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, title);
+    platform::ui().ShowNotice(kSchedulerNotice, QString::fromStdString(MsgCL(Strings()[message])),
+                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, title, this);
 }
 
 // The clock face and the accessible text of the ticked hour.

@@ -123,6 +123,12 @@ vb::OleDate ReadoutScheduler::Target() const
     return timerDate_ + vb::TimeSerial(HourOf(menus_), 0, 0);
 }
 
+// The read-out after the one at (or due at) moment.
+vb::OleDate ReadoutScheduler::NextAfter(vb::OleDate moment) const
+{
+    return NextReadoutDate(PeriodOf(menus_), HourOf(menus_), moment);
+}
+
 std::int64_t ReadoutScheduler::SecondsSince(vb::OleDate moment) const
 {
     return WholeSeconds(clock_.Now()) - WholeSeconds(moment);
@@ -136,32 +142,28 @@ void ReadoutScheduler::ChkTimer()
     if (second == lastCheck_)
         return;
     lastCheck_ = second;
-    {
-        const FlagScope checking(inCheck_);
-        switch (phase_) {
-        case Phase::Waiting: CheckWaiting(); break;
-        case Phase::Stopping: CheckStopping(); break;
-        case Phase::Downloading: break;  // its result comes by itself
-        case Phase::RestartPending: CheckRestart(); break;
-        case Phase::Interrupted: CheckInterrupted(); break;
-        }
+    const FlagScope checking(inCheck_);
+    switch (phase_) {
+    case Phase::Waiting: CheckWaiting(); break;
+    case Phase::Stopping: CheckStopping(); break;
+    case Phase::Downloading: break;  // its result comes by itself
+    case Phase::RestartPending: CheckRestart(); break;
+    case Phase::Starting: break;     // as does the start's
+    case Phase::Interrupted: CheckInterrupted(); break;
     }
-    // A message box lets events run: the scheduler goes on meanwhile.
-    if (const std::optional<strMsg::Item> message = std::exchange(toTell_, std::nullopt))
-        Tell(*message);
 }
 
+// Shown without waiting for anyone: the scheduler goes on while it is on
+// screen.
 void ReadoutScheduler::Tell(strMsg::Item message)
 {
-    if (inCheck_)
-        toTell_ = message;
-    else if (window_.Tell)
+    if (window_.Tell)
         window_.Tell(message);
 }
 
 void ReadoutScheduler::SetTimerNext()
 {
-    StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), clock_.Now()));
+    StoreNext(NextAfter(clock_.Now()));
     ChkTimer();
 }
 
@@ -169,7 +171,7 @@ void ReadoutScheduler::ArmCatchUp()
 {
     // No stored date reads as the zero date: long passed.
     timerDate_ = settings_.GetTimerDate(region_).value_or(0.0);
-    if (!Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
+    if (RestoreWaiting() || !Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
         return;
     catchUp_ = Target();
 }
@@ -186,6 +188,44 @@ void ReadoutScheduler::StoreNext(vb::OleDate next)
         window_.ShowNext(next);
 }
 
+// ------------------------------------------------------------ a read-out kept
+
+// What a read-out under way would need to go on after the program ended:
+// its logger, target and progress. Written at each step, taken away at its
+// end.
+void ReadoutScheduler::KeepWaiting()
+{
+    const WaitingReadout waiting{serial_, keptTarget_.value_or(0.0), saved_, lossTold_};
+    if (const platform::IoResult kept = settings_.SaveTimerWaiting(waiting); !kept)
+        std::fprintf(stderr, "varomet: the read-out under way was not stored: %s\n", kept.error.c_str());
+}
+
+// A read-out the program ended during goes on where it was, waiting for its
+// logger as one that lost it does (its loss is not told again). With the
+// schedule switched off meanwhile it is dropped.
+bool ReadoutScheduler::RestoreWaiting()
+{
+    if (!settings_.Find(setting::TimerWaiting))
+        return false;
+    const std::optional<WaitingReadout> waiting = settings_.GetTimerWaiting(region_);
+    if (!waiting || !logger_ || !Enabled() || phase_ != Phase::Waiting) {
+        settings_.Delete(setting::TimerWaiting);
+        return false;
+    }
+    serial_ = waiting->serial;
+    keptTarget_ = waiting->target;
+    saved_ = waiting->saved;
+    lossTold_ = waiting->told;
+    stopConfirmed_ = false;
+    ++readout_;
+    logger_->SetReadoutFor(serial_);
+    // As when it was lost: the next read-out's time ends the wait, also
+    // when it passed while the program was not running.
+    StoreNext(NextAfter(waiting->target));
+    phase_ = Phase::Interrupted;
+    return true;
+}
+
 // ------------------------------------------------------------ the phases
 
 void ReadoutScheduler::CheckWaiting()
@@ -194,16 +234,29 @@ void ReadoutScheduler::CheckWaiting()
         CheckCatchUp();
         return;
     }
-    const std::int64_t since = SecondsSince(Target());
+    const vb::OleDate target = Target();
+    const std::int64_t since = SecondsSince(target);
     if (since < -kLeadSeconds)
         return;
     const bool connected = logger_ && logger_->Rez128Connected();
     if (since >= 0 && !connected)
         late_ = true;
-    // No recording REZ 128, or one that is busy: the test repeats every
-    // second while the target has passed.
-    if (connected && logger_->Recording() && !logger_->Busy())
-        BeginReadout(Target());
+    // No REZ 128, one that is busy, or one whose status is not known yet:
+    // the test repeats every second while the target has passed.
+    if (!connected || logger_->Busy() || !logger_->StatusRead())
+        return;
+    if (logger_->Recording() && logger_->RecordingSince() < target)
+        BeginReadout(target);
+    else if (since >= 0)
+        DropMissed();
+}
+
+// Past its time, a REZ 128 that is stopped, or that began recording after
+// it (started by hand), holds nothing of the read-out's: it is left as it
+// is, and the next read-out waits for its own time.
+void ReadoutScheduler::DropMissed()
+{
+    StoreNext(NextAfter(std::max(clock_.Now(), Target())));
 }
 
 // The start-up's detection reports the logger a moment after start-up (or
@@ -226,17 +279,36 @@ void ReadoutScheduler::CheckCatchUp()
     catchUp_.reset();
 }
 
+template <typename Outcome>
+std::function<void(Outcome)> ReadoutScheduler::Callback(void (ReadoutScheduler::*handler)(std::uint64_t, Outcome))
+{
+    const std::weak_ptr<bool> alive = alive_;
+    return [this, alive, handler, readout = readout_](Outcome outcome) {
+        if (alive.lock())
+            (this->*handler)(readout, outcome);
+    };
+}
+
 bool ReadoutScheduler::BeginReadout(vb::OleDate target)
 {
-    if (!logger_->PostStop())
+    ++readout_;
+    stopConfirmed_ = false;
+    if (!logger_->PostStop(Callback<StopOutcome>(&ReadoutScheduler::StopDone)))
         return false;
     keptTarget_ = target;
     serial_ = logger_->Serial();
-    logger_->SetReadoutUnderWay(true);
-    ++readout_;
+    saved_ = false;
+    logger_->SetReadoutFor(serial_);
     phase_ = Phase::Stopping;
     stopPosted_ = clock_.Monotonic();
+    KeepWaiting();
     return true;
+}
+
+void ReadoutScheduler::StopDone(std::uint64_t readout, StopOutcome outcome)
+{
+    if (readout == readout_)
+        stopConfirmed_ = outcome == StopOutcome::Stopped;
 }
 
 bool ReadoutScheduler::SameLogger() const
@@ -262,12 +334,7 @@ void ReadoutScheduler::PostDownload()
     if (logger_->Busy())
         return;  // the stop still runs: the next second tries again
     phase_ = Phase::Downloading;
-    const std::weak_ptr<bool> alive = alive_;
-    const std::uint64_t readout = readout_;
-    const bool posted = logger_->PostDownload([this, alive, readout](DownloadOutcome outcome) {
-        if (alive.lock())
-            DownloadDone(readout, outcome);
-    });
+    const bool posted = logger_->PostDownload(Callback<DownloadOutcome>(&ReadoutScheduler::DownloadDone));
     if (!posted && phase_ == Phase::Downloading)
         phase_ = Phase::Stopping;
 }
@@ -280,7 +347,11 @@ void ReadoutScheduler::DownloadDone(std::uint64_t readout, DownloadOutcome outco
         return;
     switch (outcome) {
     case DownloadOutcome::Saved:
-    case DownloadOutcome::NothingToSave: phase_ = Phase::RestartPending; break;
+    case DownloadOutcome::NothingToSave:
+        saved_ = true;
+        phase_ = Phase::RestartPending;
+        KeepWaiting();
+        break;
     case DownloadOutcome::LoggerGone: Interrupt(/*saved=*/false); break;
     case DownloadOutcome::NotSaved: ReadoutFailed(strMsg::SchedulerNotSaved); break;
     }
@@ -296,13 +367,33 @@ void ReadoutScheduler::CheckRestart()
         return;
     // A logger that records again was started by hand meanwhile: starting
     // it once more would erase what it has recorded since.
-    if (!logger_->Recording() && !logger_->PostStart())
+    if (logger_->Recording())
+        Finish();
+    else
+        PostStart();
+}
+
+void ReadoutScheduler::PostStart()
+{
+    phase_ = Phase::Starting;
+    const bool posted = logger_->PostStart(Callback<StartOutcome>(&ReadoutScheduler::StartDone));
+    if (!posted && phase_ == Phase::Starting)
+        phase_ = Phase::RestartPending;
+}
+
+// Only a start the logger has taken finishes the read-out; one it refused
+// or left unanswered is told by its own message, and ends it.
+void ReadoutScheduler::StartDone(std::uint64_t readout, StartOutcome outcome)
+{
+    if (readout != readout_ || phase_ != Phase::Starting)
         return;
-    const bool late = late_;
-    EndReadout();
-    SetTimerNext();
-    if (late)
-        Tell(strMsg::SchedulerLate);
+    switch (outcome) {
+    case StartOutcome::Recording: Finish(); break;
+    case StartOutcome::NotSent: phase_ = Phase::RestartPending; break;  // gone: the next test sees it
+    case StartOutcome::Refused:
+    case StartOutcome::Unanswered:
+    case StartOutcome::NotStarted: ReadoutFailed(std::nullopt); break;
+    }
 }
 
 // The read-out goes on where it stopped once its logger is back: a stop
@@ -314,20 +405,22 @@ void ReadoutScheduler::CheckRestart()
 // (another hour chosen, or the language changed).
 void ReadoutScheduler::CheckInterrupted()
 {
-    const vb::OleDate next = std::max(Target(), NextReadoutDate(PeriodOf(menus_), HourOf(menus_), *keptTarget_));
+    const vb::OleDate next = std::max(Target(), NextAfter(*keptTarget_));
     if (SecondsSince(next) >= -kLeadSeconds) {
         EndReadout();
         CheckWaiting();
         return;
     }
-    if (!SameLogger() || logger_->Busy())
+    if (!SameLogger() || logger_->Busy() || !logger_->StatusRead())
         return;
-    if (savedBeforeLoss_) {
+    if (saved_) {
         phase_ = Phase::RestartPending;
         CheckRestart();
     } else if (logger_->Recording()) {
         BeginReadout(*keptTarget_);
     } else {
+        // Back, and stopped: the stop has reached it.
+        stopConfirmed_ = true;
         ++readout_;
         phase_ = Phase::Stopping;
         PostDownload();
@@ -337,19 +430,38 @@ void ReadoutScheduler::CheckInterrupted()
 // The date moves on at once, so that a program ended meanwhile does not
 // take the stopped logger for a read-out it missed. The side bar may still
 // show a logger that has just gone: a resumed command then finds it gone
-// too, which is not told a second time.
+// too, which is not told a second time. What is told is what is known: a
+// stop the logger never confirmed may not have reached it.
 void ReadoutScheduler::Interrupt(bool saved)
 {
-    savedBeforeLoss_ = saved;
+    saved_ = saved;
     const bool late = late_;
-    StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), std::max(clock_.Now(), *keptTarget_)));
+    StoreNext(NextAfter(std::max(clock_.Now(), *keptTarget_)));
     late_ = late;
     phase_ = Phase::Interrupted;
-    if (std::exchange(lossTold_, true))
-        return;
-    if (logger_)
-        logger_->LogReadoutLost();
-    Tell(saved ? strMsg::SchedulerNotRestarted : strMsg::SchedulerPulledOut);
+    if (!std::exchange(lossTold_, true)) {
+        if (logger_)
+            logger_->LogReadoutLost();
+        Tell(saved            ? strMsg::SchedulerNotRestarted
+             : stopConfirmed_ ? strMsg::SchedulerPulledOut
+                              : strMsg::SchedulerPulledOutUnstopped);
+    }
+    KeepWaiting();
+}
+
+// The logger records again, its readings saved: a loss that was told is
+// now told as mended.
+void ReadoutScheduler::Finish()
+{
+    const bool late = late_, told = lossTold_;
+    EndReadout();
+    SetTimerNext();
+    if (told) {
+        logger_->LogReadoutFinished();
+        Tell(strMsg::SchedulerFinished);
+    } else if (late) {
+        Tell(strMsg::SchedulerLate);
+    }
 }
 
 void ReadoutScheduler::EndReadout()
@@ -357,18 +469,26 @@ void ReadoutScheduler::EndReadout()
     phase_ = Phase::Waiting;
     keptTarget_.reset();
     lossTold_ = false;
+    saved_ = false;
+    settings_.Delete(setting::TimerWaiting);
     if (logger_)
-        logger_->SetReadoutUnderWay(false);
+        logger_->SetReadoutFor({});
 }
 
-void ReadoutScheduler::ReadoutFailed(strMsg::Item why)
+// The next read-out is the one after the target of this one, not this one
+// again: the logger has not been restarted. Its own message (why, or the
+// logger's) replaces any earlier one of this read-out, whose promise no
+// longer holds.
+void ReadoutScheduler::ReadoutFailed(std::optional<strMsg::Item> why)
 {
-    // The next read-out is the one after the target of this one, not this
-    // one again: the logger has not been restarted.
     const vb::OleDate after = std::max(clock_.Now(), keptTarget_.value_or(0.0));
+    const bool told = lossTold_;
     EndReadout();
-    StoreNext(NextReadoutDate(PeriodOf(menus_), HourOf(menus_), after));
-    Tell(why);
+    StoreNext(NextAfter(after));
+    if (why)
+        Tell(*why);
+    else if (told && window_.Untell)
+        window_.Untell();
 }
 
 } // namespace shell

@@ -18,7 +18,7 @@
 
 #include "platform/Dates.h"
 #include "platform/Seams.h"
-#include "shell/DownloadOutcome.h"
+#include "shell/CommandOutcome.h"
 #include "shell/StringTables.h"
 
 namespace shell {
@@ -55,31 +55,40 @@ public:
     // That first pass found a recording REZ 128 (one that was recording
     // when the program came up, not one the program has started since).
     virtual bool RecordingWhenDetected() const = 0;
-    // A REZ 128 is connected and its status has been read.
+    // A REZ 128 is connected.
     virtual bool Rez128Connected() const = 0;
+    // Its status has been read since its connection or its last command.
+    virtual bool StatusRead() const = 0;
     // The serial number of the connected REZ 128 (empty when none is).
     virtual std::string Serial() const = 0;
     // The connected REZ 128 records (its Stop button would be enabled).
     virtual bool Recording() const = 0;
+    // When the program saw its present recording begin; 0 when it was
+    // recording when it was connected (since before, for all it knows).
+    virtual vb::OleDate RecordingSince() const = 0;
     // A command runs or waits on the logger; no other can be posted now. (A
     // detection pass does not count: a command posted meanwhile runs after
     // it.)
     virtual bool Busy() const = 0;
     // Each returns false when the command was not posted (no REZ 128, or
-    // another command runs). After a stop has run, Recording() is false once
-    // the logger confirms it.
-    virtual bool PostStop() = 0;
-    // done(outcome) arrives on the window thread once the download has
-    // ended. Why nothing was saved is the scheduler's to tell.
+    // another command runs); done(outcome) arrives on the window thread
+    // once a posted command has ended. After a stop has run, Recording() is
+    // false once the logger confirms it.
+    virtual bool PostStop(std::function<void(StopOutcome outcome)> done) = 0;
+    // Why nothing was saved is the scheduler's to tell.
     virtual bool PostDownload(std::function<void(DownloadOutcome outcome)> done) = 0;
-    // Starts recording without asking the person first.
-    virtual bool PostStart() = 0;
+    // Starts recording without asking the person first. A start that fails
+    // is told by the logger's own message.
+    virtual bool PostStart(std::function<void(StartOutcome outcome)> done) = 0;
     // Notes in the action log of the REZ 128 last stopped that the read-out
-    // lost it before it could be started again.
+    // lost it before it could be started again, and that a read-out that
+    // lost it was finished once it was back.
     virtual void LogReadoutLost() = 0;
-    // A read-out is under way from its stop until its end (started again,
-    // failed, or given up): the logger is the scheduler's meanwhile.
-    virtual void SetReadoutUnderWay(bool underWay) = 0;
+    virtual void LogReadoutFinished() = 0;
+    // The serial of the REZ 128 a read-out is under way for, from its stop
+    // until its end (started again, failed, or given up): that logger is
+    // the scheduler's meanwhile. Empty: none.
+    virtual void SetReadoutFor(const std::string& serial) = 0;
 };
 
 // What the scheduler tells the window.
@@ -90,10 +99,13 @@ struct SchedulerWindow {
     std::function<bool()> TickHidden;
     // A new next read-out date (the clock face's tool tip).
     std::function<void(vb::OleDate next)> ShowNext;
-    // A read-out that could not end as planned, or was made late; the
-    // person must know (the message's item). Never told from inside a
-    // scheduler test, so that the scheduler runs on while it is shown.
+    // A read-out that could not end as planned, was made late, or was
+    // finished after its loss was told: the person must know (the
+    // message's item). Shown without waiting for anyone, in place of the
+    // scheduler's earlier message; Untell takes that message away once it
+    // is no longer true.
     std::function<void(strMsg::Item message)> Tell;
+    std::function<void()> Untell;
 };
 
 class ReadoutScheduler {
@@ -103,6 +115,7 @@ public:
         Stopping,        // stop posted, waiting for the logger to confirm it
         Downloading,     // download posted, waiting for its result
         RestartPending,  // read out (saved, or nothing to save), the restart waits for the target
+        Starting,        // start posted, waiting for the logger to take it
         Interrupted,     // the logger went before it was started again; the read-out waits for it
     };
 
@@ -121,9 +134,12 @@ public:
     // A read-out that loses its logger between the stop and the start is
     // told once and finished when a REZ 128 of the same serial number is
     // connected again before the next read-out's time: what was not saved
-    // is downloaded and saved, and the logger is started. A read-out whose
-    // time passes with no REZ 128 connected is made once one is, and the
-    // person is told that it was late.
+    // is downloaded and saved, and the logger is started; the person is
+    // then told that it was finished. Such a read-out outlives the
+    // program's end ("TimerWaiting"). A read-out whose time passes with no
+    // REZ 128 connected is made once one is that was recording since before
+    // that time, and the person is told that it was late; a logger that is
+    // stopped, or began recording after it, is left as it is.
     void ChkTimer();
     // Computes and stores the next read-out date, then tests once. A read-out
     // under way keeps the target it was started for.
@@ -133,14 +149,15 @@ public:
     // has ended, when it found a recording REZ 128 (and given up when it
     // found none, or a stopped one: a logger plugged in later, or started
     // since by the automatic read-out or by hand, waits for its next date),
-    // and the logger is restarted right after that read-out.
+    // and the logger is restarted right after that read-out. A read-out
+    // that waited for its logger when the program ended waits on.
     void ArmCatchUp();
 
     Phase CurrentPhase() const { return phase_; }
     // True while a read-out is under way or its restart pending.
     bool Busy() const { return phase_ != Phase::Waiting; }
     // True from the end of a scheduled download until the restart.
-    bool TimerReadout() const { return phase_ == Phase::RestartPending; }
+    bool TimerReadout() const { return phase_ == Phase::RestartPending || phase_ == Phase::Starting; }
     // The next read-out date (day only); the zero date when none was stored.
     vb::OleDate TimerDate() const { return timerDate_; }
     // The read-out target the current read-out was started for.
@@ -151,6 +168,7 @@ public:
 private:
     bool Enabled() const;
     vb::OleDate Target() const;
+    vb::OleDate NextAfter(vb::OleDate moment) const;
     std::int64_t SecondsSince(vb::OleDate moment) const;
     void CheckWaiting();
     void CheckCatchUp();
@@ -159,13 +177,25 @@ private:
     void CheckInterrupted();
     bool SameLogger() const;
     bool BeginReadout(vb::OleDate target);
-    void Interrupt(bool saved);
-    void EndReadout();
-    void Tell(strMsg::Item message);
+    void StopDone(std::uint64_t readout, StopOutcome outcome);
     void PostDownload();
     void DownloadDone(std::uint64_t readout, DownloadOutcome outcome);
-    void ReadoutFailed(strMsg::Item why);
+    void PostStart();
+    void StartDone(std::uint64_t readout, StartOutcome outcome);
+    void Interrupt(bool saved);
+    void Finish();
+    void EndReadout();
+    void ReadoutFailed(std::optional<strMsg::Item> why);
+    void DropMissed();
+    bool RestoreWaiting();
+    void KeepWaiting();
+    void Tell(strMsg::Item message);
     void StoreNext(vb::OleDate next);
+    // done(outcome) of a command of this read-out, on the window thread
+    // while the scheduler lives; a late result of an earlier read-out is
+    // dropped.
+    template <typename Outcome>
+    std::function<void(Outcome)> Callback(void (ReadoutScheduler::*handler)(std::uint64_t, Outcome));
 
     const MenuModel& menus_;
     ShellSettings& settings_;
@@ -182,11 +212,11 @@ private:
     std::int64_t lastCheck_ = INT64_MIN;
     std::uint64_t readout_ = 0;   // numbers the read-outs; a late result of an old one is ignored
     std::string serial_;          // of the logger the current read-out stopped
-    bool savedBeforeLoss_ = false;  // an interrupted read-out had saved its readings
-    bool lossTold_ = false;         // the person knows that this read-out lost its logger
+    bool stopConfirmed_ = false;  // the logger took this read-out's stop
+    bool saved_ = false;          // this read-out has saved the readings (or had none to save)
+    bool lossTold_ = false;       // the person was told that this read-out lost its logger
     bool late_ = false;           // the target passed with no REZ 128 connected
-    bool inCheck_ = false;        // a test that lets events run is not entered again
-    std::optional<strMsg::Item> toTell_;  // what a test found, told once it has ended
+    bool inCheck_ = false;        // a test is not entered again (SetTimerNext tests too)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

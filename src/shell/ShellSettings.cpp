@@ -98,6 +98,39 @@ platform::IoResult ShellSettings::SaveUpdateLast(vb::OleDate when)
     return Save(setting::UpdateLast, IsoDateTimeText(when));
 }
 
+std::optional<WaitingReadout> ShellSettings::GetTimerWaiting(const vb::RegionalFormat& region) const
+{
+    const std::optional<std::string> stored = Find(setting::TimerWaiting);
+    if (!stored)
+        return std::nullopt;
+    // The serial comes last and may hold any character, ";" too.
+    std::string_view rest = *stored;
+    std::string_view fields[3];
+    for (std::string_view& field : fields) {
+        const std::size_t end = rest.find(';');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        field = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+    }
+    const auto flag = [](std::string_view text) -> std::optional<bool> {
+        if (text == "0" || text == "1")
+            return text == "1";
+        return std::nullopt;
+    };
+    const std::optional<vb::OleDate> target = ParseSettingsDate(fields[0], region, false);
+    const std::optional<bool> saved = flag(fields[1]), told = flag(fields[2]);
+    if (!target || !saved || !told || rest.empty())
+        return std::nullopt;
+    return WaitingReadout{std::string(rest), *target, *saved, *told};
+}
+
+platform::IoResult ShellSettings::SaveTimerWaiting(const WaitingReadout& readout)
+{
+    return Save(setting::TimerWaiting, IsoDateTimeText(readout.target) + (readout.saved ? ";1;" : ";0;") +
+                                           (readout.told ? "1;" : "0;") + readout.serial);
+}
+
 std::string IsoDateText(vb::OleDate date)
 {
     const vb::DateParts p = vb::SplitDate(date);

@@ -31,9 +31,24 @@ std::string SettingsKeyPath(std::string_view appName = kAppName, std::string_vie
 // options own.
 namespace setting {
 inline constexpr std::string_view Reload = "Reload", OpenFile = "OpenFile", TimerDate = "TimerDate",
-                                  UpdateLast = "Update.Last", Version = "Version", Language = "Language",
+                                  TimerWaiting = "TimerWaiting", UpdateLast = "Update.Last", Version = "Version", Language = "Language",
                                   LastOpenPath = "LastOpenPath", LastSavePath = "LastSavePath";
 } // namespace setting
+
+// A scheduled read-out that lost its logger (or was under way when the
+// program ended) and waits for it: the logger's serial, the read-out's
+// target, whether its readings were saved and whether its loss was told.
+// Kept in "TimerWaiting" as "<target>;<saved>;<told>;<serial>"
+// ("2026-12-07T12:00:00;1;0;R128-00099"), so that a program ended
+// meanwhile finishes it at its next start.
+struct WaitingReadout {
+    std::string serial;
+    vb::OleDate target = 0;
+    bool saved = false;
+    bool told = false;
+
+    bool operator==(const WaitingReadout&) const = default;
+};
 
 class ShellSettings {
 public:
@@ -64,6 +79,9 @@ public:
     platform::IoResult SaveTimerDate(vb::OleDate date);
     std::optional<vb::OleDate> GetUpdateLast(const vb::RegionalFormat& region) const;
     platform::IoResult SaveUpdateLast(vb::OleDate when);
+    // Nothing when the value is missing or not of that form.
+    std::optional<WaitingReadout> GetTimerWaiting(const vb::RegionalFormat& region) const;
+    platform::IoResult SaveTimerWaiting(const WaitingReadout& readout);
 
 private:
     platform::SettingsStore* store_;

@@ -19,6 +19,7 @@
 #include "comm/PortDirectory.h"
 #include "data/ReadRez.h"
 #include "logger/LoggerControl.h"
+#include "logger/Rez128Control.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
 #include "mainwindow/frmMain.h"
@@ -105,6 +106,21 @@ public:
             EXPECT_TRUE(shell::ShellSettings(store).SaveAll({{"Language", setup.language}}));
         }
         fs::create_directories(dir.path() / "sys");
+        StartProgram();
+        // The timers started at the end of the start-up, when their own time
+        // was 0; the first detection has taken some of the clock's.
+        clock.SetNow(startAt + Days(clockPhase));
+    }
+    ~ScheduledWindow()
+    {
+        if (window)
+            EndProgram(/*closed=*/false);
+        platform::SetUi(nullptr);
+    }
+
+    // The program as it starts, on the settings and files of the last run.
+    void StartProgram()
+    {
         logger::LoggerDevices devices;
         devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
         devices.ftdi = &backend;
@@ -120,16 +136,17 @@ public:
         window->SetSchedulerLogger(&window->Logger().Scheduler());
         EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
         Settle();
-        // The timers started at the end of the start-up, when their own time
-        // was 0; the first detection has taken some of the clock's.
-        clock.SetNow(startAt + Days(clockPhase));
     }
-    ~ScheduledWindow()
+    // closed: shut down as the person closes it (its settings saved);
+    // otherwise ended as a killed program is, with nothing written.
+    void EndProgram(bool closed)
     {
+        if (closed) {
+            EXPECT_TRUE(window->MDIForm_Unload());
+        }
         session->Stop();
         window.reset();
         session.reset();
-        platform::SetUi(nullptr);
     }
     ScheduledWindow(const ScheduledWindow&) = delete;
     ScheduledWindow& operator=(const ScheduledWindow&) = delete;
@@ -239,6 +256,28 @@ public:
     std::unique_ptr<logger::LoggerSession> session;
     std::unique_ptr<shell::frmMain> window;
 };
+
+// The scheduler's messages as the person would find them: each one shown,
+// in order, and the one still open.
+struct Notices {
+    std::vector<QString> shown;
+    std::optional<QString> open;
+};
+
+Notices NoticesSince(const platform::ScriptedUi& ui, std::size_t asked)
+{
+    Notices notices;
+    for (std::size_t i = asked; i < ui.Questions().size(); ++i)
+        if (ui.Questions()[i].kind == platform::ScriptedUi::Kind::Notice)
+            notices.shown.push_back(ui.Questions()[i].text);
+    notices.open = ui.OpenNotice(QStringLiteral("SchedulerNotice"));
+    return notices;
+}
+
+QString MessageText(shell::strMsg::Item item)
+{
+    return QString::fromStdString(shell::MsgCL(shell::Strings()[item]));
+}
 
 // The timers start together; where their ticks fall against the clock's
 // seconds decides whether the scheduler's test comes right after a poll
@@ -363,62 +402,93 @@ TEST(SchedulerInTheWindow, ALoggerPulledDuringTheReadoutIsToldOnceInTheWindowsLa
     ScheduledWindow run{platform::Millis(0), At(7, 11, 59, 50), start};
     run.model->InjectFault(sim::rez128::Fault::Unplug, 'R');
     const std::size_t asked = run.ui.Questions().size();
-    run.ui.AnswerMsg(platform::MsgResult::Ok);
     run.RunUntil(At(7, 12, 0, 5));
     EXPECT_FALSE(run.model->IsRecording());
     EXPECT_EQ(run.model->Memory().size(), 23U) << "a reading every 5 minutes from 10:05 to 11:55";
     EXPECT_EQ(run.SavedFiles(), 0U);
-    ASSERT_EQ(run.ui.Questions().size(), asked + 1);
-    EXPECT_TRUE(run.ui.Questions().back().text.startsWith(
-        QString::fromUtf8("Der REZ 128 wurde w\u00e4hrend der geplanten Auslesung abgezogen")))
-        << run.ui.Questions().back().text.toStdString();
+    ASSERT_EQ(run.ui.Questions().size(), asked + 1) << "nothing else was asked or told";
+    const Notices notices = NoticesSince(run.ui, asked);
+    ASSERT_EQ(notices.shown.size(), 1U);
+    EXPECT_TRUE(notices.shown[0].startsWith(QString::fromUtf8(
+        "Der REZ 128 wurde w\u00e4hrend der geplanten Auslesung abgezogen, bevor seine Messwerte gespeichert waren")))
+        << notices.shown[0].toStdString();
+    EXPECT_EQ(notices.open, notices.shown[0]) << "left open for the person";
     EXPECT_EQ(run.window->findChild<QMessageBox*>(QStringLiteral("DownloadFailure")), nullptr);
     EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
     EXPECT_EQ(run.ui.Unanswered(), 0);
 }
 
 // A logger pulled out for a moment at any point of a read-out (a loose
-// cable, a hub, a logger moved on the bench): the read-out is finished once
-// it is back, the logger records again, every reading it held is saved
-// once, and the person hears of it once when a read-out was interrupted,
-// or was made late, and not at all otherwise. "Timer enabled" stays on
-// throughout and is stored on at exit.
+// cable, a hub, a logger moved on the bench), on a PC nobody watches: no
+// message is ever answered. The read-out is finished once the logger is
+// back, also when the program was ended meanwhile and started again: the
+// logger records again within seconds of its return, never before the
+// target, every reading it held is saved once, and the person finds a
+// message that says so when one about the loss was shown, or that the
+// read-out was made late; none otherwise. A start the logger refuses is
+// told by its own message, never as done. "Timer enabled" stays on
+// throughout and is stored on at exit, also by a program closed while the
+// logger is away.
 TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
 {
-    using shell::strMsg::Item;
-    enum class Moment { At, AfterTheStop, AtTheDownload, AfterTheSave, AfterTheStart };
+    using enum shell::strMsg::Item;
+    enum class Moment { At, AtTheStop, AfterTheStop, AtTheDownload, AfterTheSave, AfterTheStart };
+    // How the program goes through the logger's absence.
+    enum class Program { RunsOn, Closed, Killed };
     struct Drop {
         const char* what;
         Moment moment;
         vb::OleDate at;  // for Moment::At
         double away;     // seconds
-        std::optional<Item> told;
+        std::vector<shell::strMsg::Item> notices;
         std::size_t readings = 23;  // held at the stop: every 5 minutes from 10:05 to 11:55
         vb::OleDate startAt = At(7, 11, 59, 50);
         // "Automatically download and save data" and "Start automatically
         // after download" ticked when it goes: its return is a new
         // connection, which the read-out being finished keeps to itself.
         bool automatic = false;
+        Program program = Program::RunsOn;
+        bool startRefused = false;  // the logger answers the restart with NAK
+        vb::OleDate backAt = 0;     // instead of `away`
     };
     const vb::OleDate target = At(7, 12, 0, 0);
     const Drop drops[] = {
-        {"before the stop", Moment::At, At(7, 11, 59, 51), 2, std::nullopt},
-        {"right after the stop", Moment::AfterTheStop, 0, 2, Item::SchedulerPulledOut},
+        {"before the stop", Moment::At, At(7, 11, 59, 51), 2, {}},
+        // It records on: what is said of it does not call it stopped.
+        {"as the stop arrives", Moment::AtTheStop, 0, 2, {SchedulerPulledOutUnstopped, SchedulerFinished}},
+        {"right after the stop", Moment::AfterTheStop, 0, 2, {SchedulerPulledOut, SchedulerFinished}},
+        {"right after the stop, back after the hour", Moment::AfterTheStop, 0, 15,
+         {SchedulerPulledOut, SchedulerFinished}},
         {"right after the stop, read out automatically on connection", Moment::AfterTheStop, 0, 2,
-         Item::SchedulerPulledOut, 23, At(7, 11, 59, 50), true},
-        {"during the download", Moment::AtTheDownload, 0, 2, Item::SchedulerPulledOut},
-        {"after the save, before the hour", Moment::AfterTheSave, 0, 2, Item::SchedulerNotRestarted},
-        {"after the start", Moment::AfterTheStart, 0, 2, std::nullopt},
-        {"long before the hour", Moment::At, At(7, 11, 0, 0), 2, std::nullopt, 23, At(7, 10, 59, 50)},
+         {SchedulerPulledOut, SchedulerFinished}, 23, At(7, 11, 59, 50), true},
+        {"right after the stop, the program killed while it is away", Moment::AfterTheStop, 0, 3,
+         {SchedulerPulledOut, SchedulerFinished}, 23, At(7, 11, 59, 50), false, Program::Killed},
+        {"right after the stop, the program closed while it is away, back after the hour", Moment::AfterTheStop, 0,
+         20, {SchedulerPulledOut, SchedulerFinished}, 23, At(7, 11, 59, 50), false, Program::Closed},
+        {"during the download", Moment::AtTheDownload, 0, 2, {SchedulerPulledOut, SchedulerFinished}},
+        {"after the save, back 2 s before the hour", Moment::AfterTheSave, 0, 0,
+         {SchedulerNotRestarted, SchedulerFinished}, 23, At(7, 11, 59, 50), false, Program::RunsOn, false,
+         At(7, 11, 59, 58)},
+        {"after the start", Moment::AfterTheStart, 0, 2, {}},
+        {"long before the hour", Moment::At, At(7, 11, 0, 0), 2, {}, 23, At(7, 10, 59, 50)},
         // Stopped after 12:00: the reading of 12:00 is taken too.
-        {"across the hour", Moment::At, At(7, 11, 59, 52), 15, Item::SchedulerLate, 24},
+        {"across the hour", Moment::At, At(7, 11, 59, 52), 15, {SchedulerLate}, 24},
+        {"across the hour, the start refused", Moment::At, At(7, 11, 59, 52), 15, {}, 24, At(7, 11, 59, 50), false,
+         Program::RunsOn, true},
+        {"after the save, the start refused", Moment::AfterTheSave, 0, 2, {SchedulerNotRestarted}, 23,
+         At(7, 11, 59, 50), false, Program::RunsOn, true},
     };
     for (const Drop& drop : drops) {
         SCOPED_TRACE(drop.what);
         ScheduledWindow run{platform::Millis(0), drop.startAt};
         const std::size_t asked = run.ui.Questions().size();
-        if (drop.told)
+        // The one box that asks for OK: the logger's own refusal.
+        if (drop.startRefused) {
+            run.model->InjectFault(sim::rez128::Fault::BareNak, 'S');
             run.ui.AnswerMsg(platform::MsgResult::Ok);
+        }
+        if (drop.moment == Moment::AtTheStop)
+            run.model->InjectFault(sim::rez128::Fault::Unplug, 'E');
         if (drop.moment == Moment::AtTheDownload)
             run.model->InjectFault(sim::rez128::Fault::Unplug, 'R');
         std::optional<vb::OleDate> pulled, back;
@@ -426,21 +496,36 @@ TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
             switch (drop.moment) {
             case Moment::At: return run.clock.Now() >= drop.at;
             case Moment::AfterTheStop: return !run.model->IsRecording();
+            case Moment::AtTheStop:
             case Moment::AtTheDownload: return !run.model->IsPlugged();
             case Moment::AfterTheSave: return run.SavedFiles() == 2 && !run.model->IsRecording();
             case Moment::AfterTheStart: return run.SavedFiles() == 2 && run.model->IsRecording();
             }
             return false;
         };
+        const vb::OleDate awayFor = drop.away * kSecond;
         const auto watch = [&] {
             if (!pulled && pullNow()) {
                 run.model->Unplug();
                 pulled = run.clock.Now();
                 for (int automatic : {11, 12})
                     run.window->Options().menus.SetChecked(shell::menu::mnLogger, automatic, drop.automatic);
-            } else if (pulled && !back && run.clock.Now() >= *pulled + drop.away * kSecond) {
-                run.model->Plug();
-                back = run.clock.Now();
+            } else if (pulled && !back && run.clock.Now() >= (drop.backAt != 0 ? drop.backAt : *pulled + awayFor)) {
+                if (drop.program != Program::RunsOn) {
+                    // Ended with the logger away (its loss on screen), and
+                    // started again once it is back.
+                    run.EndProgram(drop.program == Program::Closed);
+                    if (drop.program == Program::Closed) {
+                        EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1")
+                            << "closed with no REZ 128 connected";
+                    }
+                    run.model->Plug();
+                    back = run.clock.Now();
+                    run.StartProgram();
+                } else {
+                    run.model->Plug();
+                    back = run.clock.Now();
+                }
             }
         };
         if (drop.at != 0 && drop.at < target - 60 * kSecond) {
@@ -451,32 +536,106 @@ TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
         run.RunUntil(target + 30 * kSecond, watch);
         ASSERT_TRUE(back) << "the logger was never pulled";
 
-        EXPECT_TRUE(run.model->IsRecording()) << "recording again";
-        const vb::OleDate started = run.model->StartTime();
-        EXPECT_GE(started, target - 0.5 * kSecond) << "never before the target";
-        EXPECT_LT(started, std::max(target, *back) + 5 * kSecond)
-            << "within seconds of its return: " << shell::IsoDateTimeText(started);
         const std::vector<data::ChartData> files = run.SavedReadings();
         ASSERT_EQ(files.size(), 1U) << "read out once";
         EXPECT_EQ(files[0].ChartCount(), drop.readings) << "every reading held at the stop";
         EXPECT_EQ(run.SavedFiles(), 2U) << "the measurement file and its CSV";
+        if (drop.startRefused) {
+            EXPECT_FALSE(run.model->IsRecording()) << "refused";
+        } else {
+            EXPECT_TRUE(run.model->IsRecording()) << "recording again";
+            const vb::OleDate started = run.model->StartTime();
+            EXPECT_GE(started, target - 0.5 * kSecond) << "never before the target";
+            EXPECT_LT(started, std::max(target, *back) + 5 * kSecond)
+                << "within seconds of its return: " << shell::IsoDateTimeText(started);
+        }
         EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
         EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
         EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked()) << "the tick is back";
+        EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt) << "nothing waits any more";
 
-        std::vector<QString> told;
-        for (std::size_t i = asked; i < run.ui.Questions().size(); ++i)
-            told.push_back(run.ui.Questions()[i].text);
         std::vector<QString> expected;
-        if (drop.told)
-            expected.push_back(QString::fromStdString(shell::MsgCL(shell::Strings()[*drop.told])));
-        EXPECT_EQ(told, expected);
-        EXPECT_EQ(run.ui.Unanswered(), 0);
+        for (const shell::strMsg::Item item : drop.notices)
+            expected.push_back(MessageText(item));
+        const Notices notices = NoticesSince(run.ui, asked);
+        EXPECT_EQ(notices.shown, expected);
+        // A message about the loss has given way to the one that says it
+        // was finished, and stays for the person; one whose promise a
+        // refused start broke is gone.
+        const bool stays = !drop.notices.empty() && !drop.startRefused;
+        EXPECT_EQ(notices.open, stays ? std::optional<QString>(expected.back()) : std::nullopt);
+        EXPECT_EQ(run.ui.Unanswered(), 0) << "nothing waited for a person";
+        EXPECT_EQ(run.ui.PendingAnswers(), 0U);
         EXPECT_EQ(run.window->HoldCountNow(), 0);
 
         EXPECT_TRUE(run.window->MDIForm_Unload());
         EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1");
     }
+}
+
+// The read-out's time passes with no REZ 128 connected; then a stopped
+// logger is plugged in and the person starts it by hand. It holds nothing
+// of the missed read-out: it is neither stopped nor read out for it, and
+// the next read-out waits for its own time.
+TEST(SchedulerInTheWindow, ALoggerStartedByHandAfterAMissedTimeIsLeftRecording)
+{
+    ScheduledWindow run{platform::Millis(0), At(7, 11, 58, 0)};
+    run.RunUntil(At(7, 11, 58, 30));
+    run.model->Unplug();
+    run.RunUntil(At(7, 12, 0, 10));
+    std::vector<sim::rez128::Reading> day;
+    for (std::size_t k = 0; k < 288; ++k)
+        day.push_back(sim::rez128::Rez128Model::GeneratedReading(k));
+    run.model->LoadStopped(At(6, 11, 0, 0), 3, 5, std::move(day), At(7, 11, 0, 0));
+    run.model->Plug();
+    run.RunUntil(At(7, 12, 0, 20));
+    run.model->ClearCommandLog();
+    ASSERT_TRUE(run.window->Logger().Rez128().PostStart()) << "the Start button's command";
+    run.RunUntil(At(7, 12, 1, 0));
+    EXPECT_TRUE(run.model->IsRecording());
+    EXPECT_EQ(run.Letters().find('E'), std::string::npos) << "never stopped: " << run.Letters();
+    EXPECT_EQ(run.SavedFiles(), 0U);
+    EXPECT_EQ(NoticesSince(run.ui, 0).shown, std::vector<QString>{});
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+    EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+// While a read-out waits for the logger it lost, another REZ 128 plugged in
+// gets what any connected logger gets: with the automatic download and
+// start ticked, its readings are saved and it records again. The read-out
+// goes on waiting for its own logger.
+TEST(SchedulerInTheWindow, AnotherLoggerWhileOneIsAwayIsReadOutAutomatically)
+{
+    ScheduledWindow run{platform::Millis(0)};
+    bool pulled = false;
+    const auto watch = [&run, &pulled] {
+        if (!pulled && !run.model->IsRecording()) {
+            run.model->Unplug();
+            pulled = true;
+        }
+    };
+    run.RunUntil(At(7, 11, 59, 58), watch);
+    ASSERT_FALSE(run.model->IsPlugged()) << "pulled right after the stop";
+    ASSERT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Interrupted);
+    for (int automatic : {11, 12})
+        run.window->Options().menus.SetChecked(shell::menu::mnLogger, automatic, true);
+    run.model->SetEeprom({.serialNumber = "SIM12802"});
+    std::vector<sim::rez128::Reading> day;
+    for (std::size_t k = 0; k < 100; ++k)
+        day.push_back(sim::rez128::Rez128Model::GeneratedReading(k));
+    run.model->LoadStopped(At(7, 3, 0, 0), 3, 5, std::move(day), At(7, 11, 20, 0));
+    run.ui.AnswerText("Lab 8");  // a logger the program has not met
+    run.model->Plug();
+    run.RunUntil(At(7, 12, 0, 30));
+    const std::vector<data::ChartData> files = run.SavedReadings();
+    ASSERT_EQ(files.size(), 1U) << "the other logger's readings";
+    EXPECT_EQ(files[0].ChartCount(), 100U);
+    EXPECT_EQ(files[0].ChartSerial, "SIM12802");
+    EXPECT_TRUE(run.model->IsRecording()) << "started again after its download";
+    EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Interrupted)
+        << "still waiting for its own logger";
+    EXPECT_EQ(run.ui.Unanswered(), 0);
 }
 
 // The program starts after a missed read-out, with the automatic download

@@ -23,15 +23,18 @@ public:
     bool Detected() const override { return detected; }
     bool RecordingWhenDetected() const override { return recordingWhenDetected; }
     bool Rez128Connected() const override { return connected; }
+    bool StatusRead() const override { return connected && statusRead; }
     std::string Serial() const override { return connected ? serial : std::string(); }
     bool Recording() const override { return recording; }
+    vb::OleDate RecordingSince() const override { return recordingSince; }
     bool Busy() const override { return busy; }
-    bool PostStop() override
+    bool PostStop(std::function<void(shell::StopOutcome)> done) override
     {
         if (!Idle())
             return false;
         Log("stop");
         recording = !stopShows;
+        done(stopShows ? shell::StopOutcome::Stopped : shell::StopOutcome::Unconfirmed);
         return true;
     }
     bool PostDownload(std::function<void(shell::DownloadOutcome)> done) override
@@ -43,16 +46,18 @@ public:
         pending_ = std::move(done);
         return true;
     }
-    bool PostStart() override
+    bool PostStart(std::function<void(shell::StartOutcome)> done) override
     {
         if (!Idle())
             return false;
         Log("start");
-        recording = true;
+        recording = startTakes == shell::StartOutcome::Recording;
+        done(startTakes);
         return true;
     }
     void LogReadoutLost() override { ++lostLogged; }
-    void SetReadoutUnderWay(bool now) override { underWay = now; }
+    void LogReadoutFinished() override { ++finishLogged; }
+    void SetReadoutFor(const std::string& serialNow) override { underWay = !serialNow.empty(); readoutFor = serialNow; }
     // The download ends; saved says whether its files were written.
     void FinishDownload(bool saved)
     {
@@ -68,9 +73,14 @@ public:
     bool detected = true, connected = true, recording = true, busy = false;
     bool recordingWhenDetected = true;  // as the first detection found it
     bool stopShows = true;  // the status shows the stop at once
+    bool statusRead = true;
+    vb::OleDate recordingSince = 0;  // recording since before it was connected
+    shell::StartOutcome startTakes = shell::StartOutcome::Recording;  // what a start does
     std::string serial = "SIM12801";
     int lostLogged = 0;  // action-log lines of a read-out that lost its logger
+    int finishLogged = 0;  // ... and of one finished after such a loss
     bool underWay = false;  // as the scheduler last said
+    std::string readoutFor;
     std::vector<std::string> log;  // "<what> <time>"
 
 private:

@@ -190,16 +190,15 @@ TEST_F(SchedulerTest, AStopThatDoesNotShowHoldsTheDownloadTenSecondsAtMost)
     EXPECT_EQ(Last(logger.log), "download 12:00:05");
 }
 
-TEST_F(SchedulerTest, NothingHappensWithoutARecordingIdleLogger)
+// A command of the person's that runs over the target holds the read-out
+// until it has ended; the passed target still stands.
+TEST_F(SchedulerTest, NothingHappensWhileTheLoggerIsBusy)
 {
     scheduler.SetTimerNext();
-    logger.recording = false;
-    RunUntil(At(2024, 7, 1, 12, 0, 30));
-    logger.recording = true;
-    logger.busy = true;  // a command of the person's runs
+    logger.busy = true;
     RunUntil(At(2024, 7, 1, 12, 1));
     EXPECT_TRUE(logger.log.empty());
-    logger.busy = false;  // the passed target still stands
+    logger.busy = false;
     RunUntil(At(2024, 7, 1, 12, 1, 1));
     EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 12:01:01"}));
 }
@@ -305,8 +304,11 @@ TEST_F(SchedulerTest, ALoggerStartedByHandMeanwhileIsNotStartedAgain)
 // A read-out that loses its logger between the stop and the start is told
 // once (and written to the logger's action log), and finished when the
 // same logger is back: what was not saved is downloaded, and the logger is
-// started, never before the target. A read-out whose target passes with no
-// logger is made when one is back, and told as late.
+// started, never before the target; the person is then told that it was
+// finished (and the action log notes it). What is told of the loss is what
+// is known: a stop the logger never confirmed may not have reached it. A
+// read-out whose target passes with no logger is made when one is back,
+// and told as late.
 TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
 {
     struct Step {
@@ -320,13 +322,25 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
         const char* what;
         std::vector<Step> steps;
         std::string log;
-        strMsg::Item told;
+        std::vector<strMsg::Item> told;
         int lost;  // action-log lines
+        bool stopShows = true;
     };
+    using enum strMsg::Item;
     const Case cases[] = {
         {"pulled right after the stop",
          {{At(2024, 7, 1, 11, 59, 55), pull}, {At(2024, 7, 1, 11, 59, 57), back}, {At(2024, 7, 1, 11, 59, 59), saved}},
-         "stop 11:59:55,download 11:59:58,start 12:00:00", strMsg::SchedulerPulledOut, 1},
+         "stop 11:59:55,download 11:59:58,start 12:00:00", {SchedulerPulledOut, SchedulerFinished}, 1},
+        {"pulled before its stop was confirmed, back recording",
+         {{At(2024, 7, 1, 11, 59, 55), pull},
+          {At(2024, 7, 1, 11, 59, 57),
+           [](FakeLogger& l) {
+               l.connected = true;
+               l.stopShows = true;
+           }},
+          {At(2024, 7, 1, 11, 59, 59), saved}},
+         "stop 11:59:55,stop 11:59:58,download 11:59:59,start 12:00:00",
+         {SchedulerPulledOutUnstopped, SchedulerFinished}, 1, false},
         {"pulled during the download",
          {{At(2024, 7, 1, 11, 59, 56),
            [](FakeLogger& l) {
@@ -335,20 +349,22 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
            }},
           {At(2024, 7, 1, 11, 59, 57), back},
           {At(2024, 7, 1, 11, 59, 59), saved}},
-         "stop 11:59:55,download 11:59:56,download 11:59:58,start 12:00:00", strMsg::SchedulerPulledOut, 1},
+         "stop 11:59:55,download 11:59:56,download 11:59:58,start 12:00:00", {SchedulerPulledOut, SchedulerFinished},
+         1},
         {"pulled after the save, back before the target",
-         {{At(2024, 7, 1, 11, 59, 57), saved}, {At(2024, 7, 1, 11, 59, 57), pull}, {At(2024, 7, 1, 11, 59, 59), back}},
-         "stop 11:59:55,download 11:59:56,start 12:00:00", strMsg::SchedulerNotRestarted, 1},
+         {{At(2024, 7, 1, 11, 59, 57), saved}, {At(2024, 7, 1, 11, 59, 57), pull}, {At(2024, 7, 1, 11, 59, 58), back}},
+         "stop 11:59:55,download 11:59:56,start 12:00:00", {SchedulerNotRestarted, SchedulerFinished}, 1},
         {"pulled after the save, back after the target",
          {{At(2024, 7, 1, 11, 59, 57), saved}, {At(2024, 7, 1, 11, 59, 57), pull}, {At(2024, 7, 1, 12, 0, 30), back}},
-         "stop 11:59:55,download 11:59:56,start 12:00:31", strMsg::SchedulerNotRestarted, 1},
+         "stop 11:59:55,download 11:59:56,start 12:00:31", {SchedulerNotRestarted, SchedulerFinished}, 1},
         {"no logger at the target",
          {{At(2024, 7, 1, 11, 59, 50), pull}, {At(2024, 7, 1, 12, 0, 9), back}, {At(2024, 7, 1, 12, 0, 12), saved}},
-         "stop 12:00:10,download 12:00:11,start 12:00:13", strMsg::SchedulerLate, 0},
+         "stop 12:00:10,download 12:00:11,start 12:00:13", {SchedulerLate}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeLogger fresh(time);
+        fresh.stopShows = c.stopShows;
         scheduler.SetLogger(&fresh);
         time.SetNow(At(2024, 7, 1, 11, 59));
         scheduler.SetTimerNext();
@@ -363,9 +379,11 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
             log += (log.empty() ? "" : ",") + entry;
         EXPECT_EQ(log, c.log);
         EXPECT_TRUE(fresh.recording);
-        EXPECT_EQ(told, std::vector<strMsg::Item>{c.told});
+        EXPECT_EQ(told, c.told);
         EXPECT_EQ(fresh.lostLogged, c.lost);
+        EXPECT_EQ(fresh.finishLogged, c.lost) << "the finish of a loss is logged";
         EXPECT_FALSE(fresh.underWay);
+        EXPECT_EQ(settings.Find(setting::TimerWaiting), std::nullopt) << "nothing waits any more";
         EXPECT_EQ(Stored(), "2024-07-02");
         EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
     }
@@ -462,6 +480,8 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
         ReadoutScheduler restarted(options.menus, settings, time, region, Window());
         restarted.SetLogger(&fresh);
         ASSERT_TRUE(settings.Save(setting::TimerDate, "2024-06-24"));  // last Monday
+        // The last case's program ended during its read-out: not this one's.
+        ASSERT_TRUE(settings.Delete(setting::TimerWaiting));
         time.SetNow(At(2024, 7, 1, 9));
 
         restarted.ArmCatchUp();
@@ -492,6 +512,178 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
         }
         ASSERT_FALSE(fresh.log.empty());
         EXPECT_EQ(fresh.log.back(), "stop 11:59:55");
+    }
+}
+
+// Past its time, a read-out is made late only for a REZ 128 that has been
+// recording since before that time; one that is stopped, or that began
+// recording after it (started by hand), is left as it is, and the next
+// read-out waits for its own time.
+TEST_F(SchedulerTest, AMissedReadoutIsMadeOnlyOfALoggerRecordingSinceBeforeIt)
+{
+    struct Case {
+        const char* what;
+        bool connectedAtTheTarget;
+        bool recording;          // when it is seen after the target
+        int recordingFromMinute;  // of 12:xx, when the program saw it begin; -1: since before it was connected
+        bool readOut;
+    };
+    const Case cases[] = {
+        {"connected late, recording since before", false, true, -1, true},
+        {"connected late, stopped", false, false, -1, false},
+        {"connected late, started by hand after the target", false, true, 1, false},
+        {"stopped at the target, started by hand after it", true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLogger fresh(time);
+        fresh.connected = c.connectedAtTheTarget;
+        fresh.recording = false;
+        scheduler.SetLogger(&fresh);
+        time.SetNow(At(2024, 7, 1, 11, 59));
+        scheduler.SetTimerNext();
+        told.clear();
+        RunUntil(At(2024, 7, 1, 12, 0, 50));
+        fresh.connected = true;
+        fresh.recording = c.recording;
+        fresh.recordingSince = c.recordingFromMinute < 0 ? 0.0 : At(2024, 7, 1, 12, c.recordingFromMinute);
+        RunUntil(At(2024, 7, 1, 12, 1, 10));
+        if (c.readOut) {
+            ASSERT_EQ(fresh.log.size(), 2U);
+            fresh.FinishDownload(true);
+            RunUntil(At(2024, 7, 1, 12, 1, 20));
+            EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerLate});
+        } else {
+            EXPECT_TRUE(fresh.log.empty()) << fresh.log.front();
+            EXPECT_TRUE(told.empty());
+        }
+        EXPECT_EQ(Stored(), "2024-07-02") << "the next read-out waits for its time";
+        EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+    }
+}
+
+// A start the logger does not take ends the read-out: its own message says
+// so, and the scheduler says nothing false beside it (no "made late", no
+// "finished"); a message about the loss, whose promise no longer holds,
+// goes. The next read-out is the one after this target.
+TEST_F(SchedulerTest, AStartTheLoggerDoesNotTakeIsNeverToldAsDone)
+{
+    for (const StartOutcome outcome : {StartOutcome::Refused, StartOutcome::Unanswered, StartOutcome::NotStarted}) {
+        for (const bool lostMeanwhile : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(outcome) * 10 + (lostMeanwhile ? 1 : 0));
+            FakeLogger fresh(time);
+            fresh.startTakes = outcome;
+            int untold = 0;
+            SchedulerWindow window = Window();
+            window.Untell = [&untold] { ++untold; };
+            ReadoutScheduler own(options.menus, settings, time, region, std::move(window));
+            own.SetLogger(&fresh);
+            time.SetNow(At(2024, 7, 1, 11, 59));
+            own.SetTimerNext();
+            told.clear();
+            const auto run = [&](vb::OleDate until) {
+                while (time.Now() < until - 0.5 / 86400) {
+                    time.Advance(1s);
+                    own.ChkTimer();
+                }
+            };
+            run(At(2024, 7, 1, 11, 59, 57));
+            fresh.FinishDownload(true);
+            if (lostMeanwhile) {
+                fresh.connected = false;
+                run(At(2024, 7, 1, 11, 59, 58));
+                fresh.connected = true;
+            }
+            run(At(2024, 7, 1, 12, 0, 5));
+            ASSERT_FALSE(fresh.log.empty());
+            EXPECT_EQ(fresh.log.back(), "start 12:00:00");
+            EXPECT_EQ(told, lostMeanwhile ? std::vector<strMsg::Item>{strMsg::SchedulerNotRestarted}
+                                          : std::vector<strMsg::Item>{});
+            EXPECT_EQ(untold, lostMeanwhile ? 1 : 0);
+            EXPECT_EQ(fresh.finishLogged, 0);
+            EXPECT_EQ(own.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+            EXPECT_EQ(Stored(), "2024-07-02");
+            EXPECT_FALSE(fresh.underWay);
+        }
+    }
+}
+
+// A read-out under way is kept in the settings from its stop to its end, so
+// that a program ended meanwhile (killed, or shut down with its message
+// open) finishes it at its next start once the logger is back, by the same
+// rules: before the next read-out's time. A kept read-out that cannot be
+// read, or whose time is over, is dropped.
+TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 55));
+    EXPECT_EQ(settings.Get(setting::TimerWaiting), "2024-07-01T12:00:00;0;0;SIM12801") << "kept from the stop";
+    logger.connected = false;
+    RunUntil(At(2024, 7, 1, 11, 59, 57));
+    EXPECT_EQ(settings.Get(setting::TimerWaiting), "2024-07-01T12:00:00;0;1;SIM12801");
+    EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerPulledOut});
+    const std::string kept = settings.Get(setting::TimerWaiting);
+
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string serial;  // of the logger connected at the restart
+        vb::OleDate restartAt;
+        std::string log;
+        std::vector<strMsg::Item> told;
+    };
+    using enum strMsg::Item;
+    const Case cases[] = {
+        {"back before the target", kept, "SIM12801", At(2024, 7, 1, 11, 59, 58), "download 11:59:58,start 12:00:00",
+         {SchedulerFinished}},
+        {"back after the target", kept, "SIM12801", At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01",
+         {SchedulerFinished}},
+        {"back after the next read-out's time", kept, "SIM12801", At(2024, 7, 2, 12, 30), "", {}},
+        {"saved before it ended", "2024-07-01T12:00:00;1;1;SIM12801", "SIM12801", At(2024, 7, 1, 14), "start 14:00:00",
+         {SchedulerFinished}},
+        {"ended before anything was told, a serial with a ';'", "2024-07-01T12:00:00;0;0;SIM;801", "SIM;801",
+         At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01", {}},
+        {"another logger connected", kept, "SIM12802", At(2024, 7, 1, 14), "", {}},
+        {"unreadable", "2024-07-01T12:00:00;yes;SIM12801", "SIM12801", At(2024, 7, 1, 14), "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(settings.SaveAll({{std::string(setting::TimerWaiting), c.stored}, {"TimerDate", "2024-07-02"}}));
+        time.SetNow(c.restartAt);
+        FakeLogger back(time);
+        back.serial = c.serial;
+        back.recording = false;  // the stop had reached it
+        back.recordingWhenDetected = false;
+        told.clear();
+        ReadoutScheduler restarted(options.menus, settings, time, region, Window());
+        restarted.SetLogger(&back);
+        restarted.ArmCatchUp();
+        restarted.ChkTimer();
+        restarted.SetTimerNext();
+        for (int second = 0; second < 5; ++second) {
+            time.Advance(1s);
+            if (back.busy)
+                back.FinishDownload(true);
+            restarted.ChkTimer();
+        }
+        std::string log;
+        for (const std::string& entry : back.log)
+            log += (log.empty() ? "" : ",") + entry;
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(back.finishLogged, c.told.empty() ? 0 : 1);
+        const bool waitsOn = c.serial == "SIM12802";
+        EXPECT_EQ(settings.Find(setting::TimerWaiting).has_value(), waitsOn) << "kept until finished or dropped";
+        EXPECT_EQ(restarted.CurrentPhase(),
+                  waitsOn ? ReadoutScheduler::Phase::Interrupted : ReadoutScheduler::Phase::Waiting);
+        if (waitsOn) {
+            EXPECT_EQ(back.readoutFor, "SIM12801") << "that logger's automatic read-out is left to the scheduler";
+            // Back before the next read-out's time, the one it waits for.
+            back.serial = "SIM12801";
+            time.SetNow(At(2024, 7, 2, 11, 59));
+            restarted.ChkTimer();
+            EXPECT_EQ(back.log, std::vector<std::string>{"download 11:59:00"});
+        }
     }
 }
 

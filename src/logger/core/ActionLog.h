@@ -27,6 +27,8 @@ inline constexpr std::string_view kTimerStart = "TIMER START: ";
 // The logger went during the scheduler's read-out, before it was started
 // again.
 inline constexpr std::string_view kTimerLost = "TIMER LOST:  ";
+// Such a read-out was finished once the logger was back.
+inline constexpr std::string_view kTimerDone = "TIMER DONE:  ";
 inline constexpr std::string_view kStop = "STOP:        ";
 inline constexpr std::string_view kDownload = "DOWNLOAD:    ";
 inline constexpr std::string_view kError = "ERROR:       ";

@@ -206,19 +206,24 @@ bool LoggerSession::DownloadREZ500(const SessionOptions& options)
     });
 }
 
-bool LoggerSession::StartREZ128(const SessionOptions& options, const Rez128StartRequest& request)
+bool LoggerSession::StartREZ128(const SessionOptions& options, const Rez128StartRequest& request,
+                                std::function<void(StartOutcome outcome)> done)
 {
-    return Post([this, options, request] {
+    return Post([this, options, request, done = std::move(done)] {
         context_->SetOptions(options);
-        rez128_->StartREZ(request);
+        const StartOutcome outcome = rez128_->StartREZ(request);
+        if (done)
+            Tell([done, outcome] { done(outcome); });
     });
 }
 
-bool LoggerSession::StopREZ128(const SessionOptions& options)
+bool LoggerSession::StopREZ128(const SessionOptions& options, std::function<void(StopOutcome outcome)> done)
 {
-    return Post([this, options] {
+    return Post([this, options, done = std::move(done)] {
         context_->SetOptions(options);
-        rez128_->StopREZ();
+        const StopOutcome outcome = rez128_->StopREZ();
+        if (done)
+            Tell([done, outcome] { done(outcome); });
     });
 }
 

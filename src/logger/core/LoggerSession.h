@@ -37,7 +37,7 @@
 #include "logger/core/LoggerState.h"
 #include "platform/Dates.h"
 #include "platform/Seams.h"
-#include "shell/DownloadOutcome.h"
+#include "shell/CommandOutcome.h"
 
 namespace logger {
 
@@ -86,10 +86,11 @@ struct Rez128StartRequest {
 // started again, but only once its readings were saved.
 struct AutoReadRequest {
     bool mayStop = true;
-    // The read-out scheduler's read-out of a logger that went and came back
-    // is under way: the scheduler finishes it, so this connection's
-    // automatic read-out is dropped (it would save the readings twice).
-    bool leaveToScheduler = false;
+    // The serial of the REZ 128 whose read-out the read-out scheduler
+    // finishes once it is back (empty: none). That logger's automatic
+    // read-out is dropped (it would save the readings twice); any other
+    // REZ 128 gets its own.
+    std::string leaveToScheduler;
     bool restart = false;
     Rez128StartRequest start;
 };
@@ -105,6 +106,8 @@ enum class Rez128Notice {
 };
 
 using shell::DownloadOutcome;
+using shell::StartOutcome;
+using shell::StopOutcome;
 
 // Why a download saved nothing.
 enum class DownloadFailure {
@@ -242,12 +245,13 @@ public:
     bool DownloadREZ500(const SessionOptions& options);
     // The REZ 128: starts a recording (after the issuance register's
     // steps), stops it, downloads and saves its readings, and the automatic
-    // read-out of a new one. done(outcome) of a download comes on the
-    // window thread once it has ended; a download with done tells its
-    // caller alone why it saved nothing (no DownloadFailed event: the
-    // caller says it in its own words).
-    bool StartREZ128(const SessionOptions& options, const Rez128StartRequest& request);
-    bool StopREZ128(const SessionOptions& options);
+    // read-out of a new one. done(outcome) comes on the window thread once
+    // the command has ended; a download with done tells its caller alone
+    // why it saved nothing (no DownloadFailed event: the caller says it in
+    // its own words).
+    bool StartREZ128(const SessionOptions& options, const Rez128StartRequest& request,
+                     std::function<void(StartOutcome outcome)> done = {});
+    bool StopREZ128(const SessionOptions& options, std::function<void(StopOutcome outcome)> done = {});
     bool DownloadREZ128(const SessionOptions& options, std::function<void(DownloadOutcome outcome)> done = {});
     bool ReadAuto(const SessionOptions& options, const AutoReadRequest& request);
 

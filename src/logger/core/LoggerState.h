@@ -84,6 +84,11 @@ struct LoggerState {
     std::uint8_t loggerInterval = 0;  // minutes: 1 or 5; 0 unknown
     bool endEstimated = false;
     bool autoReadPending = false;
+    // When the program saw the REZ 128's present recording begin (a status
+    // read-out found it recording after one had found it stopped); 0 when
+    // it was recording when it was connected: since before, for all the
+    // program knows.
+    vb::OleDate recordingSince = 0;
     std::uint32_t readouts = 0;
 
     // A download runs (the panels disable their controls meanwhile), and

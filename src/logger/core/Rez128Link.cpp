@@ -136,6 +136,7 @@ void Rez128Link::TakeNewLogger()
     ReadREZ();
     const DeviceIdEntry entry = context_.ChkDeviceID(serial);
     context_.Update([&](LoggerState& state) {
+        state.recordingSince = 0;
         state.deviceId = entry.deviceId;
         state.tempOffset = entry.tempOffset;
         state.humiOffset = entry.humiOffset;
@@ -184,7 +185,10 @@ void Rez128Link::ReadREZ()
 
 void Rez128Link::ShowRecording()
 {
-    context_.Update([](LoggerState& state) {
+    const vb::OleDate now = context_.Clock().Now();
+    context_.Update([now](LoggerState& state) {
+        if (!state.recording)
+            state.recordingSince = now;
         state.statusRead = true;
         state.recording = true;
         state.rez128Panel = Rez128Panel::Recording;

@@ -33,8 +33,8 @@ public:
     // "No devices found.".
     void ShowSerialFault();
 
-    void StartREZ(const Rez128StartRequest& request);
-    void StopREZ();
+    StartOutcome StartREZ(const Rez128StartRequest& request);
+    StopOutcome StopREZ();
     // tellFailure: a download that saves nothing says why (DownloadFailed);
     // otherwise its caller does.
     DownloadOutcome DownloadREZ(bool tellFailure = true);

@@ -54,11 +54,12 @@ void Rez128Link::ClearData(Item line)
 // acknowledged one (issuance register, device-ID list), so that the stop
 // that follows finds the issue it ends, and the person is told. One that
 // acknowledges it and still does not start is found out by the next status
-// read-out. A logger that could not be opened got no start at all.
-void Rez128Link::StartREZ(const Rez128StartRequest& request)
+// read-out, right after the start. A logger that could not be opened got
+// no start at all.
+StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
-        return;
+        return StartOutcome::NotSent;
     const LoggerState logger = context_.State();
     context_.Log(request.byScheduler ? ActionLog::kTimerStart : ActionLog::kStart);
     const IssuanceRegister issuance(context_.Options().issuanceFolder, logger.serial);
@@ -82,7 +83,7 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
                             : StartIssuance(issuance, facts, ask, [this] { context_.Beep(); });
     ReportRegister(issued.written);
     if (!issued.proceed)
-        return;
+        return StartOutcome::NotSent;
 
     ClearData(Item::StartRecording);
     const rez128::CommandResult sent = rez128::StartREZ(Port(), request.mode, request.interval);
@@ -94,32 +95,43 @@ void Rez128Link::StartREZ(const Rez128StartRequest& request)
         context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartRefused); });
         refreshStatus_ = false;
         ReadREZ();
-        return;
+        return StartOutcome::Refused;
     }
     refreshStatus_ = true;
     if (sent.sentAt == 0)
-        return;
+        return StartOutcome::NotSent;
     lastStartSent_ = sent.sentAt;
     ReportRegister(RecordIssue(issuance, facts, issued));
     if (std::optional<DeviceIdList> list = context_.List())
         context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
                                               static_cast<std::uint8_t>(request.interval)));
-    if (!sent.acknowledged)
+    if (!sent.acknowledged) {
         context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartUnanswered); });
+        return StartOutcome::Unanswered;
+    }
+    // Read at once: whoever started it learns whether it records (one
+    // that shows stopped is told as not started).
+    ChkREZ128();
+    const LoggerState after = context_.State();
+    return after.statusRead && !after.recording ? StartOutcome::NotStarted : StartOutcome::Recording;
 }
 
 // ------------------------------------------------------------------- stop
 
-void Rez128Link::StopREZ()
+// A stop the logger did not acknowledge (gone, silent, or not to be
+// opened) is logged as an error right after its attempt: it may record on.
+StopOutcome Rez128Link::StopREZ()
 {
     if (!present_)
-        return;
+        return StopOutcome::Unconfirmed;
     const LoggerState logger = context_.State();
     ClearData(Item::StopRecording);
     context_.Log(ActionLog::kStop);
     const IssuanceRegister issuance(context_.Options().issuanceFolder, logger.serial);
     ReportRegister(issuance.RecordStop(context_.Options().user, context_.Clock().Now()));
     const rez128::CommandResult sent = rez128::StopREZ(Port());
+    if (!sent.acknowledged)
+        context_.LogFor(ActionLog::kError, logger);
     if (sent.sentAt != 0) {
         if (std::optional<DeviceIdList> list = context_.List())
             context_.ReportList(list->UpdateStop(logger.serial, sent.sentAt));
@@ -128,6 +140,9 @@ void Rez128Link::StopREZ()
     // instead) without waiting for the next pass.
     refreshStatus_ = true;
     ChkREZ128();
+    const LoggerState after = context_.State();
+    const bool stopped = sent.acknowledged || (present_ && after.statusRead && !after.recording);
+    return stopped ? StopOutcome::Stopped : StopOutcome::Unconfirmed;
 }
 
 // --------------------------------------------------------------- download
@@ -203,7 +218,7 @@ void Rez128Link::ReadAuto(const AutoReadRequest& request)
     ChkREZ128();
     if (!present_ || !context_.State().autoReadPending)
         return;
-    if (request.leaveToScheduler) {
+    if (!request.leaveToScheduler.empty() && request.leaveToScheduler == context_.State().serial) {
         context_.Update([](LoggerState& state) { state.autoReadPending = false; });
         return;
     }

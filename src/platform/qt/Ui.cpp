@@ -84,6 +84,41 @@ QString Ui::FileDialog(const FileDialogPlan& plan, QWidget*)
     return OpenFileName(plan.title, plan.folder, filters);
 }
 
+void Ui::ShowNotice(const QString& name, const QString& text, int style, const QString& title, QWidget* owner)
+{
+    OpenNoticeBox(name, text, style, title, owner);
+}
+
+void Ui::CloseNotice(const QString& name, QWidget* owner)
+{
+    CloseNoticeBox(name, owner);
+}
+
+QMessageBox* OpenNoticeBox(const QString& name, const QString& text, int style, const QString& title,
+                           QWidget* owner)
+{
+    CloseNoticeBox(name, owner);
+    auto* box = new QMessageBox(IconOf(style), title, text, QMessageBox::Ok, owner);
+    box->setObjectName(name);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    FitTitle(*box, title);
+    box->show();
+    return box;
+}
+
+void CloseNoticeBox(const QString& name, QWidget* owner)
+{
+    if (owner == nullptr)
+        return;
+    for (QMessageBox* box : owner->findChildren<QMessageBox*>(name, Qt::FindDirectChildrenOnly)) {
+        // Deleted later: the name goes now, so that a new box is the only one.
+        box->setObjectName(QString());
+        box->close();
+    }
+}
+
 Ui& ui()
 {
     static QtUi qtUi;
@@ -260,6 +295,25 @@ bool ScriptedUi::OpenUrl(const QString& url)
 void ScriptedUi::Beep()
 {
     ++beeps_;
+}
+
+void ScriptedUi::ShowNotice(const QString& name, const QString& text, int style, const QString& title, QWidget*)
+{
+    questions_.push_back({Kind::Notice, text, title, style, name});
+    openNotices_[name] = text;
+}
+
+void ScriptedUi::CloseNotice(const QString& name, QWidget*)
+{
+    openNotices_.erase(name);
+}
+
+std::optional<QString> ScriptedUi::OpenNotice(const QString& name) const
+{
+    const auto open = openNotices_.find(name);
+    if (open == openNotices_.end())
+        return std::nullopt;
+    return open->second;
 }
 
 } // namespace platform

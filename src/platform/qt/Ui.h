@@ -10,10 +10,12 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
 
+class QMessageBox;
 class QPrintDialog;
 class QPrinter;
 class QWidget;
@@ -65,7 +67,22 @@ public:
     // Opens a link in the desktop's handler; true when it was handed over.
     virtual bool OpenUrl(const QString& url) = 0;
     virtual void Beep() = 0;
+    // A message that asks nothing and holds nothing: shown over owner and
+    // left open for the person while the program goes on (a PC nobody
+    // watches must not stand still for it). A notice of the same name
+    // replaces it; CloseNotice takes it away once what it says is no longer
+    // true. The default shows a real box (OpenNoticeBox).
+    virtual void ShowNotice(const QString& name, const QString& text, int style, const QString& title, QWidget* owner);
+    virtual void CloseNotice(const QString& name, QWidget* owner);
 };
+
+// The non-modal box of a notice: plain text, an OK button, deleted once
+// closed, a child of owner named `name`; an open box of that name over
+// owner is closed first.
+QMessageBox* OpenNoticeBox(const QString& name, const QString& text, int style, const QString& title,
+                           QWidget* owner);
+// Closes the open box of that name over owner, if any.
+void CloseNoticeBox(const QString& name, QWidget* owner);
 
 // The process-wide Ui (QtUi unless a test installed another).
 Ui& ui();
@@ -96,13 +113,13 @@ public:
 // made it (through the unanswered counter) and gives the cancel-like answer.
 class ScriptedUi final : public Ui {
 public:
-    enum class Kind { MsgBox, InputBox, OpenFile, SaveFile, Folder, Print, OpenUrl, Beep };
+    enum class Kind { MsgBox, InputBox, OpenFile, SaveFile, Folder, Print, OpenUrl, Beep, Notice };
     struct Question {
         Kind kind;
         QString text;   // message text, prompt, or the URL
         QString title;
         int style = 0;
-        QString defaultText;  // default input, folder or path
+        QString defaultText;  // default input, folder or path; a notice's name
     };
     using Answer = std::variant<int, QString, bool>;
 
@@ -125,6 +142,11 @@ public:
     // The plans of the PrintDialog calls, in order.
     const std::vector<PrintDialogPlan>& PrintDialogPlans() const { return printPlans_; }
     int Unanswered() const { return unanswered_; }
+    // The text of the notice of that name while it is open. A notice takes
+    // no answer: it stays open, as for a person away from the PC, until the
+    // program closes or replaces it, or the test dismisses it.
+    std::optional<QString> OpenNotice(const QString& name) const;
+    void DismissNotice(const QString& name) { openNotices_.erase(name); }
     int Beeps() const { return beeps_; }
     std::size_t PendingAnswers() const { return answers_.size(); }
 
@@ -137,6 +159,8 @@ public:
     bool PrintDialog(QPrinter& printer, QWidget* owner, const PrintDialogPlan& plan) override;
     bool OpenUrl(const QString& url) override;
     void Beep() override;
+    void ShowNotice(const QString& name, const QString& text, int style, const QString& title, QWidget* owner) override;
+    void CloseNotice(const QString& name, QWidget* owner) override;
 
 private:
     std::optional<Answer> Next();
@@ -145,6 +169,7 @@ private:
     std::vector<Question> questions_;
     std::vector<FileDialogPlan> plans_;
     std::vector<PrintDialogPlan> printPlans_;
+    std::map<QString, QString> openNotices_;  // name: text
     int unanswered_ = 0;
     int beeps_ = 0;
 };
