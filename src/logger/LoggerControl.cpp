@@ -293,16 +293,14 @@ void LoggerControl::ShowIdentity(const LoggerState& state)
         if (!state.portName.empty())
             description += QStringLiteral("  (") + Q(state.portName) + QStringLiteral(")");
         info.lDescription->setText(description);
-        frameControl->hide();
         // A folded side bar keeps its panels folded away.
-        frameControl5->setVisible(host_.QBshown());
+        ShowControlPanel(1, host_.QBshown());
         frameData->lbCurDate->show();
     }
     if (state.kind == LoggerKind::Rez128 && state.found && state.present) {
         info.lManufacturer->setText(Q(state.manufacturer));
         info.lDescription->setText(Q(state.product));
-        frameControl5->hide();
-        frameControl->setVisible(host_.QBshown());
+        ShowControlPanel(0, host_.QBshown());
         frameData->lbCurDate->hide();
         frameData->lbSavePoint->hide();
         frameData->lbEndDate->show();

@@ -110,6 +110,9 @@ public:
     // Shows the panels (or folds them away), with the control panel of the
     // last logger type (0 REZ 128, 1 REZ 500).
     void ShowPanels(bool shown, std::int32_t loggerType);
+    // Shows the control panel of the logger type (or folds it away) and
+    // hides the other one.
+    void ShowControlPanel(std::int32_t loggerType, bool shown);
     // The REZ 500's download picture in the colour of its panel.
     void ResetDownloadColour();
     // The PC's clock, and the read-out scheduler's clock face: its hour, its
@@ -179,6 +182,7 @@ private:
     void ShowIdentity(const LoggerState& state);
     void ShowStateLine(const LoggerState& state);
     void ShowHandles(bool connected);
+    void ShowPanel(QWidget& panel, bool shown);
     void ShowMenus(const LoggerState& state);
     void ShowDataFolder(const LoggerState& state);
     void ConnectDataFolder();

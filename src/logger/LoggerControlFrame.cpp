@@ -8,6 +8,7 @@
 #include "logger/LoggerControl.h"
 #include "logger/LoggerPanels.h"
 #include "logger/SideBarWidgets.h"
+#include "shell/MainHost.h"
 
 namespace logger {
 
@@ -50,14 +51,25 @@ void LoggerControl::ShowPanels(bool shown, std::int32_t loggerType)
 {
     for (QWidget* panel : {static_cast<QWidget*>(frameInfo), static_cast<QWidget*>(frameData),
                            static_cast<QWidget*>(frameDir), static_cast<QWidget*>(frameBar)})
-        panel->setVisible(shown);
-    if (loggerType == 0) {
-        frameControl->setVisible(shown);
-        frameControl5->hide();
-    } else if (loggerType == 1) {
-        frameControl->hide();
-        frameControl5->setVisible(shown);
-    }
+        ShowPanel(*panel, shown);
+    if (loggerType == 0 || loggerType == 1)
+        ShowControlPanel(loggerType, shown);
+}
+
+void LoggerControl::ShowControlPanel(std::int32_t loggerType, bool shown)
+{
+    QWidget* const panels[] = {frameControl, frameControl5};
+    ShowPanel(*panels[1 - loggerType], false);
+    ShowPanel(*panels[loggerType], shown);
+}
+
+// A hidden panel takes no key: one that hides with the focus hands it to
+// the chart in front first.
+void LoggerControl::ShowPanel(QWidget& panel, bool shown)
+{
+    if (!shown)
+        host_.FocusFrontChartFrom(panel);
+    panel.setVisible(shown);
 }
 
 void LoggerControl::ResetDownloadColour()

@@ -60,9 +60,13 @@ void ChartArea::CascadeInside()
         }
     if (windows.empty())
         return;
-    // The active chart takes the last step, in front of all others.
-    const auto active = std::find(windows.begin(), windows.end(), activeSubWindow());
-    if (active != windows.end())
+    // The active chart takes the last step, in front of all others. A
+    // minimised one keeps its icon, which the cascade covers: the chart then
+    // in front becomes the active one, so that the keys and the commands act
+    // on the chart the person sees.
+    const auto active = std::find(windows.begin(), windows.end(), currentSubWindow());
+    const bool activeShown = active != windows.end();
+    if (activeShown)
         std::rotate(active, active + 1, windows.end());
     // A title stays readable where the chart after it leaves a row of the
     // title's text above it; it takes no room sideways, so the sideways
@@ -82,6 +86,8 @@ void ChartArea::CascadeInside()
         window->setGeometry(QRect(QPoint(place * across, place * down), size));
         window->raise();
     }
+    if (!activeShown)
+        setActiveSubWindow(windows.back());
 }
 
 void ChartArea::paintEvent(QPaintEvent* event)

@@ -379,8 +379,7 @@ QString frmMain::DataFolder() const
 void frmMain::QBset()
 {
     const bool shown = options_.QBshown;
-    if (!shown)
-        FocusActiveChartFromSideBar();
+    // The panels that fold away hand the focus to the chart in front.
     logger_->ShowPanels(shown, options_.LastLoggerType);
     if (shown)
         quickBar_->SetStripWidth(sideBarWidth_, false);
@@ -390,22 +389,36 @@ void frmMain::QBset()
     quickBar_->update();
 }
 
-// A hidden widget with the focus hands it on along the tab chain, which
-// may lead into a chart behind the active one, and the chart area then
-// brings that chart to the front. Before the panels fold away, the focus
-// goes to the active chart instead, to the control of it that had it last.
-void frmMain::FocusActiveChartFromSideBar()
+namespace {
+
+// Where the focus goes in a chart window: to the control of it that had it
+// last, else to its body; a minimised chart shows neither and keeps the
+// focus on its own icon.
+QWidget* FocusTargetIn(QMdiSubWindow& chart)
 {
-    QWidget* focus = QApplication::focusWidget();
-    QMdiSubWindow* chart = ActiveChart();
-    if (!focus || !quickBar_->isAncestorOf(focus) || !chart || !chart->widget())
-        return;
-    QWidget* body = chart->widget();
+    QWidget* body = chart.widget();
+    if (!body || chart.isMinimized())
+        return &chart;
     QWidget* last = body->focusWidget();
-    if (last && last->isEnabled() && last->isVisibleTo(body))
-        last->setFocus(Qt::OtherFocusReason);
-    else
-        body->setFocus(Qt::OtherFocusReason);
+    return last && last->isEnabled() && last->isVisibleTo(body) ? last : body;
+}
+
+} // namespace
+
+// A hidden widget with the focus hands it on along the tab chain: into a
+// chart behind the active one, which the chart area then brings to the
+// front; where no shown control can take it, the hidden one keeps it and
+// still takes keys. The window's own focus widget is asked, not the
+// application's, so that a window in the background gets the focus back
+// in the right place too.
+void frmMain::FocusFrontChartFrom(QWidget& leaving)
+{
+    QWidget* focus = focusWidget();
+    if (!focus || (focus != &leaving && !leaving.isAncestorOf(focus)))
+        return;
+    QMdiSubWindow* chart = ActiveChart();
+    QWidget* target = chart ? FocusTargetIn(*chart) : chartArea_;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMain::FrmResize()

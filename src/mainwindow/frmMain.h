@@ -191,6 +191,7 @@ public:
     void SetQBshown(bool shown) override { options_.QBshown = shown; }
     std::int32_t LastLoggerType() const override { return options_.LastLoggerType; }
     void SetLastLoggerType(std::int32_t type) override { options_.LastLoggerType = type; }
+    void FocusFrontChartFrom(QWidget& leaving) override;
     void FrmResize() override;
     bool ClassicSkin() const override { return classicSkin_; }
     QString MainCaption() const override { return windowTitle(); }
@@ -220,7 +221,6 @@ private:
     void BuildWidgets();
     void MeasureSideBar();
     void ConnectPanels();
-    void FocusActiveChartFromSideBar();
     void PlugLoggerControl();
     void AcceptDropsOn(QWidget* widget);
     void OpenNextDropped();

@@ -13,6 +13,7 @@
 #include "shell/HoldCount.h"
 
 class QMimeData;
+class QWidget;
 
 namespace shell {
 
@@ -75,6 +76,10 @@ public:
     // 0: the REZ 128 panel is the active one, 1: the REZ 500 panel.
     virtual std::int32_t LastLoggerType() const = 0;
     virtual void SetLastLoggerType(std::int32_t type) = 0;
+    // Called before a side-bar control hides: when the focus is in leaving,
+    // it goes to the chart in front, else to the chart area, so that no
+    // hidden control takes keys and no chart behind comes to the front.
+    virtual void FocusFrontChartFrom(QWidget& leaving) = 0;
     virtual void FrmResize() = 0;
     // True when command buttons paint the background colour they are given
     // (set once at start-up by a probe).

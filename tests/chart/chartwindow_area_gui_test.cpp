@@ -37,6 +37,7 @@
 #include "platform/qt/Ui.h"
 #include "program/Program.h"
 #include "shell/MainOptions.h"
+#include "shell/ShellSettings.h"
 
 namespace {
 
@@ -261,8 +262,10 @@ void ExpectItsOwnPicture(QMdiSubWindow* chart, QMdiSubWindow* other)
 
 // The side bar folded and unfolded while one of its controls has the focus
 // (after a download the focus stays on Start): the chart in front stays in
-// front, and the screen shows its picture, also after it drew again at its
-// new size.
+// front, also when the active chart is minimised, and the screen shows its
+// picture, also after it drew again at its new size. With no chart the
+// focus goes to the chart area: keys typed then reach no hidden control,
+// and the data folder the program stores at its end is the one it had.
 TEST_F(ChartsInTheMainWindow, FoldingTheSideBarKeepsTheFrontChartAndItsOwnPicture)
 {
     struct Way {
@@ -274,52 +277,98 @@ TEST_F(ChartsInTheMainWindow, FoldingTheSideBarKeepsTheFrontChartAndItsOwnPictur
         {"the handle",
          [](shell::frmMain& w) { QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("pQB_0")), Qt::LeftButton); }},
     };
-    QMdiSubWindow* oldest = Open("Attic.rez", vb::DateSerial(2025, 11, 3), "Attic");
-    QMdiSubWindow* front = Open("Cellar.rez");
-    ASSERT_NE(oldest, nullptr);
-    ASSERT_NE(front, nullptr);
-    ASSERT_EQ(InFront(), front);
-    const auto redrawn = [&](int before) {
-        return RunUntil([&] { return ChartOf(front)->Redraws() > before; });
+    // Each scene adds to the charts of the one before.
+    struct Scene {
+        const char* name;
+        std::function<void()> open;
     };
-    for (const Way& way : ways)
-        for (const char* name : {"cbStart", "cbDownload", "tDir"}) {
-            SCOPED_TRACE(testing::Message() << way.name << " with the focus on " << name);
-            auto* holder = Window().findChild<QWidget*>(QLatin1String(name));
-            ASSERT_NE(holder, nullptr);
-            // Enabled as with a logger attached; the session's detection
-            // passes still show that none is, which may disable it again
-            // (a late first pass on a busy machine), so until it holds.
-            ASSERT_TRUE(RunUntil([&] {
-                if (QApplication::focusWidget() != holder) {
-                    holder->setEnabled(true);
-                    holder->setFocus(Qt::TabFocusReason);
+    QMdiSubWindow* oldest = nullptr;
+    QMdiSubWindow* front = nullptr;
+    const Scene scenes[] = {
+        {"no chart", [] {}},
+        {"two charts",
+         [&] {
+             oldest = Open("Attic.rez", vb::DateSerial(2025, 11, 3), "Attic");
+             front = Open("Cellar.rez");
+         }},
+        {"three charts, the active one minimised",
+         [&] {
+             QMdiSubWindow* newest = Open("Loft.rez");
+             ASSERT_NE(newest, nullptr);
+             newest->showMinimized();
+             Settle();
+         }},
+    };
+    const std::string storedFolder = Window().Options().tDir;
+    for (const Scene& scene : scenes) {
+        scene.open();
+        ASSERT_FALSE(HasFatalFailure());
+        QMdiSubWindow* const active = Window().ActiveChart();
+        const QList<QMdiSubWindow*> stack = Area().subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(active != nullptr, Window().ChartCount() > 0) << scene.name;
+        const bool pictureShown = active && !active->isMinimized();
+        const auto redrawn = [&](int before) {
+            return RunUntil([&] { return ChartOf(front)->Redraws() > before; });
+        };
+        for (const Way& way : ways)
+            for (const char* name : {"cbStart", "cbDownload", "tDir"}) {
+                SCOPED_TRACE(testing::Message() << scene.name << ", " << way.name << " with the focus on " << name);
+                auto* holder = Window().findChild<QWidget*>(QLatin1String(name));
+                ASSERT_NE(holder, nullptr);
+                // Enabled as with a logger attached; the session's detection
+                // passes still show that none is, which may disable it again
+                // (a late first pass on a busy machine), so until it holds.
+                ASSERT_TRUE(RunUntil([&] {
+                    if (QApplication::focusWidget() != holder) {
+                        holder->setEnabled(true);
+                        holder->setFocus(Qt::TabFocusReason);
+                        Settle();
+                    }
+                    return QApplication::focusWidget() == holder;
+                })) << "the control did not take the focus";
+
+                const int redraws = pictureShown ? ChartOf(front)->Redraws() : 0;
+                way.fold(Window());
+                Settle();
+                ASSERT_FALSE(holder->isVisible()) << "the side bar did not fold";
+                EXPECT_EQ(Window().ActiveChart(), active);
+                EXPECT_EQ(Area().subWindowList(QMdiArea::StackingOrder), stack) << "the charts changed places";
+                QWidget* focus = QApplication::focusWidget();
+                if (active) {
+                    EXPECT_TRUE(focus == active || active->isAncestorOf(focus)) << "the focus is not with the active chart";
+                } else {
+                    EXPECT_EQ(focus, &Area()) << "the focus is not with the chart area";
+                    const std::size_t asked = ui_.Questions().size();
+                    for (const Qt::Key key : {Qt::Key_Z, Qt::Key_Z, Qt::Key_Space, Qt::Key_Return})
+                        Key(key);
                     Settle();
+                    EXPECT_EQ(ui_.Questions().size(), asked) << "a hidden control asked something";
+                    EXPECT_EQ(Window().Options().tDir, storedFolder) << "the keys went into the data folder";
                 }
-                return QApplication::focusWidget() == holder;
-            })) << "the control did not take the focus";
+                if (pictureShown) {
+                    ExpectItsOwnPicture(front, oldest);
+                    ASSERT_TRUE(redrawn(redraws)) << "the chart did not draw again at its new size";
+                    Settle();
+                    EXPECT_EQ(InFront(), front);
+                    ExpectItsOwnPicture(front, oldest);
+                }
 
-            const int redraws = ChartOf(front)->Redraws();
-            way.fold(Window());
-            Settle();
-            ASSERT_FALSE(holder->isVisible()) << "the side bar did not fold";
-            EXPECT_EQ(Window().ActiveChart(), front);
-            EXPECT_EQ(InFront(), front);
-            EXPECT_TRUE(front->isAncestorOf(QApplication::focusWidget())) << "the focus is not with the front chart";
-            ExpectItsOwnPicture(front, oldest);
-            ASSERT_TRUE(redrawn(redraws)) << "the chart did not draw again at its new size";
-            Settle();
-            EXPECT_EQ(InFront(), front);
-            ExpectItsOwnPicture(front, oldest);
-
-            const int folded = ChartOf(front)->Redraws();
-            way.fold(Window());
-            ASSERT_TRUE(redrawn(folded)) << "the chart did not draw again when the side bar unfolded";
-            Settle();
-            ASSERT_TRUE(holder->isVisible()) << "the side bar did not unfold";
-            EXPECT_EQ(InFront(), front);
-            ExpectItsOwnPicture(front, oldest);
-        }
+                const int folded = pictureShown ? ChartOf(front)->Redraws() : 0;
+                way.fold(Window());
+                if (pictureShown) {
+                    ASSERT_TRUE(redrawn(folded)) << "the chart did not draw again when the side bar unfolded";
+                }
+                Settle();
+                ASSERT_TRUE(holder->isVisible()) << "the side bar did not unfold";
+                EXPECT_EQ(Window().ActiveChart(), active);
+                EXPECT_EQ(Area().subWindowList(QMdiArea::StackingOrder), stack) << "the charts changed places";
+                if (pictureShown)
+                    ExpectItsOwnPicture(front, oldest);
+            }
+    }
+    // The program ends (as on Alt+F4) and keeps the data folder it had.
+    ASSERT_TRUE(Window().close());
+    EXPECT_EQ(shell::ShellSettings(store_).Find("DataPath"), storedFolder);
 }
 
 // ------------------------------------------------------------ the offsets

@@ -48,6 +48,7 @@ public:
     void SetQBshown(bool shown) override { qbShown = shown; }
     std::int32_t LastLoggerType() const override { return 0; }
     void SetLastLoggerType(std::int32_t) override {}
+    void FocusFrontChartFrom(QWidget&) override {}
     void FrmResize() override {}
     bool ClassicSkin() const override { return false; }
     QWidget* Window() { return window_.get(); }

@@ -50,6 +50,7 @@ public:
     void SetQBshown(bool shown) override { options.QBshown = shown; }
     std::int32_t LastLoggerType() const override { return options.LastLoggerType; }
     void SetLastLoggerType(std::int32_t type) override { options.LastLoggerType = type; }
+    void FocusFrontChartFrom(QWidget&) override {}
     void FrmResize() override {}
     bool ClassicSkin() const override { return false; }
     QString MainCaption() const override { return window.windowTitle(); }

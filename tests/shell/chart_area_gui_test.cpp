@@ -1,6 +1,7 @@
 // Window > Arrange cascade in the main window: every chart stays inside the
 // chart area with its title readable, the active one at the last step and
-// in front.
+// in front; a minimised active chart stays so, and the chart in front is
+// then the active one.
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -37,9 +38,11 @@ TEST(ChartAreaTest, CascadedChartsFitInsideTheAreaWithEveryTitleReadableAndTheAc
     struct Case {
         int charts;
         QSize window;  // empty: the main window's start size
-    } cases[] = {{4, {}}, {7, {1280, 800}}, {12, {1280, 1000}}};
+        bool activeMinimised;
+    } cases[] = {{4, {}, false}, {7, {1280, 800}, false}, {12, {1280, 1000}, false}, {4, {}, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.charts << " charts in " << c.window.width() << " x " << c.window.height());
+        SCOPED_TRACE(testing::Message() << c.charts << " charts in " << c.window.width() << " x " << c.window.height()
+                                        << (c.activeMinimised ? ", the active one minimised" : ""));
         frametest::Frame frame;
         ASSERT_EQ(frame.Load(), std::nullopt);
         ASSERT_EQ(frame->width(), 992);
@@ -57,10 +60,18 @@ TEST(ChartAreaTest, CascadedChartsFitInsideTheAreaWithEveryTitleReadableAndTheAc
         area.setActiveSubWindow(charts[1]);
         charts[2]->showMaximized();
         area.setActiveSubWindow(charts[1]);
+        if (c.activeMinimised)
+            charts[1]->showMinimized();
+        ASSERT_EQ(area.currentSubWindow(), charts[1]);
 
         frame->MenuAction("mnWin", 0)->trigger();
+        std::vector<QMdiSubWindow*> cascaded = charts;
+        if (c.activeMinimised) {
+            EXPECT_TRUE(charts[1]->isMinimized());
+            cascaded.erase(cascaded.begin() + 1);
+        }
         std::set<int> rows;
-        for (QMdiSubWindow* window : charts) {
+        for (QMdiSubWindow* window : cascaded) {
             EXPECT_FALSE(window->isMaximized());
             EXPECT_TRUE(room.contains(window->geometry()))
                 << window->x() << "," << window->y() << " " << window->width() << " x " << window->height()
@@ -70,10 +81,14 @@ TEST(ChartAreaTest, CascadedChartsFitInsideTheAreaWithEveryTitleReadableAndTheAc
                 << "a title covered, at " << window->x() << "," << window->y();
             rows.insert(window->y());
         }
-        EXPECT_EQ(rows.size(), charts.size()) << "each title in a row of its own";
-        EXPECT_EQ(area.activeSubWindow(), charts[1]);
-        EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), charts[1]) << "the active one in front";
-        EXPECT_EQ(*rows.rbegin(), charts[1]->y()) << "the active one at the last step";
+        EXPECT_EQ(rows.size(), cascaded.size()) << "each title in a row of its own";
+        QMdiSubWindow* active = area.currentSubWindow();
+        ASSERT_NE(active, nullptr);
+        if (!c.activeMinimised) {
+            EXPECT_EQ(active, charts[1]);
+        }
+        EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), active) << "the active one in front";
+        EXPECT_EQ(*rows.rbegin(), active->y()) << "the active one at the last step";
     }
 }
 
