@@ -21,7 +21,8 @@ public:
     // Arranges the shown charts as a cascade from the top-left corner, the
     // active one at the last step and in front (a minimised active chart
     // stays so, and the chart in front becomes the active one), all of them
-    // inside the area: each as large as the area leaves after the steps of its run.
+    // inside the area: each as large as the area leaves after the steps of
+    // its run.
     // The steps shrink to fit all charts into one run, down to a row of a
     // title's text; only where even that leaves too little room do the
     // charts cascade in more than one run.

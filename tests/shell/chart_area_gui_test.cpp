@@ -82,7 +82,7 @@ TEST(ChartAreaTest, CascadedChartsFitInsideTheAreaWithEveryTitleReadableAndTheAc
             rows.insert(window->y());
         }
         EXPECT_EQ(rows.size(), cascaded.size()) << "each title in a row of its own";
-        QMdiSubWindow* active = area.currentSubWindow();
+        QMdiSubWindow* active = area.activeSubWindow();
         ASSERT_NE(active, nullptr);
         if (!c.activeMinimised) {
             EXPECT_EQ(active, charts[1]);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include "platform/qt/WindowServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/frame_test_support.h"
+#include "support/RunEvents.h"
 #include "mainwindow/ChartArea.h"
 #include "mainwindow/QuickBar.h"
 
@@ -324,16 +326,29 @@ TEST(SideBarTest, KeepsItsWidthThroughLanguageSwitches)
     }
 }
 
+// The panel that gives way hands its focus to the chart in front: it
+// neither stays on a hidden control nor runs on into the chart behind.
 TEST(SideBarTest, TheActivePanelFollowsTheLoggerTypeAndHandlesStayCentred)
 {
     frametest::Frame frame;
     ASSERT_EQ(frame.Load(), std::nullopt);
     logger::LoggerControl& logger = frame->Logger();
     QuickBar* bar = frame->SideBar();
+    ASSERT_TRUE(frame->OpenChart(QStringLiteral("behind.rez"), ChartOpenPolicy::Ask));
+    ASSERT_TRUE(frame->OpenChart(QStringLiteral("front.rez"), ChartOpenPolicy::Ask));
+    QMdiSubWindow* front = frame->ActiveChart();
+    frame->activateWindow();
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return QApplication::activeWindow() == &frame.window(); }, 20s));
+    logger.frameControl->cbStart->setEnabled(true);
+    logger.frameControl->cbStart->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), logger.frameControl->cbStart);
     frame->SetLastLoggerType(1);
     frame->QBset();
     EXPECT_FALSE(logger.frameControl->isVisibleTo(bar));
     EXPECT_TRUE(logger.frameControl5->isVisibleTo(bar));
+    EXPECT_TRUE(front->isAncestorOf(QApplication::focusWidget())) << "the focus is not with the chart in front";
+    EXPECT_EQ(frame->ActiveChart(), front);
+    EXPECT_EQ(frame->Charts()->subWindowList(QMdiArea::StackingOrder).back(), front);
     frame->SetLastLoggerType(0);
     frame->QBset();
     EXPECT_TRUE(logger.frameControl->isVisibleTo(bar));
