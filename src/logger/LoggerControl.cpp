@@ -36,6 +36,18 @@ std::string Quoted(const std::string& path)
     return "\"" + path + "\"";
 }
 
+// Why a device-ID list cannot be read, in the interface's language.
+std::string UnreadableReason(const StringLists& texts, const ListUnreadable& list)
+{
+    return list.notRegular ? texts[strLabels::ReasonNotRegular] : SystemReason(texts, list.error);
+}
+
+void ShowAttention(const StringLists& texts, const std::string& text)
+{
+    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+                          Q(AlertTitle(texts, strMsg::Attention)));
+}
+
 } // namespace
 
 PicBarStep PicBarCompute(int scaleWidth, std::int64_t total, std::int64_t current, int lastWidth)
@@ -470,8 +482,21 @@ void LoggerControl::ListDamaged(const std::string& list, const ListDamage& damag
             ? MsgText(host_.Texts(), strMsg::DeviceIdListDamaged,
                       {Quoted(list), std::to_string(damage.kept), Quoted(damage.copy)})
             : MsgText(host_.Texts(), strMsg::DeviceIdListDamagedNotKept, {Quoted(list), damage.error});
-    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                          Q(AlertTitle(host_.Texts(), strMsg::Attention)));
+    ShowAttention(host_.Texts(), text);
+}
+
+void LoggerControl::ListCannotBeRead(const ListUnreadable& list)
+{
+    const StringLists& texts = host_.Texts();
+    ShowAttention(texts, MsgText(texts, strMsg::DeviceIdListUnreadable,
+                                 {Quoted(list.file), UnreadableReason(texts, list)}));
+}
+
+void LoggerControl::ListNotChanged(const ListUnreadable& list)
+{
+    const StringLists& texts = host_.Texts();
+    host_.SetStatusLine(Q(data::FillPlaceholders(texts[strMsg::DeviceIdListNotChanged],
+                                                 {Quoted(list.file), UnreadableReason(texts, list)})));
 }
 
 void LoggerControl::CommandEnded()

@@ -170,6 +170,8 @@ public:
     void Beep() override;
     void FileNotWritten(UnwrittenFile file, const std::string& reason) override;
     void ListDamaged(const std::string& list, const ListDamage& damage) override;
+    void ListCannotBeRead(const ListUnreadable& list) override;
+    void ListNotChanged(const ListUnreadable& list) override;
     void CommandEnded() override;
     void DownloadSaved(const SavedDownloadEvent& saved) override;
     void DownloadFailed(DownloadFailure failure) override;

@@ -27,6 +27,9 @@ const FileWriteCalls& Calls()
     return *writeCalls.load(std::memory_order_acquire);
 }
 
+constexpr FileReadCalls kSystemReadCalls{::read};
+std::atomic<const FileReadCalls*> readCalls{&kSystemReadCalls};
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     const char* p = bytes.data();
@@ -155,6 +158,16 @@ const FileWriteCalls& SystemFileWriteCalls()
 void UseFileWriteCalls(const FileWriteCalls* calls)
 {
     writeCalls.store(calls ? calls : &kSystemCalls, std::memory_order_release);
+}
+
+const FileReadCalls& SystemFileReadCalls()
+{
+    return kSystemReadCalls;
+}
+
+void UseFileReadCalls(const FileReadCalls* calls)
+{
+    readCalls.store(calls ? calls : &kSystemReadCalls, std::memory_order_release);
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
@@ -324,7 +337,7 @@ std::optional<std::string> ReadAllFrom(int fd)
     std::string content;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = readCalls.load(std::memory_order_acquire)->read(fd, buffer, sizeof buffer);
         if (n == 0)
             return content;
         if (n < 0) {

@@ -80,6 +80,17 @@ const FileWriteCalls& SystemFileWriteCalls();
 // Writes go through calls from now on (nullptr: the system's again).
 void UseFileWriteCalls(const FileWriteCalls* calls);
 
+// The call through which whole-file reads (ReadWholeFile, ReadAllFrom) take
+// their bytes. The program uses the system's read; a test puts a call of its
+// own in its place to make a read fail as a failing disk or a network share
+// would.
+struct FileReadCalls {
+    ssize_t (*read)(int fd, void* bytes, std::size_t count);
+};
+const FileReadCalls& SystemFileReadCalls();
+// Reads go through calls from now on (nullptr: the system's again).
+void UseFileReadCalls(const FileReadCalls* calls);
+
 // Appends bytes to path (creating it), for append-only logs. A symbolic link
 // or anything but a regular file at path is refused (OpenOwnFile).
 IoResult AppendToFile(const std::string& path, std::string_view bytes);

@@ -1,9 +1,11 @@
 #include "logger/core/DeviceIdList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/LittleEndian.h"
@@ -157,6 +159,12 @@ std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view
 
 // -------------------------------------------------------------------- file
 
+std::string ListUnreadable::Text() const
+{
+    const std::string why = notRegular ? "not a regular file" : std::strerror(error);
+    return "Cannot read \"" + file + "\" (" + why + "); it is left as it is";
+}
+
 DeviceIdList::DeviceIdList(std::string datFile, std::string idFile)
     : datFile_(std::move(datFile)), idFile_(std::move(idFile))
 {
@@ -167,9 +175,50 @@ bool DeviceIdList::HasList() const
     return mExists::Exists(datFile_) > 0;
 }
 
-std::string DeviceIdList::ReadBytes() const
+std::optional<ListUnreadable> DeviceIdList::Unreadable() const
 {
-    return platform::ReadWholeFile(datFile_).value_or(std::string());
+    return Read().unreadable;
+}
+
+DeviceIdList::Content DeviceIdList::Read() const
+{
+    Content content;
+    // Looked at before it is opened: only "no such file" means no list yet.
+    // (A path through a file is no such file either: nothing can be there.)
+    struct stat there {};
+    if (::stat(datFile_.c_str(), &there) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            content.unreadable = ListUnreadable{datFile_, errno};
+        return content;
+    }
+    if (S_ISDIR(there.st_mode)) {
+        content.unreadable = ListUnreadable{datFile_, EISDIR};
+        return content;
+    }
+    if (!S_ISREG(there.st_mode)) {
+        content.unreadable = ListUnreadable{datFile_, 0, true};
+        return content;
+    }
+    errno = 0;
+    std::optional<std::string> bytes = platform::ReadWholeFile(datFile_);
+    if (bytes) {
+        content.bytes = std::move(*bytes);
+    } else if (errno != ENOENT) {
+        // (ENOENT: removed since it was looked at, so there is none now.)
+        // Failing without an errno, it found no regular file in its place.
+        content.unreadable = ListUnreadable{datFile_, errno, errno == 0};
+    }
+    return content;
+}
+
+std::optional<std::vector<std::string>> DeviceIdList::WritableRecords(platform::IoResult& refusal) const
+{
+    Content content = Read();
+    if (content.unreadable) {
+        refusal = platform::IoResult::Failure(content.unreadable->Text());
+        return std::nullopt;
+    }
+    return RecordBytes(content.bytes);
 }
 
 // A cut last record reads as if zero bytes followed; it is a record only
@@ -202,15 +251,16 @@ std::string DeviceIdList::Joined(const std::vector<std::string>& records)
 std::vector<DeviceIDRecord> DeviceIdList::Records() const
 {
     std::vector<DeviceIDRecord> records;
-    for (const std::string& bytes : RecordBytes(ReadBytes()))
+    for (const std::string& bytes : RecordBytes(Read().bytes))
         records.push_back(DecodeDeviceIDRecord(bytes));
     return records;
 }
 
 std::optional<ListDamage> DeviceIdList::RepairDamage() const
 {
-    const std::string bytes = ReadBytes();
-    if (bytes.size() % DeviceIDRecord::kSize == 0)
+    const Content content = Read();
+    const std::string& bytes = content.bytes;
+    if (content.unreadable || bytes.size() % DeviceIDRecord::kSize == 0)
         return std::nullopt;
     const std::vector<std::string> records = RecordBytes(bytes);
     ListDamage damage;
@@ -242,9 +292,12 @@ std::optional<DeviceIDRecord> DeviceIdList::Find(std::string_view serial) const
 
 platform::IoResult DeviceIdList::Append(const DeviceIDRecord& record)
 {
-    std::vector<std::string> records = RecordBytes(ReadBytes());
-    records.push_back(EncodeDeviceIDRecord(record));
-    return platform::WriteFileAtomic(datFile_, Joined(records));
+    platform::IoResult refusal;
+    std::optional<std::vector<std::string>> records = WritableRecords(refusal);
+    if (!records)
+        return refusal;
+    records->push_back(EncodeDeviceIDRecord(record));
+    return platform::WriteFileAtomic(datFile_, Joined(*records));
 }
 
 platform::IoResult DeviceIdList::Update(std::string_view serial, const std::function<void(DeviceIDRecord&)>& change,
@@ -252,9 +305,12 @@ platform::IoResult DeviceIdList::Update(std::string_view serial, const std::func
 {
     if (matched)
         *matched = false;
-    std::vector<std::string> records = RecordBytes(ReadBytes());
+    platform::IoResult refusal;
+    std::optional<std::vector<std::string>> records = WritableRecords(refusal);
+    if (!records)
+        return refusal;
     bool any = false;
-    for (std::string& bytes : records) {
+    for (std::string& bytes : *records) {
         DeviceIDRecord record = DecodeDeviceIDRecord(bytes);
         if (!record.Matches(serial))
             continue;  // as it was, byte for byte
@@ -266,7 +322,7 @@ platform::IoResult DeviceIdList::Update(std::string_view serial, const std::func
         *matched = any;
     if (!any)
         return {};
-    return platform::WriteFileAtomic(datFile_, Joined(records));
+    return platform::WriteFileAtomic(datFile_, Joined(*records));
 }
 
 platform::IoResult DeviceIdList::UpdateStart(std::string_view serial, vb::OleDate start, std::uint8_t mode,
@@ -312,7 +368,8 @@ float DeviceIdList::ReadInterval(std::string_view serial, int interval) const
 
 platform::IoResult DeviceIdList::ConvertOldList()
 {
-    if (HasList() || mExists::Exists(idFile_) < 1)
+    const Content list = Read();
+    if (list.unreadable || !list.bytes.empty() || mExists::Exists(idFile_) < 1)
         return {};
     const std::optional<std::string> old = platform::ReadWholeFile(idFile_);
     if (!old)

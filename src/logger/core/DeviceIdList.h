@@ -78,17 +78,34 @@ struct ListDamage {
     std::string error;        // why it could not be repaired (it is then left as it was, and no copy kept)
 };
 
+// A list that is there and cannot be read: no permission, an I/O error, a
+// folder or a FIFO in its place. Such a list is never taken for an empty one
+// and written over; only "no such file" means that there is no list yet.
+struct ListUnreadable {
+    std::string file;
+    int error = 0;            // the errno of the failing call (EISDIR: a folder)
+    bool notRegular = false;  // a FIFO, a device or a socket stands in its place
+    // For stderr and write results: the file and why, in English.
+    std::string Text() const;
+};
+
 // The file itself. Every operation opens, works and closes; a whole-file
 // write goes to a new file that replaces the old one (never half-written).
 // No record is ever left out or moved, whatever its bytes: a record that no
-// update touches is written back byte for byte.
+// update touches is written back byte for byte. A list that cannot be read
+// (Unreadable) reads as having no records and is never written: no record
+// is appended or changed, no repair made and no copy kept.
 class DeviceIdList {
 public:
     DeviceIdList(std::string datFile, std::string idFile);
 
     // Missing and empty (0 bytes, as an older program may leave it) count
-    // alike.
+    // alike; a list that cannot be read is no list here either (see
+    // Unreadable).
     bool HasList() const;
+    // Why the list cannot be read; nothing when it can, or when there is
+    // none yet.
+    std::optional<ListUnreadable> Unreadable() const;
     // A list whose length is not whole records was cut short (a full disk, a
     // crash): it is kept as a copy ("<list>.corrupt", or ".corrupt.2" and on
     // when that is taken) and its cut last record completed. Nothing when the
@@ -100,11 +117,11 @@ public:
     std::vector<DeviceIDRecord> Records() const;
     // The last record of the serial.
     std::optional<DeviceIDRecord> Find(std::string_view serial) const;
-    // Appends record N + 1.
+    // Appends record N + 1 (refused when the list cannot be read).
     platform::IoResult Append(const DeviceIDRecord& record);
     // Changes every record of the serial in place; matched tells whether
     // one was found. Nothing is written when the list is missing or no
-    // record matches.
+    // record matches; a list that cannot be read is a failure.
     platform::IoResult Update(std::string_view serial, const std::function<void(DeviceIDRecord&)>& change,
                               bool* matched = nullptr);
 
@@ -121,7 +138,8 @@ public:
     // is no number of seconds a logger can take) the nominal 60 x interval.
     float ReadInterval(std::string_view serial, int interval) const;
 
-    // When there is no list yet and the old text list has content, writes
+    // When there is no list yet (none at all, or an empty one; not one that
+    // cannot be read) and the old text list has content, writes
     // its pairs as records 1, 2, ... and deletes the text list once the new
     // list exists with content.
     platform::IoResult ConvertOldList();
@@ -131,7 +149,16 @@ public:
     const std::string& DatFile() const { return datFile_; }
 
 private:
-    std::string ReadBytes() const;
+    // The list's bytes (none when there is no list yet), or why it cannot
+    // be read.
+    struct Content {
+        std::string bytes;
+        std::optional<ListUnreadable> unreadable;
+    };
+    Content Read() const;
+    // The records' bytes of a list that can be read, or the failure that
+    // refuses a write.
+    std::optional<std::vector<std::string>> WritableRecords(platform::IoResult& refusal) const;
     // The 128 bytes of every record of the file, in order (see Records).
     static std::vector<std::string> RecordBytes(const std::string& bytes);
     static std::string Joined(const std::vector<std::string>& records);

@@ -36,6 +36,13 @@ DeviceIdEntry ChkDeviceID(const std::string& serial, DeviceIdList* list,
         return bool(result);
     };
     if (list) {
+        // A logger it knows would be taken for a new one, and its answer
+        // would replace every record.
+        if (list->Unreadable()) {
+            DeviceIdEntry unread;
+            unread.listUnreadable = true;
+            return unread;
+        }
         report(list->ConvertOldList());
         if (list->HasList()) {
             const std::optional<DeviceIDRecord> found = list->Find(serial);

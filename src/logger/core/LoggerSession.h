@@ -121,6 +121,9 @@ struct DeviceIdEntry {
     std::string deviceId;
     std::int16_t tempOffset = 0;
     std::int16_t humiOffset = 0;
+    // The list is there but could not be read: nothing was looked up, asked
+    // or stored (no ID, no offsets).
+    bool listUnreadable = false;
 };
 
 // What the person chose after a download could not be saved.
@@ -155,6 +158,13 @@ public:
     // The device-ID list was damaged: what became of it (kept as a copy and
     // replaced by what could be read, or left as it was).
     virtual void ListDamaged(const std::string& /*list*/, const ListDamage& /*damage*/) {}
+    // The device-ID list is there but cannot be read: it is left as it is,
+    // nothing is written into it and no logger is asked for its ID until it
+    // can be read again. Told once while the program runs.
+    virtual void ListCannotBeRead(const ListUnreadable& /*list*/) {}
+    // A change for the device-ID list (a new ID, offsets, a start, a stop, a
+    // download's measurement) was not made: the list cannot be read.
+    virtual void ListNotChanged(const ListUnreadable& /*list*/) {}
     // A command has ended: the session takes commands again. (A detection
     // pass ends without it.)
     virtual void CommandEnded() = 0;
@@ -179,8 +189,10 @@ public:
 // list; a logger that is not in it gets an ID from `ask` (the serial when
 // the answer is blank) and a new entry. A question that was never answered
 // (nothing: the session stopped meanwhile) stores nothing. Without a list
-// (null) nothing is looked up or stored. A list that cannot be written
-// keeps the ID for the session and its reason goes to `listError`.
+// (null) nothing is looked up or stored. A list that cannot be read asks
+// nothing and stores nothing: the entry is empty, and says so. A list that
+// cannot be written keeps the ID for the session and its reason goes to
+// `listError`.
 DeviceIdEntry ChkDeviceID(const std::string& serial, DeviceIdList* list,
                           const std::function<std::optional<std::string>(const std::string&)>& ask,
                           std::string* listError = nullptr);

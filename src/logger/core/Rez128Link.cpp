@@ -124,22 +124,22 @@ void Rez128Link::ShowSerialFault()
 
 // A serial number not seen in the previous pass is a new logger (also one
 // swapped for another between two passes): its status and device ID are
-// read, and its automatic read-out is due.
+// read, and its automatic read-out is due. A logger whose ID the list could
+// not give is looked up again at the passes after.
 void Rez128Link::TakeNewLogger()
 {
     const std::string serial = context_.State().serial;
-    if (serial == lastSerial_)
+    if (serial == lastSerial_) {
+        context_.ShowDeviceIdOnceReadable(serial);
         return;
+    }
     lastSerial_ = serial;
     if (serial.empty())
         return;
     ReadREZ();
-    const DeviceIdEntry entry = context_.ChkDeviceID(serial);
-    context_.Update([&](LoggerState& state) {
+    context_.ShowDeviceId(serial);
+    context_.Update([](LoggerState& state) {
         state.recordingSince = 0;
-        state.deviceId = entry.deviceId;
-        state.tempOffset = entry.tempOffset;
-        state.humiOffset = entry.humiOffset;
         state.line = StateLine::Of(Item::Checking);
         state.autoReadPending = true;
         state.present = true;

@@ -102,9 +102,10 @@ StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
         return StartOutcome::NotSent;
     lastStartSent_ = sent.sentAt;
     ReportRegister(RecordIssue(issuance, facts, issued));
-    if (std::optional<DeviceIdList> list = context_.List())
-        context_.ReportList(list->UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
-                                              static_cast<std::uint8_t>(request.interval)));
+    context_.ChangeList(context_.Options().deviceIds, [&](DeviceIdList& list) {
+        return list.UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
+                                static_cast<std::uint8_t>(request.interval));
+    });
     if (!sent.acknowledged) {
         context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartUnanswered); });
         return StartOutcome::Unanswered;
@@ -132,10 +133,9 @@ StopOutcome Rez128Link::StopREZ()
     const rez128::CommandResult sent = rez128::StopREZ(Port());
     if (!sent.acknowledged)
         context_.LogFor(ActionLog::kError, logger);
-    if (sent.sentAt != 0) {
-        if (std::optional<DeviceIdList> list = context_.List())
-            context_.ReportList(list->UpdateStop(logger.serial, sent.sentAt));
-    }
+    if (sent.sentAt != 0)
+        context_.ChangeList(context_.Options().deviceIds,
+                            [&](DeviceIdList& list) { return list.UpdateStop(logger.serial, sent.sentAt); });
     // Read at once: the side bar shows the stop (or what the logger says
     // instead) without waiting for the next pass.
     refreshStatus_ = true;
@@ -183,10 +183,11 @@ DownloadOutcome Rez128Link::Transfer(const LoggerState& logger, bool tellFailure
 {
     const auto count = static_cast<std::uint32_t>(logger.records);
     // An estimated end says nothing about the logger's real interval.
-    std::optional<DeviceIdList> list = context_.List();
-    if (!logger.endEstimated && list)
-        context_.ReportList(list->UpdateInterval(logger.serial, logger.loggerInterval,
-                                                 rez128::SecondsPerReading(logger.start, logger.stop, count)));
+    if (!logger.endEstimated)
+        context_.ChangeList(context_.Options().deviceIds, [&](DeviceIdList& list) {
+            return list.UpdateInterval(logger.serial, logger.loggerInterval,
+                                       rez128::SecondsPerReading(logger.start, logger.stop, count));
+        });
     const rez128::DownloadRequest request{count, logger.loggerMode, logger.start, logger.stop};
     const rez128::DownloadResult result = rez128::DownloadREZ(
         Port(), request, [this](std::int64_t done, std::int64_t total) { context_.Progress(total, done); },

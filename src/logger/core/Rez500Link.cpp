@@ -210,8 +210,10 @@ void Rez500Link::ShowNotConnected(bool openFailed)
 bool Rez500Link::TakeNewLogger()
 {
     const std::string serial = context_.State().serial;
-    if (serial == lastSerial_)
+    if (serial == lastSerial_) {
+        context_.ShowDeviceIdOnceReadable(serial);
         return true;
+    }
     lastSerial_ = serial;
     if (serial.empty())
         return true;
@@ -231,12 +233,7 @@ bool Rez500Link::TakeNewLogger()
 
 void Rez500Link::ChkDeviceID()
 {
-    const DeviceIdEntry entry = context_.ChkDeviceID(context_.State().serial);
-    context_.Update([&](LoggerState& state) {
-        state.deviceId = entry.deviceId;
-        state.tempOffset = entry.tempOffset;
-        state.humiOffset = entry.humiOffset;
-    });
+    context_.ShowDeviceId(context_.State().serial);
 }
 
 // ------------------------------------------------------------- refresh

@@ -112,6 +112,30 @@ DeviceIdEntry LoggerSession::Context::ChkDeviceID(const std::string& serial)
     return entry;
 }
 
+void LoggerSession::Context::ShowDeviceId(const std::string& serial)
+{
+    TakeDeviceId(serial, true);
+}
+
+void LoggerSession::Context::ShowDeviceIdOnceReadable(const std::string& serial)
+{
+    if (!serial.empty() && serial == idUnreadOf_)
+        TakeDeviceId(serial, false);
+}
+
+void LoggerSession::Context::TakeDeviceId(const std::string& serial, bool connecting)
+{
+    const DeviceIdEntry entry = ChkDeviceID(serial);
+    idUnreadOf_ = entry.listUnreadable ? serial : std::string();
+    if (entry.listUnreadable && !connecting)
+        return;
+    Update([&](LoggerState& state) {
+        state.deviceId = entry.deviceId;
+        state.tempOffset = entry.tempOffset;
+        state.humiOffset = entry.humiOffset;
+    });
+}
+
 std::optional<DeviceIdList> LoggerSession::Context::List()
 {
     return Checked(options_.deviceIds);
@@ -119,33 +143,69 @@ std::optional<DeviceIdList> LoggerSession::Context::List()
 
 // A list cut short is kept as a copy and its cut last record completed
 // before anything reads or writes it; the person is told once, as it
-// happens (a list that cannot be repaired, once while the program runs).
-std::optional<DeviceIdList> LoggerSession::Context::Checked(const DeviceIdFiles& files)
+// happens (a list that cannot be repaired, once while the program runs). A
+// list that cannot be read is left as it is, told once while the program
+// runs.
+std::optional<DeviceIdList> LoggerSession::Context::Checked(const DeviceIdFiles& files,
+                                                            std::optional<ListUnreadable>* unreadable)
 {
     std::optional<DeviceIdList> list = ListOf(files);
     if (!list)
         return list;
-    if (std::optional<ListDamage> damage = list->RepairDamage()) {
-        const bool repaired = damage->error.empty();
-        if (!repaired && !unrepairedListsTold_.insert(list->DatFile()).second)
-            return list;
-        if (repaired)
-            std::fprintf(stderr, "varomet: the device-ID list \"%s\" was cut short inside its last entry; %zu entries kept%s, the list as it was kept as \"%s\"\n",
-                         list->DatFile().c_str(), damage->kept, damage->dropped ? " (the cut one had no serial left)" : "",
-                         damage->copy.c_str());
-        else
-            std::fprintf(stderr, "varomet: the device-ID list \"%s\" was cut short inside its last entry and could not be completed: %s\n",
-                         list->DatFile().c_str(), damage->error.c_str());
-        Event([file = list->DatFile(), damage = *damage](SessionEvents& events) { events.ListDamaged(file, damage); });
+    if (std::optional<ListUnreadable> unread = list->Unreadable()) {
+        TellUnreadable(*unread);
+        if (unreadable)
+            *unreadable = std::move(unread);
+        return list;
     }
+    if (std::optional<ListDamage> damage = list->RepairDamage())
+        TellDamage(*list, *damage);
     return list;
+}
+
+void LoggerSession::Context::TellUnreadable(const ListUnreadable& unreadable)
+{
+    if (!unreadableListsTold_.insert(unreadable.file).second)
+        return;
+    std::fprintf(stderr, "varomet: the device-ID list is not used: %s\n", unreadable.Text().c_str());
+    Event([unreadable](SessionEvents& events) { events.ListCannotBeRead(unreadable); });
+}
+
+void LoggerSession::Context::TellDamage(const DeviceIdList& list, const ListDamage& damage)
+{
+    const bool repaired = damage.error.empty();
+    if (!repaired && !unrepairedListsTold_.insert(list.DatFile()).second)
+        return;
+    if (repaired)
+        std::fprintf(stderr, "varomet: the device-ID list \"%s\" was cut short inside its last entry; %zu entries kept%s, the list as it was kept as \"%s\"\n",
+                     list.DatFile().c_str(), damage.kept, damage.dropped ? " (the cut one had no serial left)" : "",
+                     damage.copy.c_str());
+    else
+        std::fprintf(stderr, "varomet: the device-ID list \"%s\" was cut short inside its last entry and could not be completed: %s\n",
+                     list.DatFile().c_str(), damage.error.c_str());
+    Event([file = list.DatFile(), damage](SessionEvents& events) { events.ListDamaged(file, damage); });
+}
+
+void LoggerSession::Context::ChangeList(const DeviceIdFiles& files,
+                                        const std::function<platform::IoResult(DeviceIdList&)>& change)
+{
+    std::optional<ListUnreadable> unreadable;
+    std::optional<DeviceIdList> list = Checked(files, &unreadable);
+    if (!list)
+        return;
+    if (unreadable) {
+        std::fprintf(stderr, "varomet: the device-ID list was not changed: %s\n", unreadable->Text().c_str());
+        Event([unread = *unreadable](SessionEvents& events) { events.ListNotChanged(unread); });
+        return;
+    }
+    ReportList(change(*list));
 }
 
 void LoggerSession::Context::ChangeListEntry(const DeviceIdFiles& files, const std::string& serial,
                                              const std::function<void(DeviceIDRecord&)>& change)
 {
-    if (std::optional<DeviceIdList> list = Checked(files); list && !serial.empty())
-        ReportList(list->Update(serial, change));
+    if (!serial.empty())
+        ChangeList(files, [&](DeviceIdList& list) { return list.Update(serial, change); });
 }
 
 void LoggerSession::Context::ReportList(const platform::IoResult& written)

@@ -52,15 +52,27 @@ public:
     // The connecting logger's device ID and offsets (the person is asked
     // for the ID of a new one).
     DeviceIdEntry ChkDeviceID(const std::string& serial);
+    // ChkDeviceID into the state, for a logger that has just connected.
+    // While the list cannot be read it shows no ID and no offsets;
+    // ShowDeviceIdOnceReadable, at every later pass, then looks it up again
+    // and shows what the list holds once it can be read (until then the
+    // logger keeps what the person gave it meanwhile).
+    void ShowDeviceId(const std::string& serial);
+    void ShowDeviceIdOnceReadable(const std::string& serial);
     // The device-ID list the options name; nothing when they name none. A
-    // damaged list is repaired first (see Checked).
+    // damaged list is repaired first, and one that cannot be read is told
+    // (see Checked).
     std::optional<DeviceIdList> List();
-    std::optional<DeviceIdList> Checked(const DeviceIdFiles& files);
+    // unreadable (when given): why the list cannot be read, if it cannot.
+    std::optional<DeviceIdList> Checked(const DeviceIdFiles& files,
+                                        std::optional<ListUnreadable>* unreadable = nullptr);
+    // Makes a change in a list (when it has one); a change that fails is
+    // reported, and a list that cannot be read is left alone and the window
+    // hears that it was not changed.
+    void ChangeList(const DeviceIdFiles& files, const std::function<platform::IoResult(DeviceIdList&)>& change);
     // Changes every record of a serial in a list (when it has one).
     void ChangeListEntry(const DeviceIdFiles& files, const std::string& serial,
                          const std::function<void(DeviceIDRecord&)>& change);
-    // The device-ID list could not be written: the status line says why.
-    void ReportList(const platform::IoResult& written);
     // A file the person relies on (the device-ID list, the issuance
     // register) could not be written: the window's status line says why.
     void ReportUnwritten(UnwrittenFile file, const std::string& reason);
@@ -76,6 +88,12 @@ public:
 
 private:
     void WaitFor(std::future<void>& done) const;
+    // The device-ID list could not be written: the status line says why.
+    void ReportList(const platform::IoResult& written);
+    // Once while the program runs for each list.
+    void TellUnreadable(const ListUnreadable& unreadable);
+    void TellDamage(const DeviceIdList& list, const ListDamage& damage);
+    void TakeDeviceId(const std::string& serial, bool connecting);
 
     LoggerSession& session_;
     SessionOptions options_;
@@ -83,6 +101,8 @@ private:
     std::int64_t lastProgressTotal_ = -1;
     int lampState_ = -1;
     std::set<std::string> unrepairedListsTold_;  // device-ID lists whose damage could not be repaired
+    std::set<std::string> unreadableListsTold_;  // device-ID lists that could not be read
+    std::string idUnreadOf_;  // the connected logger whose ID the list could not give
 };
 
 template <typename T>
