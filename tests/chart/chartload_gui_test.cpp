@@ -34,6 +34,7 @@
 #include "platform/FileIO.h"
 #include "platform/ProgramPaths.h"
 #include "platform/scoped_env_support.h"
+#include "support/FileFaults.h"
 #include "shell/Language.h"
 #include "shell/LanguageFile.h"
 
@@ -513,31 +514,6 @@ TEST(ChartLoad, ClosingDeletesOnlyTheTemporaryImport)
     EXPECT_EQ(bench.host.holds.Count(), 0);
 }
 
-// Root, which runs the tests in CI, may write into any folder: for its life
-// the process acts as the unprivileged user "nobody" instead. glibc changes
-// the effective user of every thread, so the chart's load thread too.
-class AsAnotherUser {
-public:
-    AsAnotherUser() : wasRoot_(::geteuid() == 0)
-    {
-        if (wasRoot_) {
-            EXPECT_EQ(::seteuid(kNobody), 0);
-        }
-    }
-    ~AsAnotherUser()
-    {
-        if (wasRoot_) {
-            EXPECT_EQ(::seteuid(0), 0);
-        }
-    }
-    AsAnotherUser(const AsAnotherUser&) = delete;
-    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    bool wasRoot_;
-};
-
 TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
 {
     ChartBench bench;
@@ -555,7 +531,7 @@ TEST(ChartLoad, AnImportBesideAReadOnlySourceGoesToThePrivateFolder)
     fs::permissions(tmp, fs::perms::all);
     {
         testsupport::ScopedEnv tmpdir("TMPDIR", tmp.string());
-        AsAnotherUser user;
+        testsupport::AsAnotherUser user;
         bench.Open(Q(csv));
     }
     fs::permissions(ro, fs::perms::owner_all);

@@ -1,10 +1,12 @@
 #include "logger/rez128_rig_support.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 
 #include "logger/DeviceIdControl.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/LoggerPanels.h"
+#include "shell/ControlTexts.h"
 
 namespace loggertest {
 
@@ -71,6 +73,16 @@ void Rez128Rig::Tick()
 void Rez128Rig::Connect()
 {
     ui.AnswerText("Lab 7");
+    Pass();
+}
+
+void Rez128Rig::StartAndRecordHalfAnHour()
+{
+    issuanceAnswer = SampleIssue();
+    host.options.menus.SetChecked(shell::menu::mnLogger, 12, true);
+    panel().cbStart->click();
+    WaitIdle();
+    host.time.Advance(std::chrono::minutes(30));
     Pass();
 }
 

@@ -66,6 +66,9 @@ public:
     void Tick();
     // Plugs the logger in (ID "Lab 7") and reads it.
     void Connect();
+    // Start clicked on the connected logger, asking nothing and the issuance
+    // dialog answered; the logger then records for half an hour.
+    void StartAndRecordHalfAnHour();
     // Lets the window's events run until the session has ended its command.
     void WaitIdle();
     // The command letters the logger received since the last call.

@@ -87,18 +87,6 @@ void ConnectStartingUnasked(Rez128Rig& rig)
     rig.host.options.menus.SetChecked(mnLogger, 12, true);
 }
 
-// Start clicked on the connected logger, asking nothing and the issuance
-// dialog answered; the logger then records for half an hour.
-void StartAndRecordHalfAnHour(Rez128Rig& rig)
-{
-    rig.issuanceAnswer = Issue();
-    rig.host.options.menus.SetChecked(mnLogger, 12, true);
-    rig.panel().cbStart->click();
-    rig.WaitIdle();
-    rig.host.time.Advance(std::chrono::minutes(30));
-    rig.Pass();
-}
-
 // ------------------------------------------------------------ detection
 
 TEST(Rez128SideBar, WithoutALoggerNothingCanBeClicked)
@@ -292,7 +280,7 @@ TEST(Rez128SideBar, StopRecordsItInTheRegisterAndShowsTheStoppedLogger)
     Rez128Rig rig;
     rig.Load({});
     rig.Connect();
-    StartAndRecordHalfAnHour(rig);
+    rig.StartAndRecordHalfAnHour();
     rig.NewLetters();
 
     // While the read-out scheduler is on, Stop only says so.
@@ -499,7 +487,7 @@ TEST(Rez128SideBar, UnusualIdsAndMeasurementsInTheListAreKeptThroughEveryOperati
     EXPECT_EQ(rig.Logger().deviceId, "Lab\n7\tshelf");
     EXPECT_EQ(rig.Logger().tempOffset, 12);
     EXPECT_TRUE(rig.ui.Questions().empty()) << "neither asked for the ID nor told of damage";
-    StartAndRecordHalfAnHour(rig);
+    rig.StartAndRecordHalfAnHour();
     rig.panel().cbStop->click();
     rig.WaitIdle();
     rig.panel().cbDownload->click();

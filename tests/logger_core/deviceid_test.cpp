@@ -1,11 +1,17 @@
 // The device-ID list file: the 128-byte record against hand-written bytes,
-// look-ups and updates, and the conversion of the old text list.
+// look-ups and updates, the conversion of the old text list, and a list
+// that cannot be read.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
 
 #include "logger/core/DeviceIdList.h"
+#include "logger/core/LoggerSession.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 using namespace logger;
@@ -264,6 +270,95 @@ TEST_F(ListFixture, TheOldTextListIsConvertedOnceAndDeleted)
     testsupport::WriteFileBytes(dir.file("varomet.id"), "\"X\",\"Y\"\r\n");
     ASSERT_TRUE(list.ConvertOldList());
     EXPECT_EQ(list.Records().size(), 3U);
+}
+
+// A list that is there and cannot be read (a folder or a FIFO in its place,
+// a read that fails) is never taken for an empty one: nothing is appended,
+// changed, repaired or converted, no copy is kept, a logger it knows is not
+// asked for as a new one, and what stands there is left as it was. Only
+// "no such file" means that there is no list yet.
+TEST_F(ListFixture, AListThatCannotBeReadIsNeverWrittenOver)
+{
+    namespace fs = std::filesystem;
+    const std::string file = dir.file("varomet.dat");
+    // Whole records and a cut one, which a list that can be read would repair.
+    const std::string bytes = EncodeDeviceIDRecord(Record("B7", "Office", 3)) + GoldenRecord().substr(0, 70);
+    const std::string oldList = "\"B7\",\"From the old list\"\r\n";
+    enum class Kind { Folder, Fifo, FailingRead };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int error;
+        bool notRegular;
+    } const cases[] = {
+        {"a folder in its place", Kind::Folder, EISDIR, false},
+        {"a FIFO in its place", Kind::Fifo, 0, true},
+        {"a read that fails", Kind::FailingRead, EIO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        testsupport::WriteFileBytes(dir.file("varomet.id"), oldList);
+        std::optional<testsupport::FailingReads> failing;
+        switch (c.kind) {
+        case Kind::Folder:
+            fs::create_directory(file);
+            testsupport::WriteFileBytes(file + "/inside", bytes);
+            break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+        case Kind::FailingRead:
+            testsupport::WriteFileBytes(file, bytes);
+            failing.emplace(file, EIO);
+            break;
+        }
+
+        const std::optional<ListUnreadable> unreadable = list.Unreadable();
+        ASSERT_TRUE(unreadable);
+        EXPECT_EQ(unreadable->file, file);
+        EXPECT_EQ(unreadable->error, c.error);
+        EXPECT_EQ(unreadable->notRegular, c.notRegular);
+        bool asked = false;
+        const DeviceIdEntry entry = ChkDeviceID("B7", &list, [&](const std::string&) {
+            asked = true;
+            return std::optional<std::string>("Answer");
+        });
+        EXPECT_FALSE(asked) << "a logger the list may know is no new logger";
+        EXPECT_TRUE(entry.listUnreadable);
+        EXPECT_EQ(entry.deviceId, "");
+        EXPECT_EQ(entry.tempOffset, 0);
+        const platform::IoResult refusals[] = {
+            list.Append(Record("C3", "New")),
+            list.Update("B7", [](DeviceIDRecord& record) { record.TempOffset = 9; }),
+            list.UpdateStart("B7", 46001.0, 3, 1),
+            list.UpdateStop("B7", 46002.0),
+            list.UpdateInterval("B7", 1, 60.5F),
+        };
+        for (const platform::IoResult& refused : refusals) {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(refused.error, unreadable->Text());
+        }
+        EXPECT_NE(unreadable->Text().find("\"" + file + "\""), std::string::npos) << unreadable->Text();
+        EXPECT_FALSE(list.RepairDamage());
+        EXPECT_TRUE(list.ConvertOldList()) << "nothing to convert into";
+        EXPECT_TRUE(list.Records().empty());
+        EXPECT_EQ(list.ReadInterval("B7", 5), 300.0F);
+        failing.reset();
+
+        switch (c.kind) {
+        case Kind::Folder: EXPECT_EQ(testsupport::ReadFileBytes(file + "/inside"), bytes); break;
+        case Kind::Fifo: EXPECT_TRUE(fs::is_fifo(file)); break;
+        case Kind::FailingRead: EXPECT_EQ(testsupport::ReadFileBytes(file), bytes); break;
+        }
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("varomet.id")), oldList) << "the old list is left too";
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"varomet.dat", "varomet.id"})) << "no copy, no new file";
+    }
+
+    // No such file, or a path through a file, where none can be: no list yet.
+    EXPECT_FALSE(DeviceIdList(dir.file("none"), "").Unreadable());
+    EXPECT_FALSE(DeviceIdList(dir.file("varomet.id") + "/varomet.dat", "").Unreadable());
 }
 
 TEST(OldIdListTest, ReadsBasicFreeFormatFields)

@@ -45,6 +45,7 @@ struct Recorder final : SessionEvents {
     {
         damaged.emplace_back(list, damage);
     }
+    void ListCannotBeRead(const ListUnreadable& list) override { unreadable.push_back(list); }
     void CommandEnded() override { ++ended; }
     void DownloadSaved(const SavedDownloadEvent& event) override { saved.push_back(event); }
     void DownloadFailed(DownloadFailure failure) override { failed.push_back(failure); }
@@ -63,6 +64,7 @@ struct Recorder final : SessionEvents {
     std::vector<SavedDownloadEvent> saved;
     std::vector<DownloadFailure> failed;
     std::vector<std::pair<std::string, ListDamage>> damaged;
+    std::vector<ListUnreadable> unreadable;
     std::string askedFor, status;
     int lampChanges = 0, beeps = 0, ended = 0;
     std::function<void()> whileAsked;  // what happens while the question is shown
@@ -166,6 +168,36 @@ TEST(LoggerSession, ACutDeviceIdListIsReportedOnceAndItsCutLastRecordKept)
     rig.session->ChkREZ(rig.options);
     rig.WaitIdle();
     EXPECT_EQ(rig.events.damaged.size(), 1u);
+}
+
+// A REZ 500 too is not taken for a new logger while the list cannot be
+// read (here a folder stands in its place): it shows no ID, and the list's
+// once it can be read, at the next pass.
+TEST(LoggerSession, ALoggerIsNotAskedForItsIdWhileTheListCannotBeRead)
+{
+    SessionRig rig(2000);
+    const std::string list = rig.dir.file("varomet.dat");
+    rig.options.deviceIds = {list, rig.dir.file("varomet.id")};
+    std::filesystem::create_directory(list);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(rig.session->ChkREZ(rig.options));
+        rig.WaitIdle();
+    }
+    EXPECT_EQ(rig.events.askedFor, "");
+    EXPECT_EQ(rig.session->State().deviceId, "");
+    ASSERT_EQ(rig.events.unreadable.size(), 1u);
+    EXPECT_EQ(rig.events.unreadable[0].file, list);
+    EXPECT_EQ(rig.events.unreadable[0].error, EISDIR);
+
+    std::filesystem::remove(list);
+    DeviceIDRecord cellar = DeviceIDRecord::Make("R5000123", "Cellar");
+    cellar.HumiOffset = 4;
+    testsupport::WriteFileBytes(list, EncodeDeviceIDRecord(cellar));
+    rig.session->ChkREZ(rig.options);
+    rig.WaitIdle();
+    EXPECT_EQ(rig.session->State().deviceId, "Cellar");
+    EXPECT_EQ(rig.session->State().humiOffset, 4);
+    EXPECT_EQ(rig.events.askedFor, "");
 }
 
 TEST(LoggerSession, ADownloadRunsAloneReportsItsProgressAndItsSavedFile)

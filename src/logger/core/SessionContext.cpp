@@ -167,7 +167,7 @@ void LoggerSession::Context::TellUnreadable(const ListUnreadable& unreadable)
 {
     if (!unreadableListsTold_.insert(unreadable.file).second)
         return;
-    std::fprintf(stderr, "varomet: the device-ID list is not used: %s\n", unreadable.Text().c_str());
+    std::fprintf(stderr, "varomet: the device-ID list cannot be read, so no logger is asked for its ID and nothing is written into it: %s\n", unreadable.Text().c_str());
     Event([unreadable](SessionEvents& events) { events.ListCannotBeRead(unreadable); });
 }
 
