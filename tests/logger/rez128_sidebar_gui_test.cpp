@@ -318,7 +318,7 @@ TEST(Rez128SideBar, AStopThatNeverReachedTheLoggerIsLoggedAsAnError)
     Rez128Rig rig;
     rig.Load({});
     rig.Connect();
-    StartAndRecordHalfAnHour(rig);
+    rig.StartAndRecordHalfAnHour();
     rig.Model().InjectFault(sim::rez128::Fault::Unplug, 'E');
     rig.panel().cbStop->click();
     rig.WaitIdle();
