@@ -40,13 +40,14 @@ void TellCsvFailed(MainHost& host, const data::SavedDownload& saved)
                           Title(host, strMsg::Attention));
 }
 
+const QString kDownloadFailure = QStringLiteral("DownloadFailure");
+
 } // namespace
 
 void LoggerControl::DownloadSaved(const SavedDownloadEvent& event)
 {
     // An earlier failure is over: its message goes.
-    if (downloadFailure_)
-        downloadFailure_->close();
+    platform::CloseNoticeBox(kDownloadFailure, BoxOwner());
     const data::SavedDownload& saved = event.saved;
     if (saved.InFallbackFolder)
         TellFallback(host_, saved);
@@ -80,13 +81,17 @@ void LoggerControl::DownloadFailed(DownloadFailure failure)
     }
     const strMsg::Item item =
         failure == DownloadFailure::PulledOut ? strMsg::DownloadPulledOut : strMsg::DownloadSilent;
-    if (downloadFailure_)
-        downloadFailure_->close();
-    auto* parentWidget = qobject_cast<QWidget*>(parent());
-    downloadFailure_ = platform::OpenNoticeBox(QStringLiteral("DownloadFailure"), Q(MsgCL(texts[item])),
-                                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                                               Title(host_, strMsg::Error),
-                                               parentWidget ? parentWidget->window() : nullptr);
+    platform::OpenNoticeBox(kDownloadFailure, Q(MsgCL(texts[item])),
+                            platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, Title(host_, strMsg::Error),
+                            BoxOwner());
+}
+
+// The window the side bar stands in: a message that waits for no answer is
+// shown over it, and found there again by its name.
+QWidget* LoggerControl::BoxOwner() const
+{
+    auto* sideBar = qobject_cast<QWidget*>(parent());
+    return sideBar ? sideBar->window() : nullptr;
 }
 
 SaveRetry LoggerControl::AskSaveRetry(const data::DataError& error)

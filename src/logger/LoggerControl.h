@@ -10,9 +10,7 @@
 // runs is not taken (an option goes back, a menu command beeps).
 
 #include <QList>
-#include <QMessageBox>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -185,6 +183,7 @@ private:
     void ShowStateLine(const LoggerState& state);
     void ShowHandles(bool connected);
     void ShowPanel(QWidget& panel, bool shown);
+    QWidget* BoxOwner() const;
     void ShowMenus(const LoggerState& state);
     void ShowDataFolder(const LoggerState& state);
     void ConnectDataFolder();
@@ -196,7 +195,6 @@ private:
     shell::TimerHold commandHold_;
     // The message of a download that failed: shown without blocking the
     // window, and closed by the next download that is saved.
-    QPointer<QMessageBox> downloadFailure_;
     DeviceIdControl* deviceIds_;  // children of this object
     Rez128Control* rez128_;
     Rez500Control* rez500_;

@@ -1,6 +1,7 @@
 // Window services on real widgets, offscreen.
 
 #include "platform/qt/PlatformResources.h"
+#include "platform/qt/Ui.h"
 #include "platform/qt/ScreenCapture.h"
 #include "platform/qt/WindowServices.h"
 
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <gtest/gtest.h>
 
@@ -255,3 +257,31 @@ TEST(AppIcon, IsBuiltIntoTheProgramInEverySize)
 }
 
 } // namespace
+
+// A message that waits for no answer stays open beside its window; a newer
+// one of the same name takes its place (never two on screen), and the
+// program can take it away.
+TEST(NoticeBox, ANewerNoticeReplacesTheOpenOneAndCanBeClosed)
+{
+    QMainWindow window;
+    window.show();
+    const QString name = QStringLiteral("Notice");
+    const auto shown = [&window, &name] {
+        QStringList texts;
+        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+            if (box->isVisible() && box->objectName() == name)
+                texts << box->text();
+        return texts;
+    };
+    QMessageBox* first = platform::OpenNoticeBox(name, QStringLiteral("first"), platform::MsgStyle::Exclamation,
+                                                 QStringLiteral("Attention"), &window);
+    EXPECT_FALSE(first->isModal());
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("first")});
+    platform::OpenNoticeBox(name, QStringLiteral("second"), platform::MsgStyle::Exclamation,
+                            QStringLiteral("Attention"), &window);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("second")});
+    platform::CloseNoticeBox(name, &window);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(ProcessUntil([&window] { return window.findChildren<QMessageBox*>().isEmpty(); }))
+        << "closed boxes are deleted";
+}

@@ -95,12 +95,14 @@ protected:
         window.Tell = [this](strMsg::Item message) { told.push_back(message); };
         return window;
     }
-    // The window's tick: one test a second.
-    void RunUntil(vb::OleDate until)
+    // The window's tick: one test a second (of the fixture's scheduler, or
+    // of one a test made).
+    void RunUntil(vb::OleDate until) { RunUntil(until, scheduler); }
+    void RunUntil(vb::OleDate until, ReadoutScheduler& which)
     {
         while (time.Now() < until - 0.5 / 86400) {
             time.Advance(1s);
-            scheduler.ChkTimer();
+            which.ChkTimer();
         }
     }
     std::string Stored() { return settings.Get(setting::TimerDate); }
@@ -581,20 +583,14 @@ TEST_F(SchedulerTest, AStartTheLoggerDoesNotTakeIsNeverToldAsDone)
             time.SetNow(At(2024, 7, 1, 11, 59));
             own.SetTimerNext();
             told.clear();
-            const auto run = [&](vb::OleDate until) {
-                while (time.Now() < until - 0.5 / 86400) {
-                    time.Advance(1s);
-                    own.ChkTimer();
-                }
-            };
-            run(At(2024, 7, 1, 11, 59, 57));
+            RunUntil(At(2024, 7, 1, 11, 59, 57), own);
             fresh.FinishDownload(true);
             if (lostMeanwhile) {
                 fresh.connected = false;
-                run(At(2024, 7, 1, 11, 59, 58));
+                RunUntil(At(2024, 7, 1, 11, 59, 58), own);
                 fresh.connected = true;
             }
-            run(At(2024, 7, 1, 12, 0, 5));
+            RunUntil(At(2024, 7, 1, 12, 0, 5), own);
             ASSERT_FALSE(fresh.log.empty());
             EXPECT_EQ(fresh.log.back(), "start 12:00:00");
             EXPECT_EQ(told, lostMeanwhile ? std::vector<strMsg::Item>{strMsg::SchedulerNotRestarted}

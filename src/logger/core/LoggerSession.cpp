@@ -213,35 +213,36 @@ bool LoggerSession::DownloadREZ500(const SessionOptions& options)
     });
 }
 
-bool LoggerSession::StartREZ128(const SessionOptions& options, const Rez128StartRequest& request,
-                                std::function<void(StartOutcome outcome)> done)
+// A command whose outcome goes back to the caller that asked for it.
+template <typename Outcome>
+bool LoggerSession::PostReporting(const SessionOptions& options, std::function<Outcome()> run,
+                                  std::function<void(Outcome outcome)> done)
 {
-    return Post([this, options, request, done = std::move(done)] {
+    return Post([this, options, run = std::move(run), done = std::move(done)] {
         context_->SetOptions(options);
-        const StartOutcome outcome = rez128_->StartREZ(request);
+        const Outcome outcome = run();
         if (done)
             Tell([done, outcome] { done(outcome); });
     });
+}
+
+bool LoggerSession::StartREZ128(const SessionOptions& options, const Rez128StartRequest& request,
+                                std::function<void(StartOutcome outcome)> done)
+{
+    return PostReporting<StartOutcome>(options, [this, request] { return rez128_->StartREZ(request); },
+                                       std::move(done));
 }
 
 bool LoggerSession::StopREZ128(const SessionOptions& options, std::function<void(StopOutcome outcome)> done)
 {
-    return Post([this, options, done = std::move(done)] {
-        context_->SetOptions(options);
-        const StopOutcome outcome = rez128_->StopREZ();
-        if (done)
-            Tell([done, outcome] { done(outcome); });
-    });
+    return PostReporting<StopOutcome>(options, [this] { return rez128_->StopREZ(); }, std::move(done));
 }
 
 bool LoggerSession::DownloadREZ128(const SessionOptions& options, std::function<void(DownloadOutcome outcome)> done)
 {
-    return Post([this, options, done = std::move(done)] {
-        context_->SetOptions(options);
-        const DownloadOutcome outcome = rez128_->DownloadREZ(/*tellFailure=*/!done);
-        if (done)
-            Tell([done, outcome] { done(outcome); });
-    });
+    const bool tellFailure = !done;
+    return PostReporting<DownloadOutcome>(
+        options, [this, tellFailure] { return rez128_->DownloadREZ(tellFailure); }, std::move(done));
 }
 
 bool LoggerSession::ReadAuto(const SessionOptions& options, const AutoReadRequest& request)

@@ -277,6 +277,9 @@ private:
         JobKind kind = JobKind::Command;
     };
     bool Post(std::function<void()> job);
+    template <typename Outcome>
+    bool PostReporting(const SessionOptions& options, std::function<Outcome()> run,
+                       std::function<void(Outcome outcome)> done);
     void PostChange(std::function<void()> change);
     void Enqueue(Job job);
     void Ended(JobKind kind);
