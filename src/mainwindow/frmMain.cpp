@@ -82,6 +82,7 @@ frmMain::frmMain(Environment environment)
     PlugLoggerControl();
     PlugOnlineUpdate();
     InstallDialogHooks(*this);
+    platform::SetBoxOwner(this);
     CreateTimers();
     languages_.SetMainWindow([this](const LangTable& table) { Language::LangSetMain(this, Strings(), table); });
     languages_.SetTimerNextHook([this] { scheduler_->SetTimerNext(); });

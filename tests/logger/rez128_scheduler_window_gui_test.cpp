@@ -8,8 +8,12 @@
 // started again at the target, day after day.
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -163,6 +167,34 @@ public:
             if (watch)
                 watch();
         }
+    }
+    // As RunUntil, but stepped from a timer of the event loop, so that time
+    // goes on while a real modal box runs its own loop: nobody answers it
+    // until `until`, when `atEnd` looks at the screen and answers.
+    void RunUnansweredUntil(vb::OleDate until, const std::function<void()>& watch, const std::function<void()>& atEnd)
+    {
+        QEventLoop loop;
+        QTimer stepper;
+        bool ended = false;
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        QObject::connect(&stepper, &QTimer::timeout, [&] {
+            if (ended || (!session->Idle() && std::chrono::steady_clock::now() < limit))
+                return;
+            if (clock.Now() >= until || std::chrono::steady_clock::now() >= limit) {
+                ended = true;
+                EXPECT_GE(clock.Now(), until) << "the program stood still";
+                atEnd();
+                loop.quit();
+                return;
+            }
+            clock.Advance(10ms);
+            ticks.Advance(10ms);
+            if (watch)
+                watch();
+        });
+        stepper.start(0);
+        loop.exec();
+        Settle();
     }
     void Settle()
     {
@@ -418,6 +450,56 @@ TEST(SchedulerInTheWindow, ALoggerPulledDuringTheReadoutIsToldOnceInTheWindowsLa
     EXPECT_EQ(run.ui.Unanswered(), 0);
 }
 
+// What a person finds on the screen with the real boxes, looked at after
+// each step: every scheduler notice as it appears, every modal box as it
+// opens, and the window that was active when the first box opened.
+class Screen {
+public:
+    void Look(const QWidget& window)
+    {
+        const auto* notice = window.findChild<QMessageBox*>(QStringLiteral("SchedulerNotice"),
+                                                            Qt::FindDirectChildrenOnly);
+        if (notice != nullptr && notice != lastNotice_) {
+            notices.push_back(notice->text());
+            lastNotice_ = notice;
+        }
+        for (const QMessageBox* box : window.findChildren<QMessageBox*>(QStringLiteral("SchedulerNotice")))
+            noticeHeldTheWindow = noticeHeldTheWindow || box->isModal();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            const QWidget* active = QApplication::activeWindow();
+            activeBeforeBox_ = active ? active->objectName() : QString();
+        } else if (box != lastBox_) {
+            boxes.push_back(box->text());
+            if (boxes.size() == 1)
+                activeAtFirstBox = activeBeforeBox_;
+            lastBox_ = box;
+        }
+    }
+    // Every box on screen answered, as the person back at the PC does.
+    static void AnswerAll()
+    {
+        while (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    }
+    static std::optional<QString> OpenNotice(const QWidget& window)
+    {
+        const auto* notice = window.findChild<QMessageBox*>(QStringLiteral("SchedulerNotice"),
+                                                            Qt::FindDirectChildrenOnly);
+        return notice ? std::optional<QString>(notice->text()) : std::nullopt;
+    }
+
+    std::vector<QString> notices;
+    std::vector<QString> boxes;
+    QString activeAtFirstBox;
+    bool noticeHeldTheWindow = false;
+
+private:
+    QPointer<const QMessageBox> lastNotice_;
+    QPointer<const QMessageBox> lastBox_;
+    QString activeBeforeBox_;
+};
+
 // A logger pulled out for a moment at any point of a read-out (a loose
 // cable, a hub, a logger moved on the bench), on a PC nobody watches: no
 // message is ever answered. The read-out is finished once the logger is
@@ -425,151 +507,223 @@ TEST(SchedulerInTheWindow, ALoggerPulledDuringTheReadoutIsToldOnceInTheWindowsLa
 // logger records again within seconds of its return, never before the
 // target, every reading it held is saved once, and the person finds a
 // message that says so when one about the loss was shown, or that the
-// read-out was made late; none otherwise. A start the logger refuses is
-// told by its own message, never as done. "Timer enabled" stays on
-// throughout and is stored on at exit, also by a program closed while the
-// logger is away.
-TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
+// read-out was made late; none otherwise. A start the logger refuses or
+// leaves unanswered is told by its own message, never as done. "Timer
+// enabled" stays on throughout and is stored on at exit, also by a program
+// closed while the logger is away.
+enum class Moment { At, AtTheStop, AfterTheStop, AtTheDownload, AfterTheSave, AfterTheStart };
+// How the program goes through the logger's absence.
+enum class Program { RunsOn, Closed, Killed };
+struct Drop {
+    const char* what;
+    Moment moment;
+    vb::OleDate at;  // for Moment::At
+    double away;     // seconds
+    std::vector<shell::strMsg::Item> notices;
+    std::size_t readings = 23;  // held at the stop: every 5 minutes from 10:05 to 11:55
+    vb::OleDate startAt = At(7, 11, 59, 50);
+    // "Automatically download and save data" and "Start automatically
+    // after download" ticked when it goes: its return is a new
+    // connection, which the read-out being finished keeps to itself.
+    bool automatic = false;
+    Program program = Program::RunsOn;
+    // How the logger answers the restart: BareNak refuses it, Silence
+    // leaves it unanswered; either is told by the logger's own box.
+    std::optional<sim::rez128::Fault> startFault = std::nullopt;
+    vb::OleDate backAt = 0;  // instead of `away`
+};
+
+const vb::OleDate kDropTarget = At(7, 12, 0, 0);
+
+const Drop kDrops[] = {
+    {"before the stop", Moment::At, At(7, 11, 59, 51), 2, {}},
+    // It records on: what is said of it does not call it stopped.
+    {"as the stop arrives", Moment::AtTheStop, 0, 2,
+     {shell::strMsg::SchedulerPulledOutUnstopped, shell::strMsg::SchedulerFinished}},
+    {"right after the stop", Moment::AfterTheStop, 0, 2,
+     {shell::strMsg::SchedulerPulledOut, shell::strMsg::SchedulerFinished}},
+    {"right after the stop, back after the hour", Moment::AfterTheStop, 0, 15,
+     {shell::strMsg::SchedulerPulledOut, shell::strMsg::SchedulerFinished}},
+    {"right after the stop, read out automatically on connection", Moment::AfterTheStop, 0, 2,
+     {shell::strMsg::SchedulerPulledOut, shell::strMsg::SchedulerFinished}, 23, At(7, 11, 59, 50), true},
+    {"right after the stop, the program killed while it is away", Moment::AfterTheStop, 0, 3,
+     {shell::strMsg::SchedulerPulledOut, shell::strMsg::SchedulerFinished}, 23, At(7, 11, 59, 50), false,
+     Program::Killed},
+    {"right after the stop, the program closed while it is away, back after the hour", Moment::AfterTheStop, 0, 20,
+     {shell::strMsg::SchedulerPulledOut, shell::strMsg::SchedulerFinished}, 23, At(7, 11, 59, 50), false,
+     Program::Closed},
+    {"during the download", Moment::AtTheDownload, 0, 2,
+     {shell::strMsg::SchedulerPulledOut, shell::strMsg::SchedulerFinished}},
+    {"after the save, back 2 s before the hour", Moment::AfterTheSave, 0, 0,
+     {shell::strMsg::SchedulerNotRestarted, shell::strMsg::SchedulerFinished}, 23, At(7, 11, 59, 50), false,
+     Program::RunsOn, std::nullopt, At(7, 11, 59, 58)},
+    {"after the start", Moment::AfterTheStart, 0, 2, {}},
+    {"long before the hour", Moment::At, At(7, 11, 0, 0), 2, {}, 23, At(7, 10, 59, 50)},
+    // Stopped after 12:00: the reading of 12:00 is taken too.
+    {"across the hour", Moment::At, At(7, 11, 59, 52), 15, {shell::strMsg::SchedulerLate}, 24},
+    {"across the hour, the start refused", Moment::At, At(7, 11, 59, 52), 15, {}, 24, At(7, 11, 59, 50), false,
+     Program::RunsOn, sim::rez128::Fault::BareNak},
+    {"after the save, the start refused", Moment::AfterTheSave, 0, 2, {shell::strMsg::SchedulerNotRestarted}, 23,
+     At(7, 11, 59, 50), false, Program::RunsOn, sim::rez128::Fault::BareNak},
+    {"after the save, the start unanswered", Moment::AfterTheSave, 0, 2, {shell::strMsg::SchedulerNotRestarted}, 23,
+     At(7, 11, 59, 50), false, Program::RunsOn, sim::rez128::Fault::Silence},
+};
+
+// Whether the program shows its boxes through the scripted answerer or as
+// the real Qt boxes, with nobody answering them until the end.
+enum class Boxes { Scripted, Real };
+
+void RunDrop(const Drop& drop, Boxes boxes)
 {
-    using enum shell::strMsg::Item;
-    enum class Moment { At, AtTheStop, AfterTheStop, AtTheDownload, AfterTheSave, AfterTheStart };
-    // How the program goes through the logger's absence.
-    enum class Program { RunsOn, Closed, Killed };
-    struct Drop {
-        const char* what;
-        Moment moment;
-        vb::OleDate at;  // for Moment::At
-        double away;     // seconds
-        std::vector<shell::strMsg::Item> notices;
-        std::size_t readings = 23;  // held at the stop: every 5 minutes from 10:05 to 11:55
-        vb::OleDate startAt = At(7, 11, 59, 50);
-        // "Automatically download and save data" and "Start automatically
-        // after download" ticked when it goes: its return is a new
-        // connection, which the read-out being finished keeps to itself.
-        bool automatic = false;
-        Program program = Program::RunsOn;
-        bool startRefused = false;  // the logger answers the restart with NAK
-        vb::OleDate backAt = 0;     // instead of `away`
-    };
-    const vb::OleDate target = At(7, 12, 0, 0);
-    const Drop drops[] = {
-        {"before the stop", Moment::At, At(7, 11, 59, 51), 2, {}},
-        // It records on: what is said of it does not call it stopped.
-        {"as the stop arrives", Moment::AtTheStop, 0, 2, {SchedulerPulledOutUnstopped, SchedulerFinished}},
-        {"right after the stop", Moment::AfterTheStop, 0, 2, {SchedulerPulledOut, SchedulerFinished}},
-        {"right after the stop, back after the hour", Moment::AfterTheStop, 0, 15,
-         {SchedulerPulledOut, SchedulerFinished}},
-        {"right after the stop, read out automatically on connection", Moment::AfterTheStop, 0, 2,
-         {SchedulerPulledOut, SchedulerFinished}, 23, At(7, 11, 59, 50), true},
-        {"right after the stop, the program killed while it is away", Moment::AfterTheStop, 0, 3,
-         {SchedulerPulledOut, SchedulerFinished}, 23, At(7, 11, 59, 50), false, Program::Killed},
-        {"right after the stop, the program closed while it is away, back after the hour", Moment::AfterTheStop, 0,
-         20, {SchedulerPulledOut, SchedulerFinished}, 23, At(7, 11, 59, 50), false, Program::Closed},
-        {"during the download", Moment::AtTheDownload, 0, 2, {SchedulerPulledOut, SchedulerFinished}},
-        {"after the save, back 2 s before the hour", Moment::AfterTheSave, 0, 0,
-         {SchedulerNotRestarted, SchedulerFinished}, 23, At(7, 11, 59, 50), false, Program::RunsOn, false,
-         At(7, 11, 59, 58)},
-        {"after the start", Moment::AfterTheStart, 0, 2, {}},
-        {"long before the hour", Moment::At, At(7, 11, 0, 0), 2, {}, 23, At(7, 10, 59, 50)},
-        // Stopped after 12:00: the reading of 12:00 is taken too.
-        {"across the hour", Moment::At, At(7, 11, 59, 52), 15, {SchedulerLate}, 24},
-        {"across the hour, the start refused", Moment::At, At(7, 11, 59, 52), 15, {}, 24, At(7, 11, 59, 50), false,
-         Program::RunsOn, true},
-        {"after the save, the start refused", Moment::AfterTheSave, 0, 2, {SchedulerNotRestarted}, 23,
-         At(7, 11, 59, 50), false, Program::RunsOn, true},
-    };
-    for (const Drop& drop : drops) {
-        SCOPED_TRACE(drop.what);
-        ScheduledWindow run{platform::Millis(0), drop.startAt};
-        const std::size_t asked = run.ui.Questions().size();
-        // The one box that asks for OK: the logger's own refusal.
-        if (drop.startRefused) {
-            run.model->InjectFault(sim::rez128::Fault::BareNak, 'S');
+    using shell::strMsg::Item;
+    const vb::OleDate target = kDropTarget;
+    ScheduledWindow run{platform::Millis(0), drop.startAt};
+    const std::size_t asked = run.ui.Questions().size();
+    if (boxes == Boxes::Real)
+        platform::SetUi(nullptr);
+    if (drop.startFault) {
+        run.model->InjectFault(*drop.startFault, 'S');
+        // The one box that asks for OK: the logger's own.
+        if (boxes == Boxes::Scripted)
             run.ui.AnswerMsg(platform::MsgResult::Ok);
+    }
+    if (drop.moment == Moment::AtTheStop)
+        run.model->InjectFault(sim::rez128::Fault::Unplug, 'E');
+    if (drop.moment == Moment::AtTheDownload)
+        run.model->InjectFault(sim::rez128::Fault::Unplug, 'R');
+    std::optional<vb::OleDate> pulled, back;
+    const auto pullNow = [&] {
+        switch (drop.moment) {
+        case Moment::At: return run.clock.Now() >= drop.at;
+        case Moment::AfterTheStop: return !run.model->IsRecording();
+        case Moment::AtTheStop:
+        case Moment::AtTheDownload: return !run.model->IsPlugged();
+        case Moment::AfterTheSave: return run.SavedFiles() == 2 && !run.model->IsRecording();
+        case Moment::AfterTheStart: return run.SavedFiles() == 2 && run.model->IsRecording();
         }
-        if (drop.moment == Moment::AtTheStop)
-            run.model->InjectFault(sim::rez128::Fault::Unplug, 'E');
-        if (drop.moment == Moment::AtTheDownload)
-            run.model->InjectFault(sim::rez128::Fault::Unplug, 'R');
-        std::optional<vb::OleDate> pulled, back;
-        const auto pullNow = [&] {
-            switch (drop.moment) {
-            case Moment::At: return run.clock.Now() >= drop.at;
-            case Moment::AfterTheStop: return !run.model->IsRecording();
-            case Moment::AtTheStop:
-            case Moment::AtTheDownload: return !run.model->IsPlugged();
-            case Moment::AfterTheSave: return run.SavedFiles() == 2 && !run.model->IsRecording();
-            case Moment::AfterTheStart: return run.SavedFiles() == 2 && run.model->IsRecording();
-            }
-            return false;
-        };
-        const vb::OleDate awayFor = drop.away * kSecond;
-        const auto watch = [&] {
-            if (!pulled && pullNow()) {
-                run.model->Unplug();
-                pulled = run.clock.Now();
-                for (int automatic : {11, 12})
-                    run.window->Options().menus.SetChecked(shell::menu::mnLogger, automatic, drop.automatic);
-            } else if (pulled && !back && run.clock.Now() >= (drop.backAt != 0 ? drop.backAt : *pulled + awayFor)) {
-                if (drop.program != Program::RunsOn) {
-                    // Ended with the logger away (its loss on screen), and
-                    // started again once it is back.
-                    run.EndProgram(drop.program == Program::Closed);
-                    if (drop.program == Program::Closed) {
-                        EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1")
-                            << "closed with no REZ 128 connected";
-                    }
-                    run.model->Plug();
-                    back = run.clock.Now();
-                    run.StartProgram();
-                } else {
-                    run.model->Plug();
-                    back = run.clock.Now();
+        return false;
+    };
+    const vb::OleDate awayFor = drop.away * kSecond;
+    Screen screen;
+    const auto watch = [&] {
+        if (boxes == Boxes::Real)
+            screen.Look(*run.window);
+        if (!pulled && pullNow()) {
+            run.model->Unplug();
+            pulled = run.clock.Now();
+            for (int automatic : {11, 12})
+                run.window->Options().menus.SetChecked(shell::menu::mnLogger, automatic, drop.automatic);
+        } else if (pulled && !back && run.clock.Now() >= (drop.backAt != 0 ? drop.backAt : *pulled + awayFor)) {
+            if (drop.program != Program::RunsOn) {
+                // Ended with the logger away (its loss on screen), and
+                // started again once it is back.
+                run.EndProgram(drop.program == Program::Closed);
+                if (drop.program == Program::Closed) {
+                    EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1")
+                        << "closed with no REZ 128 connected";
                 }
+                run.model->Plug();
+                back = run.clock.Now();
+                run.StartProgram();
+            } else {
+                run.model->Plug();
+                back = run.clock.Now();
             }
-        };
-        if (drop.at != 0 && drop.at < target - 60 * kSecond) {
-            // The hour in between passes at once.
-            run.RunUntil(drop.at + (drop.away + 10) * kSecond, watch);
-            run.clock.SetNow(target - 15 * kSecond);
         }
+    };
+    // What is on screen when the person comes back, before they answer.
+    std::optional<QString> modalAtEnd, noticeAtEnd;
+    const auto atEnd = [&] {
+        if (const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            modalAtEnd = box->text();
+        noticeAtEnd = Screen::OpenNotice(*run.window);
+        Screen::AnswerAll();
+    };
+    if (drop.at != 0 && drop.at < target - 60 * kSecond) {
+        // The hour in between passes at once.
+        run.RunUntil(drop.at + (drop.away + 10) * kSecond, watch);
+        run.clock.SetNow(target - 15 * kSecond);
+    }
+    if (boxes == Boxes::Real)
+        run.RunUnansweredUntil(target + 30 * kSecond, watch, atEnd);
+    else
         run.RunUntil(target + 30 * kSecond, watch);
-        ASSERT_TRUE(back) << "the logger was never pulled";
+    ASSERT_TRUE(back) << "the logger was never pulled";
 
-        const std::vector<data::ChartData> files = run.SavedReadings();
-        ASSERT_EQ(files.size(), 1U) << "read out once";
-        EXPECT_EQ(files[0].ChartCount(), drop.readings) << "every reading held at the stop";
-        EXPECT_EQ(run.SavedFiles(), 2U) << "the measurement file and its CSV";
-        if (drop.startRefused) {
-            EXPECT_FALSE(run.model->IsRecording()) << "refused";
-        } else {
-            EXPECT_TRUE(run.model->IsRecording()) << "recording again";
-            const vb::OleDate started = run.model->StartTime();
-            EXPECT_GE(started, target - 0.5 * kSecond) << "never before the target";
-            EXPECT_LT(started, std::max(target, *back) + 5 * kSecond)
-                << "within seconds of its return: " << shell::IsoDateTimeText(started);
-        }
-        EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
-        EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
-        EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked()) << "the tick is back";
-        EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt) << "nothing waits any more";
+    const std::vector<data::ChartData> files = run.SavedReadings();
+    ASSERT_EQ(files.size(), 1U) << "read out once";
+    EXPECT_EQ(files[0].ChartCount(), drop.readings) << "every reading held at the stop";
+    EXPECT_EQ(run.SavedFiles(), 2U) << "the measurement file and its CSV";
+    if (drop.startFault) {
+        EXPECT_FALSE(run.model->IsRecording()) << "not started";
+    } else {
+        EXPECT_TRUE(run.model->IsRecording()) << "recording again";
+        const vb::OleDate started = run.model->StartTime();
+        EXPECT_GE(started, target - 0.5 * kSecond) << "never before the target";
+        EXPECT_LT(started, std::max(target, *back) + 5 * kSecond)
+            << "within seconds of its return: " << shell::IsoDateTimeText(started);
+    }
+    EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+    EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked()) << "the tick is back";
+    EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt) << "nothing waits any more";
 
-        std::vector<QString> expected;
-        for (const shell::strMsg::Item item : drop.notices)
-            expected.push_back(MessageText(item));
+    std::vector<QString> expected;
+    for (const Item item : drop.notices)
+        expected.push_back(MessageText(item));
+    // A message about the loss has given way to the one that says it was
+    // finished, and stays for the person; one whose promise a failed start
+    // broke is gone.
+    const bool stays = !drop.notices.empty() && !drop.startFault;
+    const std::optional<QString> left = stays ? std::optional<QString>(expected.back()) : std::nullopt;
+    if (boxes == Boxes::Scripted) {
         const Notices notices = NoticesSince(run.ui, asked);
         EXPECT_EQ(notices.shown, expected);
-        // A message about the loss has given way to the one that says it
-        // was finished, and stays for the person; one whose promise a
-        // refused start broke is gone.
-        const bool stays = !drop.notices.empty() && !drop.startRefused;
-        EXPECT_EQ(notices.open, stays ? std::optional<QString>(expected.back()) : std::nullopt);
+        EXPECT_EQ(notices.open, left);
         EXPECT_EQ(run.ui.Unanswered(), 0) << "nothing waited for a person";
         EXPECT_EQ(run.ui.PendingAnswers(), 0U);
-        EXPECT_EQ(run.window->HoldCountNow(), 0);
+    } else {
+        EXPECT_EQ(screen.notices, expected);
+        EXPECT_EQ(noticeAtEnd, left);
+        EXPECT_FALSE(screen.noticeHeldTheWindow) << "a notice was modal";
+        // The logger's own box, and nothing else that holds the window.
+        ASSERT_EQ(screen.boxes.size(), drop.startFault ? 1U : 0U);
+        if (drop.startFault) {
+            const Item own = drop.startFault == sim::rez128::Fault::BareNak ? Item::StartRefused
+                                                                            : Item::StartUnanswered;
+            EXPECT_TRUE(screen.boxes[0].startsWith(MessageText(own))) << screen.boxes[0].toStdString();
+            EXPECT_EQ(modalAtEnd, screen.boxes[0]) << "still on screen for the person";
+            if (!drop.notices.empty()) {
+                EXPECT_EQ(screen.activeAtFirstBox, QStringLiteral("SchedulerNotice"))
+                    << "opened while the notice was the active window";
+            }
+        }
+    }
+    EXPECT_EQ(run.window->HoldCountNow(), 0);
 
-        EXPECT_TRUE(run.window->MDIForm_Unload());
-        EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1");
+    EXPECT_TRUE(run.window->MDIForm_Unload());
+    EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1");
+}
+
+TEST(SchedulerInTheWindow, AShortDropAtAnyMomentEndsWithTheLoggerRecording)
+{
+    for (const Drop& drop : kDrops) {
+        SCOPED_TRACE(drop.what);
+        RunDrop(drop, Boxes::Scripted);
+    }
+}
+
+// The same with the real boxes, where the logger's own box opens while the
+// scheduler's notice is the active window and that notice then goes: the
+// box stays on screen until the person answers it, and the program runs on
+// and closes. A notice that held the window would show among the boxes.
+TEST(SchedulerInTheWindow, TheLoggersOwnBoxOutlivesTheNoticeItOpenedOver)
+{
+    for (const Drop& drop : kDrops) {
+        if (!drop.startFault)
+            continue;
+        SCOPED_TRACE(drop.what);
+        RunDrop(drop, Boxes::Real);
     }
 }
 

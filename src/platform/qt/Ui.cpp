@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QSpacerItem>
@@ -38,10 +40,21 @@ void FitTitle(QMessageBox& box, const QString& title)
                   grid->columnCount());
 }
 Ui* installed = nullptr;
+QPointer<QWidget> boxOwner;
 
+// A box lives as long as its owner. The active window may be a notice or
+// another box that the program closes by itself (a notice of a read-out
+// that has ended meanwhile), and with it a box still running its own loop
+// would go: the main window owns the boxes. With none set, the active
+// window stands in, but never a box or dialog.
 QWidget* DialogParent()
 {
-    return QApplication::activeWindow();
+    if (boxOwner)
+        return boxOwner;
+    QWidget* window = QApplication::activeWindow();
+    while (qobject_cast<QDialog*>(window) != nullptr)
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
 }
 
 QMessageBox::Icon IconOf(int style)
@@ -128,6 +141,11 @@ Ui& ui()
 void SetUi(Ui* replacement)
 {
     installed = replacement;
+}
+
+void SetBoxOwner(QWidget* owner)
+{
+    boxOwner = owner;
 }
 
 int QtUi::MsgBox(const QString& text, int style, const QString& title)

@@ -88,6 +88,11 @@ void CloseNoticeBox(const QString& name, QWidget* owner);
 Ui& ui();
 // Installs a Ui (not owned); nullptr restores the default QtUi.
 void SetUi(Ui* replacement);
+// The window that owns the modal boxes and dialogs opened without an owner
+// of their own (the main window; not owned, forgotten when it is deleted),
+// whatever window is active when they open. Unset: the active window, or
+// the window under the active box or dialog.
+void SetBoxOwner(QWidget* owner);
 
 // Sets Qt's print dialog up from a plan (a current-page range is never
 // offered). Where CUPS can pick the pages itself, Qt's dialog offers a page
