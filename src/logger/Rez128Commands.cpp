@@ -92,7 +92,9 @@ void Rez128Control::cbStop_Click()
         Tell(Rez128Notice::TimerEnabled);
         return;
     }
-    PostStop();
+    const std::string serial = control_.Shown().serial;
+    if (PostStop() && StoppedByHand)
+        StoppedByHand(serial);
 }
 
 void Rez128Control::cbDownload_Click()

@@ -67,6 +67,8 @@ public:
     // The frame's: a scheduled read-out is restarting the logger (the start
     // asks nothing then). Unset: never.
     std::function<bool()> SchedulerReadout;
+    // The frame's: the person has stopped the logger of that serial.
+    std::function<void(const std::string& serial)> StoppedByHand;
     // The issuance dialog; unset: frmIss over the main window (tests answer
     // it here).
     std::function<std::optional<IssuanceData>(const IssuanceData& preset)> IssuanceDialog;

@@ -46,6 +46,12 @@ vb::OleDate SessionSchedulerLogger::RecordingSince() const
     return Rez128Connected() ? control_.Shown().recordingSince : 0.0;
 }
 
+vb::OleDate SessionSchedulerLogger::StoppedRecording() const
+{
+    const LoggerState& shown = control_.Shown();
+    return Rez128Connected() && shown.statusRead && !shown.recording ? shown.start : 0.0;
+}
+
 bool SessionSchedulerLogger::Busy() const
 {
     return control_.Session().Busy();
@@ -70,21 +76,26 @@ bool SessionSchedulerLogger::PostStart(std::function<void(shell::StartOutcome ou
     return Rez128Connected() && control_.Rez128().PostStart(/*byScheduler=*/true, std::move(done));
 }
 
-void SessionSchedulerLogger::LogReadoutLost()
+void SessionSchedulerLogger::LogReadoutLost(const std::string& serial)
 {
-    LogReadout(ActionLog::kTimerLost);
+    LogReadout(ActionLog::kTimerLost, serial);
 }
 
-void SessionSchedulerLogger::LogReadoutFinished()
+void SessionSchedulerLogger::LogReadoutFinished(const std::string& serial)
 {
-    LogReadout(ActionLog::kTimerDone);
+    LogReadout(ActionLog::kTimerDone, serial);
 }
 
-// A log that cannot be written stops nothing; the reason goes to stderr.
-void SessionSchedulerLogger::LogReadout(std::string_view keyword)
+// Into the logger's own action log, named by its device ID: the connected
+// logger's, or the one it had when the read-out stopped it. A log that
+// cannot be written stops nothing; the reason goes to stderr.
+void SessionSchedulerLogger::LogReadout(std::string_view keyword, const std::string& serial)
 {
-    const ActionLog::EntryFacts facts{keyword, LoggerTypeName(LoggerKind::Rez128), stoppedSerial_,
-                                      stoppedDeviceId_};
+    const LoggerState& shown = control_.Shown();
+    const std::string deviceId = Serial() == serial        ? shown.deviceId
+                                 : stoppedSerial_ == serial ? stoppedDeviceId_
+                                                            : std::string();
+    const ActionLog::EntryFacts facts{keyword, LoggerTypeName(LoggerKind::Rez128), serial, deviceId};
     const platform::IoResult written = ActionLog::Write(control_.CommandOptions().logPath, facts,
                                                         control_.Host().Time().clock->Now(), control_.Region());
     if (!written)

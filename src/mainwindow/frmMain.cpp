@@ -182,6 +182,10 @@ void frmMain::PlugLoggerControl()
 {
     logger::LoggerControl* control = logger_;
     control->Rez128().SchedulerReadout = [this] { return scheduler_ && TimerReadout(); };
+    control->Rez128().StoppedByHand = [this](const std::string& serial) {
+        if (scheduler_)
+            scheduler_->StoppedByHand(serial);
+    };
     hooks_.ConnectedLogger = [control]() -> std::optional<ConnectedLoggerOffsets> {
         if (!control->LoggerPresent())
             return std::nullopt;

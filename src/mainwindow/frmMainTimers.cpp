@@ -28,6 +28,9 @@ using namespace menu;
 constexpr platform::Millis kTimerT = 100ms, kTimer1 = 100ms, kTimer2 = 500ms;
 
 const QString kSchedulerNotice = QStringLiteral("SchedulerNotice");
+// That the settings did not take the scheduler's state stands beside the
+// message about a read-out, never in its place.
+const QString kSchedulerStoreNotice = QStringLiteral("SchedulerStoreNotice");
 
 // The date and time to the whole second, as one number: ticks within one
 // second compare equal. A clock turns at the full second (a tenth of a
@@ -89,7 +92,8 @@ void frmMain::CreateScheduler()
 void frmMain::TellSchedulerProblem(strMsg::Item message)
 {
     const QString title = QString::fromStdString(AlertTitle(Strings(), strMsg::Attention));
-    platform::ui().ShowNotice(kSchedulerNotice, QString::fromStdString(MsgCL(Strings()[message])),
+    const QString& name = message == strMsg::SchedulerNotStored ? kSchedulerStoreNotice : kSchedulerNotice;
+    platform::ui().ShowNotice(name, QString::fromStdString(MsgCL(Strings()[message])),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, title, this);
 }
 

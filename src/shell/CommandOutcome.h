@@ -18,12 +18,13 @@ enum class StopOutcome {
     Unconfirmed,  // the stop may not have reached it: it may still be recording
 };
 
+// Whether an acknowledged start took shows at the next detection pass, which
+// reads the logger's status (a logger needs a moment after its start).
 enum class StartOutcome {
-    Recording,   // the logger took the start and shows recording
-    Refused,     // it answered the start with NAK: nothing started
-    Unanswered,  // the start got no answer: the logger may have started
-    NotStarted,  // it acknowledged the start, yet shows stopped
-    NotSent,     // the logger was not there to start
+    Acknowledged,  // the logger acknowledged the start
+    Refused,       // it answered the start with NAK: nothing started
+    Unanswered,    // the start got no answer: the logger may have started
+    NotSent,       // the logger was not there to start
 };
 
 } // namespace shell

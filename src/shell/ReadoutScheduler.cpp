@@ -18,6 +18,9 @@ using namespace menu;
 // The stop begins this many seconds before the target, so that the logger
 // has been read out when the target comes.
 constexpr std::int64_t kLeadSeconds = 5;
+// A logger started again more than this after its target was not started
+// at the read-out's hour (a download of a full logger takes well under it).
+constexpr std::int64_t kLateStartSeconds = 60;
 
 // The date and time to the whole second, as one number: a second begins at
 // its full second (a tenth of a millisecond of floating-point error counts as
@@ -149,6 +152,7 @@ void ReadoutScheduler::ChkTimer()
     case Phase::Downloading: break;  // its result comes by itself
     case Phase::RestartPending: CheckRestart(); break;
     case Phase::Starting: break;     // as does the start's
+    case Phase::Confirming: CheckConfirming(); break;
     case Phase::Interrupted: CheckInterrupted(); break;
     }
 }
@@ -169,23 +173,57 @@ void ReadoutScheduler::SetTimerNext()
 
 void ReadoutScheduler::ArmCatchUp()
 {
-    // No stored date reads as the zero date: long passed.
-    timerDate_ = settings_.GetTimerDate(region_).value_or(0.0);
+    timerDate_ = JudgedTimerDate();
     if (RestoreWaiting() || !Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
         return;
     catchUp_ = Target();
+}
+
+// The stored date, unless it lies beyond the next read-out as seen now (the
+// clock was put back since, or the value is damaged): such a date would
+// skip every read-out until it came, and the next read-out's takes its
+// place. No stored date reads as the zero date: long passed.
+vb::OleDate ReadoutScheduler::JudgedTimerDate()
+{
+    const vb::OleDate stored = settings_.GetTimerDate(region_).value_or(0.0);
+    const vb::OleDate next = NextAfter(clock_.Now());
+    if (WholeSeconds(stored + vb::TimeSerial(HourOf(menus_), 0, 0)) <= WholeSeconds(next))
+        return stored;
+    timerDate_ = vb::DatePart(next);
+    SaveTimerDate();
+    return timerDate_;
 }
 
 void ReadoutScheduler::StoreNext(vb::OleDate next)
 {
     timerDate_ = vb::DatePart(next);
     late_ = false;
-    // The date in memory holds even when the settings cannot take it, so
-    // that a failed write never makes the logger be read out again.
-    if (const platform::IoResult saved = settings_.SaveTimerDate(timerDate_); !saved)
-        std::fprintf(stderr, "varomet: the next read-out date was not stored: %s\n", saved.error.c_str());
+    SaveTimerDate();
     if (window_.ShowNext)
         window_.ShowNext(next);
+}
+
+// The stored date keeps a missed read-out found at start-up until it is
+// made (kept under way first) or given up, so that a program ended
+// meanwhile makes it at its next start.
+void ReadoutScheduler::SaveTimerDate()
+{
+    if (catchUp_)
+        return;
+    Stored(settings_.SaveTimerDate(timerDate_), "the next read-out date");
+}
+
+// What the settings do not take still holds in memory, so that a failed
+// write never makes this run read a logger out again; while the schedule is
+// on, the person learns at once (once a run) that a program ended now may
+// lose its state.
+void ReadoutScheduler::Stored(const platform::IoResult& result, const char* what)
+{
+    if (result)
+        return;
+    std::fprintf(stderr, "varomet: %s was not stored: %s\n", what, result.error.c_str());
+    if (Enabled() && !std::exchange(unstoredTold_, true))
+        Tell(strMsg::SchedulerNotStored);
 }
 
 // ------------------------------------------------------------ a read-out kept
@@ -195,34 +233,42 @@ void ReadoutScheduler::StoreNext(vb::OleDate next)
 // end.
 void ReadoutScheduler::KeepWaiting()
 {
-    const WaitingReadout waiting{serial_, keptTarget_.value_or(0.0), saved_, lossTold_};
-    if (const platform::IoResult kept = settings_.SaveTimerWaiting(waiting); !kept)
-        std::fprintf(stderr, "varomet: the read-out under way was not stored: %s\n", kept.error.c_str());
+    const WaitingReadout waiting{serial_, keptTarget_.value_or(0.0), saved_, lossTold_, saved_ ? savedRecording_ : 0};
+    Stored(settings_.SaveTimerWaiting(waiting), "the read-out under way");
 }
 
 // A read-out the program ended during goes on where it was, waiting for its
-// logger as one that lost it does (its loss is not told again). With the
-// schedule switched off meanwhile it is dropped.
+// logger as one that lost it does (its loss is not told again). A kept
+// value that cannot be read is dropped as if it were not there; one whose
+// target lies ahead of the clock (put back since, or damaged) is due now,
+// so that it never keeps its logger stopped. With the schedule switched off
+// meanwhile it ends, and the person is told that its logger may still be
+// stopped.
 bool ReadoutScheduler::RestoreWaiting()
 {
     if (!settings_.Find(setting::TimerWaiting))
         return false;
     const std::optional<WaitingReadout> waiting = settings_.GetTimerWaiting(region_);
-    if (!waiting || !logger_ || !Enabled() || phase_ != Phase::Waiting) {
-        settings_.Delete(setting::TimerWaiting);
+    if (!waiting || !logger_ || phase_ != Phase::Waiting || !Enabled()) {
+        Stored(settings_.Delete(setting::TimerWaiting), "the end of the read-out under way");
+        if (waiting && !Enabled())
+            Tell(strMsg::SchedulerLeftStopped);
         return false;
     }
     serial_ = waiting->serial;
-    keptTarget_ = waiting->target;
+    keptTarget_ = SecondsSince(waiting->target) < -kLeadSeconds ? clock_.Now() : waiting->target;
     saved_ = waiting->saved;
+    savedRecording_ = waiting->savedRecording;
     lossTold_ = waiting->told;
     stopConfirmed_ = false;
     ++readout_;
     logger_->SetReadoutFor(serial_);
-    // As when it was lost: the next read-out's time ends the wait, also
-    // when it passed while the program was not running.
-    StoreNext(NextAfter(waiting->target));
+    // As when it was lost: the next read-out is the one after its target.
+    // One that has passed since is due.
+    if (const vb::OleDate next = NextAfter(*keptTarget_); WholeSeconds(next) > WholeSeconds(Target()))
+        StoreNext(next);
     phase_ = Phase::Interrupted;
+    KeepWaiting();
     return true;
 }
 
@@ -261,22 +307,31 @@ void ReadoutScheduler::DropMissed()
 
 // The start-up's detection reports the logger a moment after start-up (or
 // later, when it asks the person for a new logger's ID); the missed read-out
-// waits for its result, but not for a logger plugged in later.
+// waits for its result, but not for a logger plugged in later, and is made
+// only of a logger that has been recording since before it.
 void ReadoutScheduler::CheckCatchUp()
 {
     if (!logger_) {
-        catchUp_.reset();
+        EndCatchUp();
         return;
     }
     if (!logger_->Detected())
         return;
-    if (logger_->RecordingWhenDetected() && logger_->Rez128Connected() && logger_->Recording()) {
+    if (logger_->RecordingWhenDetected() && logger_->Rez128Connected() && logger_->Recording() &&
+        logger_->RecordingSince() < *catchUp_) {
         // Busy: the test repeats next second.
         if (!logger_->Busy() && BeginReadout(*catchUp_))
-            catchUp_.reset();
+            EndCatchUp();
         return;
     }
+    EndCatchUp();
+}
+
+// Made (and kept under way) or given up: the next date is stored now.
+void ReadoutScheduler::EndCatchUp()
+{
     catchUp_.reset();
+    SaveTimerDate();
 }
 
 template <typename Outcome>
@@ -298,6 +353,7 @@ bool ReadoutScheduler::BeginReadout(vb::OleDate target)
     keptTarget_ = target;
     serial_ = logger_->Serial();
     saved_ = false;
+    savedRecording_ = 0;
     logger_->SetReadoutFor(serial_);
     phase_ = Phase::Stopping;
     stopPosted_ = clock_.Monotonic();
@@ -316,6 +372,17 @@ bool ReadoutScheduler::SameLogger() const
     return logger_ && logger_->Rez128Connected() && logger_->Serial() == serial_;
 }
 
+// The logger holds the recording this read-out saved: its status gives the
+// start that the saved one had.
+bool ReadoutScheduler::SameRecording() const
+{
+    const vb::OleDate held = logger_->StoppedRecording();
+    return held != 0 && savedRecording_ != 0 && std::llabs(WholeSeconds(held) - WholeSeconds(savedRecording_)) <= 1;
+}
+
+// A logger that still records once the wait is over did not take the stop:
+// the read-out is not made (a download would find nothing to save), and the
+// person is told that the readings stay in the logger.
 void ReadoutScheduler::CheckStopping()
 {
     if (!SameLogger()) {
@@ -326,6 +393,10 @@ void ReadoutScheduler::CheckStopping()
     // An unconfirmed stop does not hold the read-out up for long.
     if (!confirmed && clock_.Monotonic() - stopPosted_ < kStopWait)
         return;
+    if (!confirmed && !logger_->Busy() && logger_->StatusRead()) {
+        ReadoutFailed(strMsg::SchedulerNotStopped);
+        return;
+    }
     PostDownload();
 }
 
@@ -334,6 +405,8 @@ void ReadoutScheduler::PostDownload()
     if (logger_->Busy())
         return;  // the stop still runs: the next second tries again
     phase_ = Phase::Downloading;
+    // The recording downloaded, as the stopped logger's status gives it.
+    savedRecording_ = logger_->StoppedRecording();
     const bool posted = logger_->PostDownload(Callback<DownloadOutcome>(&ReadoutScheduler::DownloadDone));
     if (!posted && phase_ == Phase::Downloading)
         phase_ = Phase::Stopping;
@@ -368,7 +441,7 @@ void ReadoutScheduler::CheckRestart()
     // A logger that records again was started by hand meanwhile: starting
     // it once more would erase what it has recorded since.
     if (logger_->Recording())
-        Finish();
+        Finish(/*started=*/false);
     else
         PostStart();
 }
@@ -381,50 +454,102 @@ void ReadoutScheduler::PostStart()
         phase_ = Phase::RestartPending;
 }
 
-// Only a start the logger has taken finishes the read-out; one it refused
-// or left unanswered is told by its own message, and ends it.
+// A start the logger refused or left unanswered is told by its own message,
+// and ends the read-out; one it acknowledged is looked at by the next
+// detection pass.
 void ReadoutScheduler::StartDone(std::uint64_t readout, StartOutcome outcome)
 {
     if (readout != readout_ || phase_ != Phase::Starting)
         return;
     switch (outcome) {
-    case StartOutcome::Recording: Finish(); break;
+    case StartOutcome::Acknowledged: phase_ = Phase::Confirming; break;
     case StartOutcome::NotSent: phase_ = Phase::RestartPending; break;  // gone: the next test sees it
     case StartOutcome::Refused:
-    case StartOutcome::Unanswered:
-    case StartOutcome::NotStarted: ReadoutFailed(std::nullopt); break;
+    case StartOutcome::Unanswered: ReadoutFailed(std::nullopt); break;
     }
 }
 
-// The read-out goes on where it stopped once its logger is back: a stop
-// that never reached it is sent again, readings not yet saved are
-// downloaded, and a logger read out is started (at once when its target
-// has passed). Until the next read-out's time, after which the logger is
-// left as it is: it was told when it went. That time is never this
-// read-out's own target, also when the date was computed anew meanwhile
-// (another hour chosen, or the language changed).
+// Only a start the status shows taken finishes the read-out. A logger that
+// shows stopped was told as not started by the pass that read it, which ends
+// the read-out; one gone before that pass is taken at its word.
+void ReadoutScheduler::CheckConfirming()
+{
+    if (!SameLogger()) {
+        Finish(/*started=*/true);
+        return;
+    }
+    if (logger_->Busy() || !logger_->StatusRead())
+        return;
+    if (logger_->Recording())
+        Finish(/*started=*/true);
+    else
+        ReadoutFailed(std::nullopt);
+}
+
+// The read-out goes on where it stopped once its logger is back, however
+// late. Another REZ 128 that the schedule's own read-out is due for takes
+// its place: that one is read out, and this one given up (told once).
 void ReadoutScheduler::CheckInterrupted()
 {
-    const vb::OleDate next = std::max(Target(), NextAfter(*keptTarget_));
-    if (SecondsSince(next) >= -kLeadSeconds) {
-        EndReadout();
-        CheckWaiting();
+    if (!logger_ || !logger_->Rez128Connected() || logger_->Busy() || !logger_->StatusRead())
+        return;
+    if (SameLogger()) {
+        if (logger_->Recording())
+            ResumeRecording();
+        else
+            ResumeStopped();
         return;
     }
-    if (!SameLogger() || logger_->Busy() || !logger_->StatusRead())
-        return;
-    if (saved_) {
+    const vb::OleDate due = DueAfterKept();
+    if (SecondsSince(due) >= -kLeadSeconds && logger_->Recording() && logger_->RecordingSince() < due) {
+        GiveUp();
+        StoreNext(due);
+        CheckWaiting();
+    }
+}
+
+// The schedule's next read-out after this one: never this read-out's own
+// target, also when the date was computed anew meanwhile (another hour
+// chosen, or the language changed).
+vb::OleDate ReadoutScheduler::DueAfterKept() const
+{
+    return std::max(Target(), NextAfter(*keptTarget_));
+}
+
+// Back and recording: never stopped (the stop did not reach it), or started
+// since. A read-out of the schedule that fell due meanwhile is made of a
+// logger recording since before it; this read-out is made again of one
+// that may still record what it had, unless its readings were saved; one
+// started since holds nothing of it.
+void ReadoutScheduler::ResumeRecording()
+{
+    const vb::OleDate due = DueAfterKept();
+    const vb::OleDate since = logger_->RecordingSince();
+    if (SecondsSince(due) >= -kLeadSeconds && since < due)
+        BeginReadout(due);
+    else if (!saved_ && since < *keptTarget_)
+        BeginReadout(*keptTarget_);
+    else
+        Finish(/*started=*/false);
+}
+
+// Back and stopped: started again (at once when its target has passed)
+// when this read-out saved the very recording it holds; otherwise what it
+// holds is downloaded first (the stop had reached it before its readings
+// were saved, or another recording was made and stopped elsewhere), so
+// that no start erases readings that were not saved.
+void ReadoutScheduler::ResumeStopped()
+{
+    if (saved_ && SameRecording()) {
         phase_ = Phase::RestartPending;
         CheckRestart();
-    } else if (logger_->Recording()) {
-        BeginReadout(*keptTarget_);
-    } else {
-        // Back, and stopped: the stop has reached it.
-        stopConfirmed_ = true;
-        ++readout_;
-        phase_ = Phase::Stopping;
-        PostDownload();
+        return;
     }
+    saved_ = false;
+    stopConfirmed_ = true;
+    ++readout_;
+    phase_ = Phase::Stopping;
+    PostDownload();
 }
 
 // The date moves on at once, so that a program ended meanwhile does not
@@ -441,7 +566,7 @@ void ReadoutScheduler::Interrupt(bool saved)
     phase_ = Phase::Interrupted;
     if (!std::exchange(lossTold_, true)) {
         if (logger_)
-            logger_->LogReadoutLost();
+            logger_->LogReadoutLost(serial_);
         Tell(saved            ? strMsg::SchedulerNotRestarted
              : stopConfirmed_ ? strMsg::SchedulerPulledOut
                               : strMsg::SchedulerPulledOutUnstopped);
@@ -449,18 +574,27 @@ void ReadoutScheduler::Interrupt(bool saved)
     KeepWaiting();
 }
 
-// The logger records again, its readings saved: a loss that was told is
-// now told as mended.
-void ReadoutScheduler::Finish()
+// The logger records again. A loss that was told is now told as mended when
+// this read-out started it (one found recording was started by someone
+// else, and the message about the loss just goes); a read-out made late,
+// or a logger started again well after its hour, says so.
+void ReadoutScheduler::Finish(bool started)
 {
     const bool late = late_, told = lossTold_;
+    const bool startedLate = started && SecondsSince(*keptTarget_) > kLateStartSeconds;
+    const std::string serial = serial_;
     EndReadout();
     SetTimerNext();
     if (told) {
-        logger_->LogReadoutFinished();
-        Tell(strMsg::SchedulerFinished);
+        logger_->LogReadoutFinished(serial);
+        if (started)
+            Tell(strMsg::SchedulerFinished);
+        else if (window_.Untell)
+            window_.Untell();
     } else if (late) {
         Tell(strMsg::SchedulerLate);
+    } else if (startedLate) {
+        Tell(strMsg::SchedulerStartedLate);
     }
 }
 
@@ -470,7 +604,8 @@ void ReadoutScheduler::EndReadout()
     keptTarget_.reset();
     lossTold_ = false;
     saved_ = false;
-    settings_.Delete(setting::TimerWaiting);
+    savedRecording_ = 0;
+    Stored(settings_.Delete(setting::TimerWaiting), "the end of the read-out under way");
     if (logger_)
         logger_->SetReadoutFor({});
 }
@@ -489,6 +624,20 @@ void ReadoutScheduler::ReadoutFailed(std::optional<strMsg::Item> why)
         Tell(*why);
     else if (told && window_.Untell)
         window_.Untell();
+}
+
+// The read-out's duty to start its logger again ends without a start: the
+// person is told once that the logger may still be stopped.
+void ReadoutScheduler::GiveUp()
+{
+    EndReadout();
+    Tell(strMsg::SchedulerLeftStopped);
+}
+
+void ReadoutScheduler::StoppedByHand(const std::string& serial)
+{
+    if (phase_ != Phase::Waiting && serial == serial_)
+        GiveUp();
 }
 
 } // namespace shell

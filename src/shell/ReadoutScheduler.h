@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/Dates.h"
+#include "platform/FileIO.h"
 #include "platform/Seams.h"
 #include "shell/CommandOutcome.h"
 #include "shell/StringTables.h"
@@ -63,9 +64,14 @@ public:
     virtual std::string Serial() const = 0;
     // The connected REZ 128 records (its Stop button would be enabled).
     virtual bool Recording() const = 0;
-    // When the program saw its present recording begin; 0 when it was
-    // recording when it was connected (since before, for all it knows).
+    // When its present recording began, as far as the program knows: when
+    // the program saw it begin, or for a logger recording when it was
+    // connected the start this program last sent it (the device-ID list's);
+    // 0 when nothing is known (since before, for all it knows).
     virtual vb::OleDate RecordingSince() const = 0;
+    // The start of the recording a stopped REZ 128 holds, as its status gave
+    // it; 0 when not known.
+    virtual vb::OleDate StoppedRecording() const = 0;
     // A command runs or waits on the logger; no other can be posted now. (A
     // detection pass does not count: a command posted meanwhile runs after
     // it.)
@@ -80,11 +86,11 @@ public:
     // Starts recording without asking the person first. A start that fails
     // is told by the logger's own message.
     virtual bool PostStart(std::function<void(StartOutcome outcome)> done) = 0;
-    // Notes in the action log of the REZ 128 last stopped that the read-out
-    // lost it before it could be started again, and that a read-out that
-    // lost it was finished once it was back.
-    virtual void LogReadoutLost() = 0;
-    virtual void LogReadoutFinished() = 0;
+    // Notes in the action log of the REZ 128 of that serial that the
+    // read-out lost it before it could be started again, and that a
+    // read-out that lost it was finished once it was back.
+    virtual void LogReadoutLost(const std::string& serial) = 0;
+    virtual void LogReadoutFinished(const std::string& serial) = 0;
     // The serial of the REZ 128 a read-out is under way for, from its stop
     // until its end (started again, failed, or given up): that logger is
     // the scheduler's meanwhile. Empty: none.
@@ -103,7 +109,8 @@ struct SchedulerWindow {
     // finished after its loss was told: the person must know (the
     // message's item). Shown without waiting for anyone, in place of the
     // scheduler's earlier message; Untell takes that message away once it
-    // is no longer true.
+    // is no longer true. (SchedulerNotStored, that the settings did not take
+    // the scheduler's state, stands beside them.)
     std::function<void(strMsg::Item message)> Tell;
     std::function<void()> Untell;
 };
@@ -115,7 +122,8 @@ public:
         Stopping,        // stop posted, waiting for the logger to confirm it
         Downloading,     // download posted, waiting for its result
         RestartPending,  // read out (saved, or nothing to save), the restart waits for the target
-        Starting,        // start posted, waiting for the logger to take it
+        Starting,        // start posted, waiting for the logger to answer it
+        Confirming,      // start acknowledged, waiting for the status read-out to show it recording
         Interrupted,     // the logger went before it was started again; the read-out waits for it
     };
 
@@ -132,11 +140,14 @@ public:
     // enabled" is on after start-up (unticking freezes the phase).
     //
     // A read-out that loses its logger between the stop and the start is
-    // told once and finished when a REZ 128 of the same serial number is
-    // connected again before the next read-out's time: what was not saved
-    // is downloaded and saved, and the logger is started; the person is
-    // then told that it was finished. Such a read-out outlives the
-    // program's end ("TimerWaiting"). A read-out whose time passes with no
+    // told once and finished whenever a REZ 128 of the same serial number is
+    // connected again, however late: readings not saved are downloaded and
+    // saved (also those of another recording than the one saved, made
+    // elsewhere meanwhile), and the logger is started; the person is then
+    // told that it was finished. Such a read-out outlives the program's end
+    // ("TimerWaiting"); only the schedule found switched off at start-up,
+    // the person's own stop of that logger, or another REZ 128 read out in
+    // its place ends it (told once). A read-out whose time passes with no
     // REZ 128 connected is made once one is that was recording since before
     // that time, and the person is told that it was late; a logger that is
     // stopped, or began recording after it, is left as it is.
@@ -144,14 +155,20 @@ public:
     // Computes and stores the next read-out date, then tests once. A read-out
     // under way keeps the target it was started for.
     void SetTimerNext();
-    // Start-up: reads the stored read-out date. One that passed while the
-    // program was not running is read out as soon as the first detection
-    // has ended, when it found a recording REZ 128 (and given up when it
-    // found none, or a stopped one: a logger plugged in later, or started
-    // since by the automatic read-out or by hand, waits for its next date),
-    // and the logger is restarted right after that read-out. A read-out
-    // that waited for its logger when the program ended waits on.
+    // Start-up: reads the stored read-out date and the read-out kept under
+    // way, each judged against the clock: a date ahead of the next read-out
+    // is taken back to it, a kept target ahead of the clock is due now, and
+    // a kept read-out that cannot be read is dropped. A date that passed
+    // while the program was not running is read out as soon as the first
+    // detection has ended, when it found a REZ 128 recording since before
+    // that date (and given up otherwise: a logger plugged in later, or
+    // started since, waits for its next date); the stored date keeps that
+    // missed read-out until it is made or given up. A read-out that was
+    // under way when the program ended waits on for its logger.
     void ArmCatchUp();
+    // The person stopped the REZ 128 of that serial by hand: a read-out
+    // that waited to start it again gives it up.
+    void StoppedByHand(const std::string& serial);
 
     Phase CurrentPhase() const { return phase_; }
     // True while a read-out is under way or its restart pending.
@@ -174,8 +191,13 @@ private:
     void CheckCatchUp();
     void CheckStopping();
     void CheckRestart();
+    void CheckConfirming();
     void CheckInterrupted();
+    vb::OleDate DueAfterKept() const;
+    void ResumeRecording();
+    void ResumeStopped();
     bool SameLogger() const;
+    bool SameRecording() const;
     bool BeginReadout(vb::OleDate target);
     void StopDone(std::uint64_t readout, StopOutcome outcome);
     void PostDownload();
@@ -183,14 +205,19 @@ private:
     void PostStart();
     void StartDone(std::uint64_t readout, StartOutcome outcome);
     void Interrupt(bool saved);
-    void Finish();
+    void Finish(bool started);
     void EndReadout();
     void ReadoutFailed(std::optional<strMsg::Item> why);
+    void GiveUp();
     void DropMissed();
+    void EndCatchUp();
+    vb::OleDate JudgedTimerDate();
     bool RestoreWaiting();
     void KeepWaiting();
     void Tell(strMsg::Item message);
     void StoreNext(vb::OleDate next);
+    void SaveTimerDate();
+    void Stored(const platform::IoResult& result, const char* what);
     // done(outcome) of a command of this read-out, on the window thread
     // while the scheduler lives; a late result of an earlier read-out is
     // dropped.
@@ -214,8 +241,10 @@ private:
     std::string serial_;          // of the logger the current read-out stopped
     bool stopConfirmed_ = false;  // the logger took this read-out's stop
     bool saved_ = false;          // this read-out has saved the readings (or had none to save)
+    vb::OleDate savedRecording_ = 0;  // the start of the recording saved (0: unknown)
     bool lossTold_ = false;       // the person was told that this read-out lost its logger
     bool late_ = false;           // the target passed with no REZ 128 connected
+    bool unstoredTold_ = false;   // the person was told that the settings did not take the state
     bool inCheck_ = false;        // a test is not entered again (SetTimerNext tests too)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -105,7 +105,7 @@ std::optional<WaitingReadout> ShellSettings::GetTimerWaiting(const vb::RegionalF
         return std::nullopt;
     // The serial comes last and may hold any character, ";" too.
     std::string_view rest = *stored;
-    std::string_view fields[3];
+    std::string_view fields[4];
     for (std::string_view& field : fields) {
         const std::size_t end = rest.find(';');
         if (end == std::string_view::npos)
@@ -120,15 +120,18 @@ std::optional<WaitingReadout> ShellSettings::GetTimerWaiting(const vb::RegionalF
     };
     const std::optional<vb::OleDate> target = ParseSettingsDate(fields[0], region, false);
     const std::optional<bool> saved = flag(fields[1]), told = flag(fields[2]);
-    if (!target || !saved || !told || rest.empty())
+    const std::optional<vb::OleDate> recording =
+        fields[3].empty() ? std::optional<vb::OleDate>(0.0) : ParseSettingsDate(fields[3], region, false);
+    if (!target || !saved || !told || !recording || rest.empty())
         return std::nullopt;
-    return WaitingReadout{std::string(rest), *target, *saved, *told};
+    return WaitingReadout{std::string(rest), *target, *saved, *told, *recording};
 }
 
 platform::IoResult ShellSettings::SaveTimerWaiting(const WaitingReadout& readout)
 {
+    const std::string recording = readout.savedRecording != 0 ? IsoDateTimeText(readout.savedRecording) : "";
     return Save(setting::TimerWaiting, IsoDateTimeText(readout.target) + (readout.saved ? ";1;" : ";0;") +
-                                           (readout.told ? "1;" : "0;") + readout.serial);
+                                           (readout.told ? "1;" : "0;") + recording + ";" + readout.serial);
 }
 
 std::string IsoDateText(vb::OleDate date)

@@ -37,15 +37,19 @@ inline constexpr std::string_view Reload = "Reload", OpenFile = "OpenFile", Time
 
 // A scheduled read-out that lost its logger (or was under way when the
 // program ended) and waits for it: the logger's serial, the read-out's
-// target, whether its readings were saved and whether its loss was told.
-// Kept in "TimerWaiting" as "<target>;<saved>;<told>;<serial>"
-// ("2026-12-07T12:00:00;1;0;R128-00099"), so that a program ended
-// meanwhile finishes it at its next start.
+// target, whether its readings were saved (and the start of the recording
+// saved, as the stopped logger gave it; 0 when unknown) and whether its loss
+// was told. Kept in "TimerWaiting" as
+// "<target>;<saved>;<told>;<recording saved>;<serial>"
+// ("2026-12-07T12:00:00;1;0;2026-12-06T12:00:00;R128-00099", the recording
+// empty when none was saved), so that a program ended meanwhile finishes it
+// at its next start.
 struct WaitingReadout {
     std::string serial;
     vb::OleDate target = 0;
     bool saved = false;
     bool told = false;
+    vb::OleDate savedRecording = 0;
 
     bool operator==(const WaitingReadout&) const = default;
 };

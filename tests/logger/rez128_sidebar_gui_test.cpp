@@ -225,8 +225,8 @@ TEST(Rez128SideBar, StartAsksThenWritesTheRegisterAndSendsTheChosenSettings)
     rig.WaitIdle();
 
     const std::vector<sim::rez128::LoggedFrame> frames = rig.Model().CommandLog();
-    ASSERT_EQ(rig.NewLetters(), "SV") << "the start, and the status read-out that shows it taken";
-    const std::string sent = frames[frames.size() - 2].parameter;
+    ASSERT_EQ(rig.NewLetters(), "S") << "its status is read by the next pass";
+    const std::string sent = frames.back().parameter;
     ASSERT_EQ(sent.size(), 9U);
     EXPECT_EQ(sent.substr(7), std::string("\x02\x05", 2));
     EXPECT_EQ(sent.substr(0, 7), logger::rez128::DateTimeREZ(rig.Model().StartTime()));
@@ -249,7 +249,7 @@ TEST(Rez128SideBar, StartAsksThenWritesTheRegisterAndSendsTheChosenSettings)
     EXPECT_NE(record->LastStart, 0);
 
     rig.Pass();
-    EXPECT_EQ(rig.NewLetters(), "") << "its status came with the start";
+    EXPECT_EQ(rig.NewLetters(), "V") << "the next pass reads whether it records";
     EXPECT_EQ(rig.State(), "Record is running ...");
     ExpectPanel(rig, false, true, false);
     ExpectWindowUsable(rig);
@@ -673,16 +673,15 @@ TEST(Rez128SideBar, ANewRecordingLoggerIsStoppedDownloadedAndStartedAgain)
     rig.Tick();
     const std::string letters = rig.NewLetters();
     EXPECT_EQ(letters.substr(0, 5), "EVAZR") << letters;
-    ASSERT_TRUE(letters.ends_with("SV")) << letters;
-    const std::vector<sim::rez128::LoggedFrame> frames = rig.Model().CommandLog();
-    EXPECT_EQ(frames[frames.size() - 2].parameter.substr(7), std::string("\x03\x01", 2))
+    EXPECT_EQ(letters.back(), 'S') << letters;
+    EXPECT_EQ(rig.Model().CommandLog().back().parameter.substr(7), std::string("\x03\x01", 2))
         << "started again as it was";
     EXPECT_EQ(RezFiles(rig).size(), 1U);
     EXPECT_TRUE(rig.Model().IsRecording());
     EXPECT_EQ(LogKeywords(rig.LogText()),
               (std::vector<std::string>{"CONNECT:", "STOP:", "DOWNLOAD:", "START:"}));
     rig.Tick();
-    EXPECT_EQ(rig.NewLetters(), "") << "read out once: the next second is a plain pass";
+    EXPECT_EQ(rig.NewLetters(), "V") << "read out once: the next second only reads its status";
     ExpectWindowUsable(rig);
 }
 

@@ -27,6 +27,7 @@ public:
     std::string Serial() const override { return connected ? serial : std::string(); }
     bool Recording() const override { return recording; }
     vb::OleDate RecordingSince() const override { return recordingSince; }
+    vb::OleDate StoppedRecording() const override { return connected && !recording ? stoppedRecording : 0.0; }
     bool Busy() const override { return busy; }
     bool PostStop(std::function<void(shell::StopOutcome)> done) override
     {
@@ -34,6 +35,7 @@ public:
             return false;
         Log("stop");
         recording = !stopShows;
+        statusRead = statusAfterStop;
         done(stopShows ? shell::StopOutcome::Stopped : shell::StopOutcome::Unconfirmed);
         return true;
     }
@@ -51,12 +53,20 @@ public:
         if (!Idle())
             return false;
         Log("start");
-        recording = startTakes == shell::StartOutcome::Recording;
+        recording = startTakes == shell::StartOutcome::Acknowledged && startRecords;
         done(startTakes);
         return true;
     }
-    void LogReadoutLost() override { ++lostLogged; }
-    void LogReadoutFinished() override { ++finishLogged; }
+    void LogReadoutLost(const std::string& which) override
+    {
+        ++lostLogged;
+        EXPECT_EQ(which, serial);
+    }
+    void LogReadoutFinished(const std::string& which) override
+    {
+        ++finishLogged;
+        EXPECT_EQ(which, serial);
+    }
     void SetReadoutFor(const std::string& serialNow) override { underWay = !serialNow.empty(); readoutFor = serialNow; }
     // The download ends; saved says whether its files were written.
     void FinishDownload(bool saved)
@@ -74,8 +84,11 @@ public:
     bool recordingWhenDetected = true;  // as the first detection found it
     bool stopShows = true;  // the status shows the stop at once
     bool statusRead = true;
+    bool statusAfterStop = true;  // the status read-out after the stop gave an answer
     vb::OleDate recordingSince = 0;  // recording since before it was connected
-    shell::StartOutcome startTakes = shell::StartOutcome::Recording;  // what a start does
+    shell::StartOutcome startTakes = shell::StartOutcome::Acknowledged;  // how a start is answered
+    bool startRecords = true;  // an acknowledged start shows recording at the next status read-out
+    vb::OleDate stoppedRecording = 45000.5;  // the start of the recording a stopped logger holds
     std::string serial = "SIM12801";
     int lostLogged = 0;  // action-log lines of a read-out that lost its logger
     int finishLogged = 0;  // ... and of one finished after such a loss

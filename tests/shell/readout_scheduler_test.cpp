@@ -93,7 +93,20 @@ protected:
         window.StartupDone = [this] { return startupDone; };
         window.ShowNext = [this](vb::OleDate next) { shown.push_back(Text(next)); };
         window.Tell = [this](strMsg::Item message) { told.push_back(message); };
+        window.Untell = [this] { ++untold; };
         return window;
+    }
+    // A scheduler of its own for one case, on that logger, set at 11:59 on
+    // 1 July for that day's read-out; nothing told yet.
+    std::unique_ptr<ReadoutScheduler> Fresh(FakeLogger& logger)
+    {
+        auto own = std::make_unique<ReadoutScheduler>(options.menus, settings, time, region, Window());
+        own->SetLogger(&logger);
+        time.SetNow(At(2024, 7, 1, 11, 59));
+        own->SetTimerNext();
+        told.clear();
+        untold = 0;
+        return own;
     }
     // The window's tick: one test a second (of the fixture's scheduler, or
     // of one a test made).
@@ -106,6 +119,24 @@ protected:
         }
     }
     std::string Stored() { return settings.Get(setting::TimerDate); }
+    // Seconds of the window's tick, each download that runs ending saved.
+    void RunSaving(ReadoutScheduler& which, FakeLogger& logger, int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            time.Advance(1s);
+            if (logger.busy)
+                logger.FinishDownload(true);
+            which.ChkTimer();
+        }
+    }
+    // A logger's commands as one line: "stop 11:59:55,download 11:59:56".
+    static std::string Joined(const std::vector<std::string>& log)
+    {
+        std::string joined;
+        for (const std::string& entry : log)
+            joined += (joined.empty() ? "" : ",") + entry;
+        return joined;
+    }
     // The last entry of a record, or a failure (and "") when it has none,
     // so that a fault fails the test instead of ending the program.
     static std::string Last(const std::vector<std::string>& entries)
@@ -126,6 +157,7 @@ protected:
     bool startupDone = true;
     std::vector<std::string> shown;
     std::vector<strMsg::Item> told;
+    int untold = 0;  // messages taken back
     FakeLogger logger{time};
     ReadoutScheduler scheduler{options.menus, settings, time, region, Window()};
 };
@@ -148,13 +180,15 @@ TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
     RunUntil(At(2024, 7, 1, 12));
     ASSERT_FALSE(logger.log.empty());
     EXPECT_EQ(Last(logger.log), "start 12:00:00");
+    EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Confirming) << "until the status shows it";
+    RunUntil(At(2024, 7, 1, 12, 0, 1));
     EXPECT_FALSE(scheduler.TimerReadout());
     EXPECT_EQ(Stored(), "2024-07-02");
 
     // The next day the same again.
     RunUntil(At(2024, 7, 2, 11, 59, 57));
     logger.FinishDownload(true);
-    RunUntil(At(2024, 7, 2, 12));
+    RunUntil(At(2024, 7, 2, 12, 0, 1));
     const std::vector<std::string> day{"stop 11:59:55", "download 11:59:56", "start 12:00:00"};
     std::vector<std::string> twoDays = day;
     twoDays.insert(twoDays.end(), day.begin(), day.end());
@@ -163,6 +197,8 @@ TEST_F(SchedulerTest, ReadsOutBeforeTheTargetAndRestartsAtIt)
     EXPECT_TRUE(told.empty());
 }
 
+// Settings that take nothing: the schedule holds in memory, the person is
+// told once, and nothing is done twice.
 TEST_F(SchedulerTest, ASettingsFileThatCannotBeWrittenDoesNotRepeatTheReadout)
 {
     testsupport::WriteFileBytes(dir.file("plain"), "x");
@@ -179,17 +215,38 @@ TEST_F(SchedulerTest, ASettingsFileThatCannotBeWrittenDoesNotRepeatTheReadout)
     }
     EXPECT_EQ(logger.log.size(), 3U) << "stop, download, start, and no more";
     EXPECT_EQ(IsoDateText(unstored.TimerDate()), "2024-07-02");
+    EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerNotStored}) << "told at once, and once";
 }
 
+// A stop that does not show holds the read-out ten seconds at most: a
+// logger that has stopped meanwhile is downloaded; one whose status still
+// shows it recording did not take the stop, and the person is told that the
+// read-out was not made (its readings stay in it).
 TEST_F(SchedulerTest, AStopThatDoesNotShowHoldsTheDownloadTenSecondsAtMost)
 {
-    logger.stopShows = false;
-    scheduler.SetTimerNext();
-    RunUntil(At(2024, 7, 1, 12, 0, 4));
-    EXPECT_EQ(logger.log, (std::vector<std::string>{"stop 11:59:55"}));
-    RunUntil(At(2024, 7, 1, 12, 0, 5));
-    ASSERT_FALSE(logger.log.empty());
-    EXPECT_EQ(Last(logger.log), "download 12:00:05");
+    for (const bool recordsOn : {false, true}) {
+        SCOPED_TRACE(recordsOn);
+        FakeLogger fresh(time);
+        fresh.stopShows = false;
+        fresh.statusAfterStop = recordsOn;
+        const std::unique_ptr<ReadoutScheduler> scheduled = Fresh(fresh);
+        ReadoutScheduler& own = *scheduled;
+        RunUntil(At(2024, 7, 1, 12, 0, 4), own);
+        EXPECT_EQ(fresh.log, (std::vector<std::string>{"stop 11:59:55"}));
+        RunUntil(At(2024, 7, 1, 12, 0, 5), own);
+        if (recordsOn) {
+            EXPECT_EQ(fresh.log.size(), 1U) << "nothing downloaded, nothing started";
+            EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerNotStopped});
+            EXPECT_EQ(own.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+            EXPECT_EQ(Stored(), "2024-07-02");
+            EXPECT_EQ(settings.Find(setting::TimerWaiting), std::nullopt);
+        } else {
+            // Its status was not read again: it may have stopped.
+            EXPECT_EQ(Last(fresh.log), "download 12:00:05");
+            EXPECT_TRUE(told.empty());
+            fresh.FinishDownload(true);
+        }
+    }
 }
 
 // A command of the person's that runs over the target holds the read-out
@@ -232,9 +289,7 @@ TEST_F(SchedulerTest, NoRestartWhenTheReadingsAreNotSaved)
         RunUntil(At(2024, 7, 1, 11, 59, 56));
         c.fault(fresh);
         RunUntil(At(2024, 7, 1, 12, 5));
-        std::string log;
-        for (const std::string& entry : fresh.log)
-            log += (log.empty() ? "" : ",") + entry;
+        const std::string log = Joined(fresh.log);
         EXPECT_EQ(log, c.log) << "no start";
         EXPECT_EQ(told, std::vector<strMsg::Item>{c.told});
         EXPECT_EQ(Stored(), "2024-07-02");
@@ -263,7 +318,7 @@ TEST_F(SchedulerTest, UntickingFreezesTheReadoutWhereItIs)
     EXPECT_TRUE(scheduler.TimerReadout());
 
     options.menus.SetChecked(menu::mnTimer, 0, true);
-    RunUntil(At(2024, 7, 1, 13, 0, 1));
+    RunUntil(At(2024, 7, 1, 13, 0, 2));
     EXPECT_EQ(Last(logger.log), "start 13:00:01");
     EXPECT_EQ(Stored(), "2024-07-02");
 }
@@ -376,9 +431,7 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
             step.act(fresh);
         }
         RunUntil(At(2024, 7, 1, 12, 5));
-        std::string log;
-        for (const std::string& entry : fresh.log)
-            log += (log.empty() ? "" : ",") + entry;
+        const std::string log = Joined(fresh.log);
         EXPECT_EQ(log, c.log);
         EXPECT_TRUE(fresh.recording);
         EXPECT_EQ(told, c.told);
@@ -391,11 +444,79 @@ TEST_F(SchedulerTest, AReadoutThatLostItsLoggerIsFinishedWhenItIsBack)
     }
 }
 
-// A logger that is not back before the next read-out's time is left as it
-// is (the person was told when it went), and so is another REZ 128 plugged
-// in meanwhile, until the next read-out takes it as usual; a date computed
-// anew meanwhile does not make the lost read-out's own target the next.
-TEST_F(SchedulerTest, ALoggerNotBackBeforeTheNextReadoutIsLeftAsItIs)
+// A read-out waits for its logger however late it comes back: readings not
+// saved are downloaded first (those of the recording it stopped, or of one
+// made and stopped elsewhere meanwhile), and the logger is started at once;
+// a logger back recording holds nothing of it unless the stop never reached
+// it, and is read out for the schedule's own read-out that fell due
+// meanwhile when it has recorded since before that.
+TEST_F(SchedulerTest, AReadoutWaitsForItsLoggerHoweverLate)
+{
+    using enum strMsg::Item;
+    struct Case {
+        const char* what;
+        bool savedFirst;  // pulled after the save, else during the download
+        std::function<void(FakeLogger&)> back;  // as it comes back, on 3 July at 9:00
+        std::string log;  // from its return on
+        std::vector<strMsg::Item> told;
+        bool untold = false;  // the message about the loss went without a word
+    };
+    const auto stopped = [](FakeLogger&) {};
+    const Case cases[] = {
+        {"stopped with its readings", false, stopped, "download 09:00:01,start 09:00:02",
+         {SchedulerPulledOut, SchedulerFinished}},
+        {"stopped with the readings saved", true, stopped, "start 09:00:01", {SchedulerNotRestarted, SchedulerFinished}},
+        {"stopped with another recording made elsewhere", true,
+         [](FakeLogger& l) { l.stoppedRecording += 1.5; }, "download 09:00:01,start 09:00:02",
+         {SchedulerNotRestarted, SchedulerFinished}},
+        {"recording since a start elsewhere after the next read-out", true,
+         [](FakeLogger& l) {
+             l.recording = true;
+             l.recordingSince = At(2024, 7, 2, 18);
+         },
+         "", {SchedulerNotRestarted}, true},
+        {"recording since before the next read-out", false,
+         [](FakeLogger& l) {
+             l.recording = true;
+             l.recordingSince = At(2024, 7, 1, 18);
+         },
+         "stop 09:00:01,download 09:00:02,start 09:00:03", {SchedulerPulledOut, SchedulerFinished}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLogger fresh(time);
+        const std::unique_ptr<ReadoutScheduler> scheduled = Fresh(fresh);
+        ReadoutScheduler& own = *scheduled;
+        RunUntil(At(2024, 7, 1, 11, 59, 57), own);
+        if (c.savedFirst)
+            fresh.FinishDownload(true);
+        fresh.connected = false;
+        if (!c.savedFirst)
+            fresh.FinishDownload(DownloadOutcome::LoggerGone);
+        RunUntil(At(2024, 7, 3, 9), own);
+        EXPECT_EQ(own.CurrentPhase(), ReadoutScheduler::Phase::Interrupted) << "still waiting";
+        fresh.log.clear();
+        fresh.connected = true;
+        c.back(fresh);
+        RunSaving(own, fresh, 5);
+        const std::string log = Joined(fresh.log);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(untold, c.untold ? 1 : 0);
+        EXPECT_TRUE(fresh.recording);
+        EXPECT_EQ(own.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(Stored(), "2024-07-03") << "that day's read-out";
+        EXPECT_EQ(settings.Find(setting::TimerWaiting), std::nullopt);
+    }
+}
+
+// Another REZ 128 that the schedule's next read-out finds recording while a
+// read-out still waits for its own logger takes that logger's place: the
+// person is told once that the waiting one may still be stopped, and the
+// new one is read out as usual. Before that time it is left to itself, and a
+// date computed anew meanwhile does not make the lost read-out's own target
+// the next.
+TEST_F(SchedulerTest, AnotherLoggerAtTheNextReadoutTakesTheWaitingOnesPlace)
 {
     scheduler.SetTimerNext();
     RunUntil(At(2024, 7, 1, 11, 59, 56));
@@ -413,7 +534,8 @@ TEST_F(SchedulerTest, ALoggerNotBackBeforeTheNextReadoutIsLeftAsItIs)
     RunUntil(At(2024, 7, 2, 11, 59, 55));
     ASSERT_EQ(logger.log.size(), 3U);
     EXPECT_EQ(logger.log[2], "stop 11:59:55") << "the next read-out";
-    EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerPulledOut});
+    EXPECT_EQ(told, (std::vector<strMsg::Item>{strMsg::SchedulerPulledOut, strMsg::SchedulerLeftStopped}));
+    EXPECT_EQ(scheduler.KeptTarget(), At(2024, 7, 2, 12));
 }
 
 TEST_F(SchedulerTest, ALoggerGoneAtTheRestartIsReported)
@@ -442,7 +564,7 @@ TEST_F(SchedulerTest, ALoggerWithNothingToSaveIsStartedAgainAtTheTarget)
         RunUntil(At(2024, 7, 1, 11, 59, 57));
         fresh.FinishDownload(outcome);
         EXPECT_TRUE(scheduler.TimerReadout());
-        RunUntil(At(2024, 7, 1, 12));
+        RunUntil(At(2024, 7, 1, 12, 0, 1));
         EXPECT_EQ(fresh.log, (std::vector<std::string>{"stop 11:59:55", "download 11:59:56", "start 12:00:00"}));
         EXPECT_TRUE(fresh.recording);
         EXPECT_TRUE(told.empty());
@@ -489,7 +611,7 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
         restarted.ArmCatchUp();
         restarted.ChkTimer();
         restarted.SetTimerNext();
-        EXPECT_EQ(Stored(), "2024-07-01");
+        EXPECT_EQ(Stored(), "2024-06-24") << "the missed date is kept until the first detection has ended";
         for (int second = 1; second <= 60; ++second) {
             time.Advance(1s);
             fresh.detected = second >= c.detectedAfter;
@@ -498,10 +620,10 @@ TEST_F(SchedulerTest, AMissedReadoutIsCaughtUpAtStartup)
                 fresh.FinishDownload(true);
             restarted.ChkTimer();
         }
+        EXPECT_EQ(Stored(), "2024-07-01") << "the regular read-out stays";
         if (c.readOut) {
             ASSERT_EQ(fresh.log.size(), 3U);
             EXPECT_EQ(fresh.log[2].substr(0, 5), "start");
-            EXPECT_EQ(Stored(), "2024-07-01") << "the regular read-out stays";
         } else {
             EXPECT_TRUE(fresh.log.empty());
         }
@@ -570,19 +692,16 @@ TEST_F(SchedulerTest, AMissedReadoutIsMadeOnlyOfALoggerRecordingSinceBeforeIt)
 // goes. The next read-out is the one after this target.
 TEST_F(SchedulerTest, AStartTheLoggerDoesNotTakeIsNeverToldAsDone)
 {
-    for (const StartOutcome outcome : {StartOutcome::Refused, StartOutcome::Unanswered, StartOutcome::NotStarted}) {
+    // Refused, unanswered, and acknowledged but shown stopped by the next
+    // status read-out.
+    for (const StartOutcome outcome : {StartOutcome::Refused, StartOutcome::Unanswered, StartOutcome::Acknowledged}) {
         for (const bool lostMeanwhile : {false, true}) {
             SCOPED_TRACE(static_cast<int>(outcome) * 10 + (lostMeanwhile ? 1 : 0));
             FakeLogger fresh(time);
             fresh.startTakes = outcome;
-            int untold = 0;
-            SchedulerWindow window = Window();
-            window.Untell = [&untold] { ++untold; };
-            ReadoutScheduler own(options.menus, settings, time, region, std::move(window));
-            own.SetLogger(&fresh);
-            time.SetNow(At(2024, 7, 1, 11, 59));
-            own.SetTimerNext();
-            told.clear();
+            fresh.startRecords = false;
+            const std::unique_ptr<ReadoutScheduler> scheduled = Fresh(fresh);
+            ReadoutScheduler& own = *scheduled;
             RunUntil(At(2024, 7, 1, 11, 59, 57), own);
             fresh.FinishDownload(true);
             if (lostMeanwhile) {
@@ -606,19 +725,23 @@ TEST_F(SchedulerTest, AStartTheLoggerDoesNotTakeIsNeverToldAsDone)
 
 // A read-out under way is kept in the settings from its stop to its end, so
 // that a program ended meanwhile (killed, or shut down with its message
-// open) finishes it at its next start once the logger is back, by the same
-// rules: before the next read-out's time. A kept read-out that cannot be
-// read, or whose time is over, is dropped.
+// open) finishes it at its next start once the logger is back, however
+// late. A kept value is judged against the clock: one from an earlier
+// read-out does not hide today's missed one, a target ahead of the clock is
+// due now (it never keeps a logger stopped), and one that cannot be read is
+// dropped. With the schedule switched off meanwhile it ends, and that is
+// told.
 TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
 {
     scheduler.SetTimerNext();
     RunUntil(At(2024, 7, 1, 11, 59, 55));
-    EXPECT_EQ(settings.Get(setting::TimerWaiting), "2024-07-01T12:00:00;0;0;SIM12801") << "kept from the stop";
+    EXPECT_EQ(settings.Get(setting::TimerWaiting), "2024-07-01T12:00:00;0;0;;SIM12801") << "kept from the stop";
     logger.connected = false;
     RunUntil(At(2024, 7, 1, 11, 59, 57));
-    EXPECT_EQ(settings.Get(setting::TimerWaiting), "2024-07-01T12:00:00;0;1;SIM12801");
+    EXPECT_EQ(settings.Get(setting::TimerWaiting), "2024-07-01T12:00:00;0;1;;SIM12801");
     EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerPulledOut});
     const std::string kept = settings.Get(setting::TimerWaiting);
+    const std::string recording = IsoDateTimeText(FakeLogger(time).stoppedRecording);
 
     struct Case {
         const char* what;
@@ -627,6 +750,8 @@ TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
         vb::OleDate restartAt;
         std::string log;
         std::vector<strMsg::Item> told;
+        bool recording = false;  // else the stop had reached it
+        bool enabled = true;
     };
     using enum strMsg::Item;
     const Case cases[] = {
@@ -634,52 +759,86 @@ TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
          {SchedulerFinished}},
         {"back after the target", kept, "SIM12801", At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01",
          {SchedulerFinished}},
-        {"back after the next read-out's time", kept, "SIM12801", At(2024, 7, 2, 12, 30), "", {}},
-        {"saved before it ended", "2024-07-01T12:00:00;1;1;SIM12801", "SIM12801", At(2024, 7, 1, 14), "start 14:00:00",
-         {SchedulerFinished}},
-        {"ended before anything was told, a serial with a ';'", "2024-07-01T12:00:00;0;0;SIM;801", "SIM;801",
-         At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01", {}},
+        {"back after the next read-out's time", kept, "SIM12801", At(2024, 7, 2, 12, 30),
+         "download 12:30:00,start 12:30:01", {SchedulerFinished}},
+        {"saved before it ended", "2024-07-01T12:00:00;1;1;" + recording + ";SIM12801", "SIM12801",
+         At(2024, 7, 1, 14), "start 14:00:00", {SchedulerFinished}},
+        {"saved, ended before anything was told, started two hours late", "2024-07-01T12:00:00;1;0;" + recording + ";SIM12801", "SIM12801",
+         At(2024, 7, 1, 14), "start 14:00:00", {SchedulerStartedLate}},
+        {"ended before anything was told, a serial with a ';'", "2024-07-01T12:00:00;0;0;;SIM;801", "SIM;801",
+         At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01", {SchedulerStartedLate}},
         {"another logger connected", kept, "SIM12802", At(2024, 7, 1, 14), "", {}},
+        {"yesterday's, today's read-out missed with the logger recording since before it",
+         "2024-07-01T12:00:00;1;1;" + recording + ";SIM12801", "SIM12801", At(2024, 7, 2, 14),
+         "stop 14:00:00,download 14:00:01,start 14:00:02", {SchedulerFinished}, true},
+        {"a target tomorrow, the logger recording", "2024-07-02T12:00:00;0;0;;SIM12801", "SIM12801",
+         At(2024, 7, 1, 14), "stop 14:00:00,download 14:00:01,start 14:00:02", {}, true},
+        {"a target in the year 9999, the logger stopped", "9999-12-31T12:00:00;0;0;;SIM12801", "SIM12801",
+         At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01", {}},
         {"unreadable", "2024-07-01T12:00:00;yes;SIM12801", "SIM12801", At(2024, 7, 1, 14), "", {}},
+        {"the schedule switched off meanwhile", kept, "SIM12801", At(2024, 7, 1, 14), "", {SchedulerLeftStopped},
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(settings.SaveAll({{std::string(setting::TimerWaiting), c.stored}, {"TimerDate", "2024-07-02"}}));
+        options.menus.SetChecked(menu::mnTimer, 0, c.enabled);
         time.SetNow(c.restartAt);
         FakeLogger back(time);
         back.serial = c.serial;
-        back.recording = false;  // the stop had reached it
-        back.recordingWhenDetected = false;
+        back.recording = c.recording;
+        back.recordingWhenDetected = c.recording;
         told.clear();
         ReadoutScheduler restarted(options.menus, settings, time, region, Window());
         restarted.SetLogger(&back);
         restarted.ArmCatchUp();
         restarted.ChkTimer();
         restarted.SetTimerNext();
-        for (int second = 0; second < 5; ++second) {
-            time.Advance(1s);
-            if (back.busy)
-                back.FinishDownload(true);
-            restarted.ChkTimer();
-        }
-        std::string log;
-        for (const std::string& entry : back.log)
-            log += (log.empty() ? "" : ",") + entry;
+        RunSaving(restarted, back, 5);
+        const std::string log = Joined(back.log);
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(told, c.told);
-        EXPECT_EQ(back.finishLogged, c.told.empty() ? 0 : 1);
+        EXPECT_EQ(back.finishLogged, !c.told.empty() && c.told.back() == SchedulerFinished ? 1 : 0);
         const bool waitsOn = c.serial == "SIM12802";
         EXPECT_EQ(settings.Find(setting::TimerWaiting).has_value(), waitsOn) << "kept until finished or dropped";
         EXPECT_EQ(restarted.CurrentPhase(),
                   waitsOn ? ReadoutScheduler::Phase::Interrupted : ReadoutScheduler::Phase::Waiting);
+        if (!log.empty()) {
+            EXPECT_TRUE(back.recording) << "never left stopped";
+            EXPECT_GT(restarted.TimerDate(), vb::DatePart(c.restartAt) - 0.5) << "the next date is not in the past";
+        }
         if (waitsOn) {
             EXPECT_EQ(back.readoutFor, "SIM12801") << "that logger's automatic read-out is left to the scheduler";
-            // Back before the next read-out's time, the one it waits for.
+            // Back, the logger it waits for.
             back.serial = "SIM12801";
             time.SetNow(At(2024, 7, 2, 11, 59));
             restarted.ChkTimer();
             EXPECT_EQ(back.log, std::vector<std::string>{"download 11:59:00"});
         }
+    }
+    options.menus.SetChecked(menu::mnTimer, 0, true);
+}
+
+// A stored date beyond the next read-out (the clock was put back since, or
+// the value is damaged) would skip every read-out until it came: it is taken
+// back to the next read-out as seen now, and that one is made.
+TEST_F(SchedulerTest, AStoredDateAheadOfTheClockIsTakenBackToTheNextReadout)
+{
+    for (const char* stored : {"2024-07-05", "2099-12-31"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(settings.Save(setting::TimerDate, stored));
+        ASSERT_TRUE(settings.Delete(setting::TimerWaiting));  // the last row's read-out under way
+        time.SetNow(At(2024, 7, 1, 11));
+        FakeLogger fresh(time);
+        ReadoutScheduler restarted(options.menus, settings, time, region, Window());
+        restarted.SetLogger(&fresh);
+        restarted.ArmCatchUp();
+        EXPECT_EQ(Stored(), "2024-07-01");
+        restarted.ChkTimer();
+        restarted.SetTimerNext();
+        RunUntil(At(2024, 7, 1, 11, 59, 56), restarted);
+        ASSERT_FALSE(fresh.log.empty());
+        EXPECT_EQ(fresh.log.front(), "stop 11:59:55");
     }
 }
 

@@ -138,14 +138,26 @@ void Rez128Link::TakeNewLogger()
         return;
     ReadREZ();
     context_.ShowDeviceId(serial);
-    context_.Update([](LoggerState& state) {
-        state.recordingSince = 0;
+    const vb::OleDate lastStart = LastStartSent(serial);
+    context_.Update([lastStart](LoggerState& state) {
+        state.recordingSince = lastStart;
         state.line = StateLine::Of(Item::Checking);
         state.autoReadPending = true;
         state.present = true;
     });
     refreshStatus_ = true;
     present_ = true;
+}
+
+// A recording logger cannot tell when it began: the start this program last
+// sent it is the earliest its present recording can have begun (a start
+// made elsewhere since is later still); 0 when the list does not know it.
+vb::OleDate Rez128Link::LastStartSent(const std::string& serial) const
+{
+    if (const std::optional<DeviceIdList> list = context_.List())
+        if (const std::optional<DeviceIDRecord> record = list->Find(serial))
+            return record->LastStart;
+    return 0;
 }
 
 void Rez128Link::ReportPresence()

@@ -52,6 +52,7 @@ private:
     void ShowRecording();
     void ShowStopped(const rez128::StatusReadout& readout);
     float ReadInterval(const std::string& serial, int interval) const;
+    vb::OleDate LastStartSent(const std::string& serial) const;
     void ReportMissingStop();
     // Commands (Rez128LinkCommands.cpp).
     void ClearData(shell::strStates::Item line);

@@ -53,9 +53,9 @@ void Rez128Link::ClearData(Item line)
 // logger and got no answer may have taken: it is recorded like an
 // acknowledged one (issuance register, device-ID list), so that the stop
 // that follows finds the issue it ends, and the person is told. One that
-// acknowledges it and still does not start is found out by the next status
-// read-out, right after the start. A logger that could not be opened got
-// no start at all.
+// acknowledges it and still does not start is found out by the status
+// read-out of the next detection pass, which gives the logger a moment to
+// begin. A logger that could not be opened got no start at all.
 StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
@@ -110,11 +110,7 @@ StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
         context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StartUnanswered); });
         return StartOutcome::Unanswered;
     }
-    // Read at once: whoever started it learns whether it records (one
-    // that shows stopped is told as not started).
-    ChkREZ128();
-    const LoggerState after = context_.State();
-    return after.statusRead && !after.recording ? StartOutcome::NotStarted : StartOutcome::Recording;
+    return StartOutcome::Acknowledged;
 }
 
 // ------------------------------------------------------------------- stop
