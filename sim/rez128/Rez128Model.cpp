@@ -331,6 +331,8 @@ std::vector<Reply> Rez128Model::HandleFrame(const std::string& body)
         return {};
     if (fault == Fault::BareNak)
         return {Reply{std::string(1, static_cast<char>(kNak)), {}}};
+    if (fault == Fault::Ignored)
+        return {Reply{Frame(entry.letter, std::string(1, static_cast<char>(kAck))), {}}};
 
     std::optional<std::string> bytes = Execute(entry.letter, *parameter);
     if (!bytes)

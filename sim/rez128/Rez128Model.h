@@ -59,6 +59,7 @@ enum class Fault {
     BareNak,      // a lone NAK byte; the command is refused
     Late,         // the reply comes after the late delay; the command acts
     Unplug,       // the logger is pulled out as the command arrives
+    Ignored,      // the usual acknowledgement, but the command does nothing (a start or stop not taken)
 };
 
 struct LoggedFrame {

@@ -508,12 +508,12 @@ void ReadoutScheduler::CheckInterrupted()
     }
 }
 
-// The schedule's next read-out after this one: never this read-out's own
-// target, also when the date was computed anew meanwhile (another hour
-// chosen, or the language changed).
+// The schedule's read-out after this one, whatever the date shown was
+// computed anew to meanwhile (another hour chosen, the language changed, or
+// the program started again): once it has passed, it is due.
 vb::OleDate ReadoutScheduler::DueAfterKept() const
 {
-    return std::max(Target(), NextAfter(*keptTarget_));
+    return NextAfter(*keptTarget_);
 }
 
 // Back and recording: never stopped (the stop did not reach it), or started

@@ -68,6 +68,8 @@ struct StartState {
     bool autoReadAndStart = false;
     // The language chosen (nothing: the system's).
     std::string language;
+    // Settings values the last run left, over the usual ones.
+    shell::ShellSettings::Values kept;
 };
 
 // A daily read-out at 12:00 stored in the settings, last due today, a
@@ -109,6 +111,11 @@ public:
         if (!setup.language.empty()) {
             EXPECT_TRUE(shell::ShellSettings(store).SaveAll({{"Language", setup.language}}));
         }
+        EXPECT_TRUE(shell::ShellSettings(store).SaveAll(setup.kept));
+        // The action log goes into this run's own folder.
+        fs::create_directories(mExeName::ProgPath());
+        testsupport::WriteFileBytes(mExeName::ProgPath() + "varomet.ini",
+                                    "[Program]\r\nLogPath=" + (dir.path() / "log").string() + "\r\n");
         fs::create_directories(dir.path() / "sys");
         StartProgram();
         // The timers started at the end of the start-up, when their own time
@@ -122,8 +129,10 @@ public:
         platform::SetUi(nullptr);
     }
 
-    // The program as it starts, on the settings and files of the last run.
-    void StartProgram()
+    // The program as it starts, on the settings and files of the last run;
+    // settle: the events of its start-up run (its first detection ends)
+    // before it returns.
+    void StartProgram(bool settle = true)
     {
         logger::LoggerDevices devices;
         devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
@@ -139,7 +148,8 @@ public:
         window = std::make_unique<shell::frmMain>(environment);
         window->SetSchedulerLogger(&window->Logger().Scheduler());
         EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
-        Settle();
+        if (settle)
+            Settle();
     }
     // closed: shut down as the person closes it (its settings saved);
     // otherwise ended as a killed program is, with nothing written.
@@ -265,6 +275,24 @@ public:
             return a.FirstReading < b.FirstReading;
         });
         return files;
+    }
+    // The keywords of the logger's own action log, in order.
+    std::vector<std::string> LogKeywords() const
+    {
+        const fs::path file = dir.path() / "log" / "REZ128_SIM12801.TXT";
+        std::vector<std::string> keywords;
+        if (!fs::exists(file))
+            return keywords;
+        const std::string text = testsupport::ReadFileBytes(file.string());
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            if (end > start)
+                keywords.push_back(text.substr(start, text.find(':', start) + 1 - start));
+        return keywords;
+    }
+    std::size_t Logged(std::string_view keyword) const
+    {
+        const std::vector<std::string> keywords = LogKeywords();
+        return static_cast<std::size_t>(std::count(keywords.begin(), keywords.end(), keyword));
     }
     // The commands the logger received.
     std::string Letters() const
@@ -557,6 +585,10 @@ const Drop kDrops[] = {
     {"after the save, back 2 s before the hour", Moment::AfterTheSave, 0, 0,
      {shell::strMsg::SchedulerNotRestarted, shell::strMsg::SchedulerFinished}, 23, At(7, 11, 59, 50), false,
      Program::RunsOn, std::nullopt, At(7, 11, 59, 58)},
+    // What was saved is kept: back, it is started, never read out again.
+    {"after the save, the program killed while it is away", Moment::AfterTheSave, 0, 2,
+     {shell::strMsg::SchedulerNotRestarted, shell::strMsg::SchedulerFinished}, 23, At(7, 11, 59, 50), false,
+     Program::Killed},
     {"after the start", Moment::AfterTheStart, 0, 2, {}},
     {"long before the hour", Moment::At, At(7, 11, 0, 0), 2, {}, 23, At(7, 10, 59, 50)},
     // Stopped after 12:00: the reading of 12:00 is taken too.
@@ -567,7 +599,24 @@ const Drop kDrops[] = {
      At(7, 11, 59, 50), false, Program::RunsOn, sim::rez128::Fault::BareNak},
     {"after the save, the start unanswered", Moment::AfterTheSave, 0, 2, {shell::strMsg::SchedulerNotRestarted}, 23,
      At(7, 11, 59, 50), false, Program::RunsOn, sim::rez128::Fault::Silence},
+    {"after the save, the start acknowledged but not taken", Moment::AfterTheSave, 0, 2,
+     {shell::strMsg::SchedulerNotRestarted}, 23, At(7, 11, 59, 50), false, Program::RunsOn,
+     sim::rez128::Fault::Ignored},
 };
+
+// The logger's own messages when its start fails: a refusal; no answer,
+// and then the status that shows it did not start; or that status alone.
+std::vector<shell::strMsg::Item> OwnBoxes(const Drop& drop)
+{
+    using enum shell::strMsg::Item;
+    if (!drop.startFault)
+        return {};
+    switch (*drop.startFault) {
+    case sim::rez128::Fault::BareNak: return {StartRefused};
+    case sim::rez128::Fault::Silence: return {StartUnanswered, StartFailed};
+    default: return {StartFailed};
+    }
+}
 
 // Whether the program shows its boxes through the scripted answerer or as
 // the real Qt boxes, with nobody answering them until the end.
@@ -581,12 +630,12 @@ void RunDrop(const Drop& drop, Boxes boxes)
     const std::size_t asked = run.ui.Questions().size();
     if (boxes == Boxes::Real)
         platform::SetUi(nullptr);
-    if (drop.startFault) {
+    if (drop.startFault)
         run.model->InjectFault(*drop.startFault, 'S');
-        // The one box that asks for OK: the logger's own.
-        if (boxes == Boxes::Scripted)
+    // The only boxes that ask for OK: the logger's own.
+    if (boxes == Boxes::Scripted)
+        for (std::size_t box = 0; box < OwnBoxes(drop).size(); ++box)
             run.ui.AnswerMsg(platform::MsgResult::Ok);
-    }
     if (drop.moment == Moment::AtTheStop)
         run.model->InjectFault(sim::rez128::Fault::Unplug, 'E');
     if (drop.moment == Moment::AtTheDownload)
@@ -663,6 +712,15 @@ void RunDrop(const Drop& drop, Boxes boxes)
         EXPECT_LT(started, std::max(target, *back) + 5 * kSecond)
             << "within seconds of its return: " << shell::IsoDateTimeText(started);
     }
+    // The logger's own action log: the download once (twice when the
+    // first broke off), and a loss and the finish that mended it.
+    EXPECT_EQ(run.Logged("DOWNLOAD:"), drop.moment == Moment::AtTheDownload ? 2U : 1U);
+    const bool lost = std::any_of(drop.notices.begin(), drop.notices.end(), [](Item item) {
+        return item == Item::SchedulerPulledOut || item == Item::SchedulerPulledOutUnstopped ||
+               item == Item::SchedulerNotRestarted;
+    });
+    EXPECT_EQ(run.Logged("TIMER LOST:"), lost ? 1U : 0U);
+    EXPECT_EQ(run.Logged("TIMER DONE:"), lost && !drop.startFault ? 1U : 0U);
     EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
     EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
     EXPECT_TRUE(run.window->MenuAction("mnTimer", 0)->isChecked()) << "the tick is back";
@@ -686,13 +744,13 @@ void RunDrop(const Drop& drop, Boxes boxes)
         EXPECT_EQ(screen.notices, expected);
         EXPECT_EQ(noticeAtEnd, left);
         EXPECT_FALSE(screen.noticeHeldTheWindow) << "a notice was modal";
-        // The logger's own box, and nothing else that holds the window.
-        ASSERT_EQ(screen.boxes.size(), drop.startFault ? 1U : 0U);
-        if (drop.startFault) {
-            const Item own = drop.startFault == sim::rez128::Fault::BareNak ? Item::StartRefused
-                                                                            : Item::StartUnanswered;
-            EXPECT_TRUE(screen.boxes[0].startsWith(MessageText(own))) << screen.boxes[0].toStdString();
-            EXPECT_EQ(modalAtEnd, screen.boxes[0]) << "still on screen for the person";
+        // The logger's own boxes, and nothing else that holds the window.
+        const std::vector<Item> own = OwnBoxes(drop);
+        ASSERT_EQ(screen.boxes.size(), own.size());
+        for (std::size_t i = 0; i < own.size(); ++i)
+            EXPECT_TRUE(screen.boxes[i].startsWith(MessageText(own[i]))) << screen.boxes[i].toStdString();
+        if (!own.empty()) {
+            EXPECT_EQ(modalAtEnd, screen.boxes.back()) << "still on screen for the person";
             if (!drop.notices.empty()) {
                 EXPECT_EQ(screen.activeAtFirstBox, QStringLiteral("SchedulerNotice"))
                     << "opened while the notice was the active window";
@@ -724,6 +782,191 @@ TEST(SchedulerInTheWindow, TheLoggersOwnBoxOutlivesTheNoticeItOpenedOver)
             continue;
         SCOPED_TRACE(drop.what);
         RunDrop(drop, Boxes::Real);
+    }
+}
+
+// A logger lost right after the stop and back only the next day, after
+// that day's read-out time: its readings are saved, it is started at once,
+// and the person is told so; the logger's own action log notes the loss
+// and the finish.
+TEST(SchedulerInTheWindow, ALoggerBackOnlyAfterTheNextReadoutIsReadOutAndStarted)
+{
+    using enum shell::strMsg::Item;
+    ScheduledWindow run{platform::Millis(0)};
+    bool pulled = false;
+    run.RunUntil(At(7, 12, 0, 5), [&] {
+        if (!pulled && !run.model->IsRecording()) {
+            run.model->Unplug();
+            pulled = true;
+        }
+    });
+    ASSERT_TRUE(pulled);
+    run.clock.SetNow(At(8, 13, 0, 0));
+    run.RunUntil(At(8, 13, 0, 10));
+    EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Interrupted)
+        << "still waiting for it";
+    run.model->Plug();
+    run.RunUntil(At(8, 13, 0, 40));
+
+    const std::vector<data::ChartData> files = run.SavedReadings();
+    ASSERT_EQ(files.size(), 1U);
+    EXPECT_EQ(files[0].ChartCount(), 23U);
+    EXPECT_TRUE(run.model->IsRecording());
+    EXPECT_GE(run.model->StartTime(), At(8, 13, 0, 10));
+    const Notices notices = NoticesSince(run.ui, 0);
+    EXPECT_EQ(notices.shown, (std::vector<QString>{MessageText(SchedulerPulledOut), MessageText(SchedulerFinished)}));
+    EXPECT_EQ(notices.open, MessageText(SchedulerFinished));
+    EXPECT_EQ(run.Logged("TIMER LOST:"), 1U);
+    EXPECT_EQ(run.Logged("TIMER DONE:"), 1U);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-09");
+    EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt);
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+// A program killed once the read-out has saved the readings, the logger
+// still connected: started again, it starts the logger at the target and
+// never reads it out a second time.
+TEST(SchedulerInTheWindow, AProgramKilledAfterTheSaveOnlyStartsTheLogger)
+{
+    ScheduledWindow run{platform::Millis(0)};
+    while (!(run.SavedFiles() == 2 && !run.model->IsRecording()) && run.clock.Now() < At(7, 11, 59, 59))
+        run.RunUntil(run.clock.Now() + 0.01 * kSecond);
+    ASSERT_LT(run.clock.Now(), At(7, 12, 0, 0)) << "saved before the target";
+    run.EndProgram(/*closed=*/false);
+    run.StartProgram();
+    run.RunUntil(At(7, 12, 0, 10));
+    EXPECT_TRUE(run.model->IsRecording());
+    EXPECT_GE(run.model->StartTime(), At(7, 12, 0, 0));
+    EXPECT_EQ(run.Logged("DOWNLOAD:"), 1U) << "read out once";
+    EXPECT_EQ(run.SavedFiles(), 2U);
+    EXPECT_TRUE(NoticesSince(run.ui, 0).shown.empty());
+    EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+}
+
+// What the last run kept, judged against the clock by a program started an
+// hour after the read-out's hour, nobody answering: a read-out kept from
+// yesterday is finished however late its logger is back, and does not hide
+// today's missed one; a kept target ahead of the clock never leaves a logger
+// stopped; a schedule switched off meanwhile ends it, and says so.
+TEST(SchedulerInTheWindow, AKeptReadoutIsJudgedAgainstTheClockAtStartup)
+{
+    using enum shell::strMsg::Item;
+    struct Row {
+        const char* what;
+        std::string waiting;  // the kept read-out
+        bool stopped;         // the logger stopped with a day of readings, else recording since yesterday noon
+        std::vector<shell::strMsg::Item> notices;
+        std::size_t readings;  // saved
+        bool enabled = true;
+    };
+    const Row rows[] = {
+        {"kept from yesterday, its logger back stopped with its readings", "2026-12-07T12:00:00;0;1;;SIM12801", true,
+         {SchedulerFinished}, 288},
+        {"kept from yesterday, saved, today's read-out missed",
+         "2026-12-07T12:00:00;1;1;2026-12-06T12:00:00;SIM12801", false, {SchedulerFinished}, 300},
+        {"a target tomorrow, the logger recording", "2026-12-09T12:00:00;0;0;;SIM12801", false, {}, 300},
+        {"a target in the year 9999, the logger stopped", "9999-12-31T12:00:00;0;0;;SIM12801", true, {}, 288},
+        {"the schedule switched off meanwhile", "2026-12-07T12:00:00;0;1;;SIM12801", true, {SchedulerLeftStopped}, 0,
+         false},
+    };
+    const vb::OleDate startAt = At(8, 13, 0, 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        StartState start;
+        start.stoppedWithADay = row.stopped;
+        start.recordingSince = At(7, 12, 0, 0);
+        start.kept = {{"TimerWaiting", row.waiting}, {"TimerDate", "2026-12-08"}, {"TimerEnabled", row.enabled ? "1" : "0"}};
+        ScheduledWindow run{platform::Millis(0), startAt, start};
+        run.RunUntil(startAt + 40 * kSecond);
+
+        const std::vector<data::ChartData> files = run.SavedReadings();
+        ASSERT_EQ(files.size(), row.readings != 0 ? 1U : 0U);
+        if (!files.empty()) {
+            EXPECT_EQ(files[0].ChartCount(), row.readings);
+            EXPECT_TRUE(run.model->IsRecording()) << "never left stopped";
+            EXPECT_GE(run.model->StartTime(), startAt);
+            EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-09");
+        } else {
+            EXPECT_FALSE(run.model->IsRecording()) << "left as it is";
+        }
+        std::vector<QString> expected;
+        for (const shell::strMsg::Item item : row.notices)
+            expected.push_back(MessageText(item));
+        EXPECT_EQ(NoticesSince(run.ui, 0).shown, expected);
+        EXPECT_EQ(run.Logged("TIMER DONE:"), row.notices == std::vector{SchedulerFinished} ? 1U : 0U);
+        EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt);
+        EXPECT_EQ(run.ui.Unanswered(), 0);
+    }
+}
+
+// A program ended while its first detection still asks for a new logger's
+// ID leaves the read-out it missed stored: the next start makes it once the
+// question is answered.
+TEST(SchedulerInTheWindow, AMissedReadoutOutlivesAProgramEndedBeforeItsFirstDetection)
+{
+    ScheduledWindow run{platform::Millis(0), At(7, 11, 0, 0)};
+    run.EndProgram(/*closed=*/false);
+    for (const char* list : {"dat", "id"})
+        fs::remove(mExeName::ProgBase() + list);
+    run.clock.SetNow(At(7, 13, 30, 0));
+    run.StartProgram(/*settle=*/false);
+    run.EndProgram(/*closed=*/false);
+    EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerDate", ""), "2026-12-07") << "the missed date is kept";
+    EXPECT_EQ(run.SavedFiles(), 0U);
+
+    run.ui.AnswerText("Lab 7");
+    run.StartProgram();
+    run.RunUntil(At(7, 13, 30, 10));
+    EXPECT_EQ(run.SavedFiles(), 2U) << "the missed read-out";
+    EXPECT_TRUE(run.model->IsRecording());
+    EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerDate", ""), "2026-12-08");
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
+// A logger that acknowledges the scheduler's stop or start and does not act
+// on it is not taken at its word: a stop it did not take is said (nothing
+// is read out, its readings stay in it); a start it did not take is found
+// by the next detection pass, which says so with the logger's own message,
+// and the read-out ends without a word of its own.
+TEST(SchedulerInTheWindow, ACommandTheLoggerAcknowledgesButDoesNotTakeIsNotToldAsDone)
+{
+    using enum shell::strMsg::Item;
+    for (const char letter : {'E', 'S'}) {
+        SCOPED_TRACE(letter);
+        ScheduledWindow run{platform::Millis(0)};
+        run.model->InjectFault(sim::rez128::Fault::Ignored, letter);
+        if (letter == 'S')
+            run.ui.AnswerMsg(platform::MsgResult::Ok);  // the logger's own box
+        const std::size_t asked = run.ui.Questions().size();
+        run.RunUntil(At(7, 12, 0, 30));
+        const Notices notices = NoticesSince(run.ui, asked);
+        if (letter == 'E') {
+            EXPECT_TRUE(run.model->IsRecording()) << "it records on";
+            EXPECT_EQ(run.SavedFiles(), 0U);
+            EXPECT_EQ(notices.shown, std::vector<QString>{MessageText(SchedulerNotStopped)});
+            EXPECT_EQ(notices.open, MessageText(SchedulerNotStopped));
+        } else {
+            EXPECT_FALSE(run.model->IsRecording());
+            EXPECT_EQ(run.SavedFiles(), 2U);
+            EXPECT_TRUE(notices.shown.empty());
+            const auto& questions = run.ui.Questions();
+            EXPECT_TRUE(std::any_of(questions.begin() + static_cast<std::ptrdiff_t>(asked), questions.end(),
+                                    [](const platform::ScriptedUi::Question& question) {
+                                        return question.text.startsWith(MessageText(StartFailed));
+                                    }))
+                << "the logger's own message";
+            const std::vector<std::string> log = run.LogKeywords();
+            ASSERT_GE(log.size(), 2U);
+            EXPECT_EQ(log[log.size() - 2], "TIMER START:");
+            EXPECT_EQ(log.back(), "ERROR:");
+        }
+        EXPECT_EQ(run.window->Scheduler().CurrentPhase(), shell::ReadoutScheduler::Phase::Waiting);
+        EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+        EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt);
+        EXPECT_EQ(run.ui.Unanswered(), 0);
+        EXPECT_EQ(run.ui.PendingAnswers(), 0U);
     }
 }
 

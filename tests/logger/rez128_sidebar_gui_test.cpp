@@ -360,8 +360,19 @@ TEST(Rez128SideBar, AStartWithoutAnswerIsRecordedAndARefusedOneIsNot)
             << rig.RegisterText();
         EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart != 0, c.recorded);
         EXPECT_EQ(rig.ui.Questions().size(), 2U) << "the device ID, then the one message";
+        // The next pass reads what came of it: one that still holds its
+        // earlier recording did not start, and the person is told so.
+        const bool notTaken = c.recorded && !c.started;
+        if (notTaken)
+            rig.ui.AnswerMsg(platform::MsgResult::Ok);
         rig.Pass();
         EXPECT_EQ(rig.Logger().recording, c.started);
+        if (notTaken) {
+            EXPECT_TRUE(rig.ui.Questions().back().text.startsWith(QStringLiteral("The data logger could not be started")))
+                << rig.ui.Questions().back().text.toStdString();
+            EXPECT_EQ(rig.State(), "ERROR:  Not started!");
+        }
+        EXPECT_EQ(rig.ui.Questions().size(), notTaken ? 3U : 2U);
         if (c.started) {
             // The stop that follows finds the issue and ends it.
             rig.panel().cbStop->click();

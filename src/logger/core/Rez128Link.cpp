@@ -103,6 +103,7 @@ void Rez128Link::ShowFound(const rez128::ConnectionCheck& check)
 void Rez128Link::ShowAbsent()
 {
     refreshStatus_ = false;
+    startUnread_ = false;
     present_ = false;
     lastSerial_.clear();
     recordingState_ = RecordingState::Unknown;
@@ -207,6 +208,7 @@ void Rez128Link::ShowRecording()
         state.line = StateLine::Of(Item::Recording);
     });
     refreshStatus_ = false;
+    startUnread_ = false;
 }
 
 void Rez128Link::ShowStopped(const rez128::StatusReadout& readout)
@@ -234,10 +236,13 @@ void Rez128Link::ShowStopped(const rez128::StatusReadout& readout)
         });
         // Told once per event: only the read-out that a start, a stop or a
         // new connection asked for.
-        if (!status.stop && refreshStatus_)
+        if (refreshStatus_ && StartNotTaken(status))
+            ReportNotStarted();
+        else if (!status.stop && refreshStatus_)
             ReportMissingStop();
     }
     refreshStatus_ = false;
+    startUnread_ = false;
 }
 
 float Rez128Link::ReadInterval(const std::string& serial, int interval) const
@@ -259,6 +264,23 @@ void Rez128Link::ReportMissingStop()
         context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::StoppedByItself); });
         return;
     }
+    ReportNotStarted();
+}
+
+// At the status read-out right after a start it was sent, a stopped logger
+// that still holds a recording begun before that start did not take it (one
+// that did would have begun anew).
+bool Rez128Link::StartNotTaken(const rez128::LoggerStatus& status) const
+{
+    constexpr double kSlackDays = 2.0 / 86400;
+    return startUnread_ &&
+           rez128::ClassifyMissingStop(lastStartSent_, context_.Clock().Now()) ==
+               rez128::MissingStop::StartDidNotTake &&
+           status.start < lastStartSent_ - kSlackDays;
+}
+
+void Rez128Link::ReportNotStarted()
+{
     context_.Log(ActionLog::kError);
     context_.Line(StateLine::Of(Item::NotStarted));
     context_.Event([](SessionEvents& events) { events.Notice(Rez128Notice::NotStarted); });

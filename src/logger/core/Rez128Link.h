@@ -53,6 +53,8 @@ private:
     void ShowStopped(const rez128::StatusReadout& readout);
     float ReadInterval(const std::string& serial, int interval) const;
     vb::OleDate LastStartSent(const std::string& serial) const;
+    bool StartNotTaken(const rez128::LoggerStatus& status) const;
+    void ReportNotStarted();
     void ReportMissingStop();
     // Commands (Rez128LinkCommands.cpp).
     void ClearData(shell::strStates::Item line);
@@ -69,6 +71,7 @@ private:
     bool refreshStatus_ = false;  // read its status at the next pass
     rez128::RecordingState recordingState_ = rez128::RecordingState::Unknown;
     vb::OleDate lastStartSent_ = 0;  // when this program last sent a start
+    bool startUnread_ = false;       // a start was sent, and the logger's status not read since
     std::optional<shell::strStates::Item> fault_;  // of this pass
     // The logger as its connection (or download) found it: the
     // disconnection's log entry names it after its identity is gone.

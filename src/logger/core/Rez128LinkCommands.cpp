@@ -101,6 +101,7 @@ StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
     if (sent.sentAt == 0)
         return StartOutcome::NotSent;
     lastStartSent_ = sent.sentAt;
+    startUnread_ = true;
     ReportRegister(RecordIssue(issuance, facts, issued));
     context_.ChangeList(context_.Options().deviceIds, [&](DeviceIdList& list) {
         return list.UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
