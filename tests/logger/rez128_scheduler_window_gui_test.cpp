@@ -844,6 +844,27 @@ TEST(SchedulerInTheWindow, AProgramKilledAfterTheSaveOnlyStartsTheLogger)
     EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
 }
 
+// A read-out whose next date the settings did not take (the date on disk
+// still names it) is not made again at the next start: the logger records
+// since the start the program sent it at the target, so it holds nothing of
+// that read-out.
+TEST(SchedulerInTheWindow, AReadoutWhoseDateWasNotStoredIsNotMadeTwice)
+{
+    ScheduledWindow run{platform::Millis(0)};
+    run.ReadOut(At(7, 12, 0, 0));
+    run.EndProgram(/*closed=*/false);
+    ASSERT_TRUE(shell::ShellSettings(run.store).SaveAll({{"TimerDate", "2026-12-07"}}));
+    run.clock.SetNow(At(7, 13, 0, 0));
+    run.model->ClearCommandLog();
+    run.StartProgram();
+    run.RunUntil(At(7, 13, 0, 10));
+    EXPECT_EQ(run.Letters().find('E'), std::string::npos) << "never stopped again: " << run.Letters();
+    EXPECT_TRUE(run.model->IsRecording());
+    EXPECT_EQ(run.SavedFiles(), 2U);
+    EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
+    EXPECT_EQ(run.ui.Unanswered(), 0);
+}
+
 // What the last run kept, judged against the clock by a program started an
 // hour after the read-out's hour, nobody answering: a read-out kept from
 // yesterday is finished however late its logger is back, and does not hide

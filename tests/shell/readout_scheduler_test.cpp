@@ -819,6 +819,30 @@ TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
     options.menus.SetChecked(menu::mnTimer, 0, true);
 }
 
+// The person's own stop of the logger a read-out waits to start (possible
+// once "Timer enabled" is unticked) ends that read-out: it is told once that
+// the logger may still be stopped, and nothing is kept for it.
+TEST_F(SchedulerTest, APersonsOwnStopEndsTheReadoutThatWaitsForTheLogger)
+{
+    scheduler.SetTimerNext();
+    RunUntil(At(2024, 7, 1, 11, 59, 57));
+    logger.FinishDownload(true);
+    logger.connected = false;
+    RunUntil(At(2024, 7, 1, 11, 59, 58));
+    ASSERT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Interrupted);
+    options.menus.SetChecked(menu::mnTimer, 0, false);
+    scheduler.StoppedByHand("SIM12802");
+    EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Interrupted) << "another logger's stop";
+    scheduler.StoppedByHand("SIM12801");
+    EXPECT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Waiting);
+    EXPECT_EQ(told, (std::vector<strMsg::Item>{strMsg::SchedulerNotRestarted, strMsg::SchedulerLeftStopped}));
+    EXPECT_EQ(settings.Find(setting::TimerWaiting), std::nullopt);
+    options.menus.SetChecked(menu::mnTimer, 0, true);
+    logger.connected = true;
+    RunUntil(At(2024, 7, 1, 12, 1));
+    EXPECT_EQ(logger.log.size(), 2U) << "not started";
+}
+
 // A stored date beyond the next read-out (the clock was put back since, or
 // the value is damaged) would skip every read-out until it came: it is taken
 // back to the next read-out as seen now, and that one is made.
