@@ -84,12 +84,14 @@ frmMain::frmMain(Environment environment)
     InstallDialogHooks(*this);
     platform::SetBoxOwner(this);
     CreateTimers();
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &frmMain::FocusCleared);
     languages_.SetMainWindow([this](const LangTable& table) { Language::LangSetMain(this, Strings(), table); });
     languages_.SetTimerNextHook([this] { scheduler_->SetTimerNext(); });
 }
 
 frmMain::~frmMain()
 {
+    disconnect(focusWatch_);
     if (timerT_)
         timerT_->Stop();
     StartTimers(false);
@@ -396,6 +398,11 @@ void frmMain::QBset()
 
 namespace {
 
+bool TakesKeys(const QWidget& widget)
+{
+    return widget.isEnabled() && widget.isVisible();
+}
+
 // Where the focus goes in a chart window: to the control of it that had it
 // last, else to its body; a minimised chart shows neither and keeps the
 // focus on its own icon.
@@ -419,11 +426,30 @@ QWidget* FocusTargetIn(QMdiSubWindow& chart)
 void frmMain::FocusFrontChartFrom(QWidget& leaving)
 {
     QWidget* focus = focusWidget();
-    if (!focus || (focus != &leaving && !leaving.isAncestorOf(focus)))
-        return;
+    if (focus && (focus == &leaving || leaving.isAncestorOf(focus)))
+        FocusFrontChart();
+}
+
+void frmMain::FocusFrontChart()
+{
     QMdiSubWindow* chart = ActiveChart();
     QWidget* target = chart ? FocusTargetIn(*chart) : chartArea_;
     target->setFocus(Qt::OtherFocusReason);
+}
+
+// Qt asks this when the control with the focus is disabled or hidden (and
+// on Tab): its answer, the next control of the tab chain that takes the
+// focus, is often the data-folder field, and keys the person types after a
+// logger went away would then change the stored folder unseen. Such a
+// control hands the focus where folding the side bar sends it instead.
+bool frmMain::focusNextPrevChild(bool next)
+{
+    QWidget* focus = focusWidget();
+    if (focus && !TakesKeys(*focus)) {
+        FocusFrontChart();
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void frmMain::FrmResize()
@@ -502,9 +528,25 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+// A side-bar control in a panel that is disabled loses the focus to nothing
+// (Qt asks no one), and the window's keys would then reach no control at
+// all. A chart looks after its own controls.
+void frmMain::FocusCleared(QWidget* old, QWidget* now)
+{
+    if (!now && old && isActiveWindow() && quickBar_->isAncestorOf(old))
+        FocusFrontChart();
+}
+
 void frmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // A window that becomes active without a control that takes keys (none
+    // yet, one hidden while another window was active, one cleared with its
+    // disabled panel) would give the focus to the first control of the tab
+    // chain, the data-folder field.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (QWidget* focus = focusWidget(); !focus || !TakesKeys(*focus))
+            FocusFrontChart();
     if (event->type() == QEvent::WindowStateChange && !isMinimized())
         shownState_ = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }

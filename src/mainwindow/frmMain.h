@@ -215,6 +215,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // frmMain.cpp
@@ -222,6 +223,9 @@ private:
     void MeasureSideBar();
     void ConnectPanels();
     void PlugLoggerControl();
+    // To the active chart (to a minimised one's icon), else to the chart area.
+    void FocusFrontChart();
+    void FocusCleared(QWidget* old, QWidget* now);
     void AcceptDropsOn(QWidget* widget);
     void OpenNextDropped();
     void UpdateWindowMenu();
@@ -286,6 +290,7 @@ private:
     std::vector<std::pair<std::string, QAction*>> actions_;  // by objectName
     std::vector<std::pair<std::string, QMenu*>> menus_;      // by objectName
     QList<QAction*> windowListActions_;
+    QMetaObject::Connection focusWatch_;  // FocusCleared, let go of before the widgets go
 
     // Names and texts.
     QString appTitle_, appSection_, progVersion_, plotFile_, currentUser_;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "logger/LoggerControl.h"
@@ -361,6 +362,61 @@ TEST(SideBarTest, TheActivePanelFollowsTheLoggerTypeAndHandlesStayCentred)
     EXPECT_EQ(handle->y(), bar->height() / 2 - handle->height() / 2);
     // The data folder and the progress bar stay at the bottom of the strip.
     EXPECT_EQ(logger.frameBar->geometry().bottom() + bar->Stack()->contentsMargins().bottom() + 1, bar->height());
+}
+
+// A control that can no longer take keys hands the focus to the chart in
+// front, never along the tab chain into a field: disabled, hidden, or in a
+// panel that is disabled, with the window in front or behind another window
+// at that moment (it then gets the focus back at the chart). The window's
+// first activation, with no control given the focus yet, leaves the fields
+// alone too.
+TEST(SideBarTest, AControlThatCanNoLongerTakeKeysHandsTheFocusToTheFrontChart)
+{
+    frametest::Frame frame;
+    ASSERT_EQ(frame.Load(), std::nullopt);
+    const auto inFront = [&](QWidget& window) {
+        window.activateWindow();
+        return testsupport::RunEventsUntil([&] { return QApplication::activeWindow() == &window; }, 20s);
+    };
+    ASSERT_TRUE(inFront(frame.window()));
+    EXPECT_EQ(QApplication::focusWidget(), frame->Charts()) << "the first activation";
+    ASSERT_TRUE(frame->OpenChart(QStringLiteral("behind.rez"), ChartOpenPolicy::Ask));
+    ASSERT_TRUE(frame->OpenChart(QStringLiteral("front.rez"), ChartOpenPolicy::Ask));
+    QMdiSubWindow* front = frame->ActiveChart();
+    logger::LoggerControl& logger = frame->Logger();
+    QWidget* start = logger.frameControl->cbStart;
+    QWidget* deviceId = logger.frameInfo->tDeviceID;
+    struct Case {
+        const char* what;
+        QWidget* holder;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"Start disabled", start, [&] { start->setEnabled(false); }},
+        {"Start hidden", start, [&] { start->hide(); }},
+        {"the device-ID box in a disabled panel", deviceId, [&] { logger.frameInfo->setEnabled(false); }},
+    };
+    QWidget other;
+    other.show();
+    for (const Case& c : cases)
+        for (const bool behind : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (behind ? ", behind another window" : ", in front"));
+            logger.frameInfo->setEnabled(true);
+            c.holder->setEnabled(true);
+            c.holder->show();
+            c.holder->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), c.holder);
+            if (behind) {
+                ASSERT_TRUE(inFront(other));
+            }
+            c.lose();
+            if (behind) {
+                ASSERT_TRUE(inFront(frame.window()));
+            }
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && front->isAncestorOf(focus)) << "the focus is not with the chart in front";
+            EXPECT_EQ(frame->ActiveChart(), front);
+        }
 }
 
 TEST(SideBarTest, TheButtonColourProbeSeesWhatTheStylePaints)
