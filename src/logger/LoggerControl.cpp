@@ -39,7 +39,9 @@ std::string Quoted(const std::string& path)
 // Why a device-ID list cannot be read, in the interface's language.
 std::string UnreadableReason(const StringLists& texts, const ListUnreadable& list)
 {
-    return list.notRegular ? texts[strLabels::ReasonNotRegular] : SystemReason(texts, list.error);
+    if (list.notRegular)
+        return texts[strLabels::ReasonNotRegular];
+    return list.brokenLink ? texts[strLabels::ReasonBrokenLink] : SystemReason(texts, list.error);
 }
 
 void ShowAttention(const StringLists& texts, const std::string& text)

@@ -208,10 +208,11 @@ TEST_F(SideBar, TheOldTextListIsConvertedAtTheFirstLookUp)
     EXPECT_FALSE(std::filesystem::exists(dir.file("varomet.id")));
 }
 
+// No list yet, in a folder that is gone (a path under a file would be a list
+// that cannot be read, and no one would be asked).
 TEST_F(SideBar, AListThatCannotBeWrittenStillShowsTheIdAndSaysSo)
 {
-    testsupport::WriteFileBytes(dir.path() / "plain", "x");
-    host.files.DatFile = QString::fromStdString((dir.path() / "plain" / "varomet.dat").string());
+    host.files.DatFile = QString::fromStdString((dir.path() / "gone" / "varomet.dat").string());
     ui.AnswerText("Cellar");
     Check();
     EXPECT_EQ(box->text(), QString("Cellar"));

@@ -1,12 +1,14 @@
 // The device-ID list as the REZ 128 side bar meets it when it is there but
-// cannot be read (a folder or a FIFO in its place, a read that fails,
-// another user's file) or is damaged beyond repair: every operation that
+// cannot be read (a folder or a FIFO in its place, a read that fails, a link
+// into a share that is not mounted or to itself, another user's file) or is
+// damaged beyond repair: every operation that
 // writes the list leaves it as it was, no logger is asked for its ID as a
 // new one, and the person is told once while the program runs.
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -111,7 +113,7 @@ void Perform(Rez128Rig& rig, Operation operation)
 // naming the list and why; each change says that it was not made.
 TEST(Rez128DeviceIdList, AListThatCannotBeReadIsLeftAsItIsByEveryOperation)
 {
-    enum class Kind { Folder, Fifo, FailingRead };
+    enum class Kind { Folder, Fifo, FailingRead, BrokenLink, LinkLoop };
     struct Fault {
         const char* what;
         Kind kind;
@@ -120,6 +122,8 @@ TEST(Rez128DeviceIdList, AListThatCannotBeReadIsLeftAsItIsByEveryOperation)
         {"a folder in its place", Kind::Folder, "it is a folder"},
         {"a FIFO in its place", Kind::Fifo, "it is no regular file"},
         {"a read that fails", Kind::FailingRead, "the disk could not be read or written"},
+        {"a link into a share that is not mounted", Kind::BrokenLink, "it is a link to nothing that is there"},
+        {"a link to itself", Kind::LinkLoop, std::strerror(ELOOP)},
     };
     const std::pair<const char*, Operation> operations[] = {
         {"new-logger question", Operation::NewLoggerQuestion},
@@ -134,6 +138,7 @@ TEST(Rez128DeviceIdList, AListThatCannotBeReadIsLeftAsItIsByEveryOperation)
             SCOPED_TRACE(std::string(fault.what) + ", " + name);
             Rez128Rig rig;
             const std::string list = rig.DatFile();
+            const fs::path share = rig.dir.path() / "share";
             std::optional<testsupport::FailingReads> failing;
             switch (fault.kind) {
             case Kind::Folder:
@@ -145,6 +150,8 @@ TEST(Rez128DeviceIdList, AListThatCannotBeReadIsLeftAsItIsByEveryOperation)
                 testsupport::WriteFileBytes(list, KnownList());
                 failing.emplace(list, EIO);
                 break;
+            case Kind::BrokenLink: fs::create_symlink(share / "varomet.dat", list); break;
+            case Kind::LinkLoop: fs::create_symlink("varomet.dat", list); break;
             }
             rig.Load({});
             rig.ui.AnswerMsg(platform::MsgResult::Ok);
@@ -170,6 +177,11 @@ TEST(Rez128DeviceIdList, AListThatCannotBeReadIsLeftAsItIsByEveryOperation)
                 break;
             case Kind::Fifo: EXPECT_TRUE(fs::is_fifo(list)); break;
             case Kind::FailingRead: EXPECT_EQ(testsupport::ReadFileBytes(list), KnownList()); break;
+            case Kind::BrokenLink:
+                EXPECT_EQ(fs::read_symlink(list), share / "varomet.dat");
+                EXPECT_FALSE(fs::exists(share)) << "nothing made where the share belongs";
+                break;
+            case Kind::LinkLoop: EXPECT_EQ(fs::read_symlink(list), "varomet.dat"); break;
             }
             EXPECT_EQ(FilesIn(rig.dir.path() / "prog"), std::set<std::string>{"varomet.dat"}) << "no copy";
         }

@@ -273,10 +273,11 @@ TEST_F(ListFixture, TheOldTextListIsConvertedOnceAndDeleted)
 }
 
 // A list that is there and cannot be read (a folder or a FIFO in its place,
-// a read that fails) is never taken for an empty one: nothing is appended,
-// changed, repaired or converted, no copy is kept, a logger it knows is not
-// asked for as a new one, and what stands there is left as it was. Only
-// "no such file" means that there is no list yet.
+// a read that fails, a link whose target is missing, a path that cannot be
+// looked at) is never taken for an empty one: nothing is appended, changed,
+// repaired or converted, no copy is kept, a logger it knows is not asked
+// for as a new one, and what stands there is left as it was. Only a path
+// where nothing at all stands means that there is no list yet.
 TEST_F(ListFixture, AListThatCannotBeReadIsNeverWrittenOver)
 {
     namespace fs = std::filesystem;
@@ -284,21 +285,29 @@ TEST_F(ListFixture, AListThatCannotBeReadIsNeverWrittenOver)
     // Whole records and a cut one, which a list that can be read would repair.
     const std::string bytes = EncodeDeviceIDRecord(Record("B7", "Office", 3)) + GoldenRecord().substr(0, 70);
     const std::string oldList = "\"B7\",\"From the old list\"\r\n";
-    enum class Kind { Folder, Fifo, FailingRead };
+    // The list's link into a share that is not mounted.
+    const fs::path share = dir.path() / "share";
+    enum class Kind { Folder, Fifo, FailingRead, BrokenLink, LinkLoop, UnderAFile };
     struct Case {
         const char* what;
         Kind kind;
         int error;
         bool notRegular;
+        bool brokenLink;
     } const cases[] = {
-        {"a folder in its place", Kind::Folder, EISDIR, false},
-        {"a FIFO in its place", Kind::Fifo, 0, true},
-        {"a read that fails", Kind::FailingRead, EIO, false},
+        {"a folder in its place", Kind::Folder, EISDIR, false, false},
+        {"a FIFO in its place", Kind::Fifo, 0, true, false},
+        {"a read that fails", Kind::FailingRead, EIO, false, false},
+        {"a link into a folder that is missing", Kind::BrokenLink, ENOENT, false, true},
+        {"a link to itself", Kind::LinkLoop, ELOOP, false, false},
+        {"a path under a file", Kind::UnderAFile, ENOTDIR, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(file);
         testsupport::WriteFileBytes(dir.file("varomet.id"), oldList);
+        const std::string where = c.kind == Kind::UnderAFile ? file + "/varomet.dat" : file;
+        DeviceIdList there(where, dir.file("varomet.id"));
         std::optional<testsupport::FailingReads> failing;
         switch (c.kind) {
         case Kind::Folder:
@@ -310,15 +319,19 @@ TEST_F(ListFixture, AListThatCannotBeReadIsNeverWrittenOver)
             testsupport::WriteFileBytes(file, bytes);
             failing.emplace(file, EIO);
             break;
+        case Kind::BrokenLink: fs::create_symlink(share / "varomet.dat", file); break;
+        case Kind::LinkLoop: fs::create_symlink("varomet.dat", file); break;
+        case Kind::UnderAFile: testsupport::WriteFileBytes(file, bytes); break;
         }
 
-        const std::optional<ListUnreadable> unreadable = list.Unreadable();
+        const std::optional<ListUnreadable> unreadable = there.Unreadable();
         ASSERT_TRUE(unreadable);
-        EXPECT_EQ(unreadable->file, file);
+        EXPECT_EQ(unreadable->file, where);
         EXPECT_EQ(unreadable->error, c.error);
         EXPECT_EQ(unreadable->notRegular, c.notRegular);
+        EXPECT_EQ(unreadable->brokenLink, c.brokenLink);
         bool asked = false;
-        const DeviceIdEntry entry = ChkDeviceID("B7", &list, [&](const std::string&) {
+        const DeviceIdEntry entry = ChkDeviceID("B7", &there, [&](const std::string&) {
             asked = true;
             return std::optional<std::string>("Answer");
         });
@@ -327,27 +340,30 @@ TEST_F(ListFixture, AListThatCannotBeReadIsNeverWrittenOver)
         EXPECT_EQ(entry.deviceId, "");
         EXPECT_EQ(entry.tempOffset, 0);
         const platform::IoResult refusals[] = {
-            list.Append(Record("C3", "New")),
-            list.Update("B7", [](DeviceIDRecord& record) { record.TempOffset = 9; }),
-            list.UpdateStart("B7", 46001.0, 3, 1),
-            list.UpdateStop("B7", 46002.0),
-            list.UpdateInterval("B7", 1, 60.5F),
+            there.Append(Record("C3", "New")),
+            there.Update("B7", [](DeviceIDRecord& record) { record.TempOffset = 9; }),
+            there.UpdateStart("B7", 46001.0, 3, 1),
+            there.UpdateStop("B7", 46002.0),
+            there.UpdateInterval("B7", 1, 60.5F),
         };
         for (const platform::IoResult& refused : refusals) {
             EXPECT_FALSE(refused);
             EXPECT_EQ(refused.error, unreadable->Text());
         }
-        EXPECT_NE(unreadable->Text().find("\"" + file + "\""), std::string::npos) << unreadable->Text();
-        EXPECT_FALSE(list.RepairDamage());
-        EXPECT_TRUE(list.ConvertOldList()) << "nothing to convert into";
-        EXPECT_TRUE(list.Records().empty());
-        EXPECT_EQ(list.ReadInterval("B7", 5), 300.0F);
+        EXPECT_NE(unreadable->Text().find("\"" + where + "\""), std::string::npos) << unreadable->Text();
+        EXPECT_FALSE(there.RepairDamage());
+        EXPECT_TRUE(there.ConvertOldList()) << "nothing to convert into";
+        EXPECT_TRUE(there.Records().empty());
+        EXPECT_EQ(there.ReadInterval("B7", 5), 300.0F);
         failing.reset();
 
         switch (c.kind) {
         case Kind::Folder: EXPECT_EQ(testsupport::ReadFileBytes(file + "/inside"), bytes); break;
         case Kind::Fifo: EXPECT_TRUE(fs::is_fifo(file)); break;
-        case Kind::FailingRead: EXPECT_EQ(testsupport::ReadFileBytes(file), bytes); break;
+        case Kind::FailingRead:
+        case Kind::UnderAFile: EXPECT_EQ(testsupport::ReadFileBytes(file), bytes); break;
+        case Kind::BrokenLink: EXPECT_EQ(fs::read_symlink(file), share / "varomet.dat"); break;
+        case Kind::LinkLoop: EXPECT_EQ(fs::read_symlink(file), "varomet.dat"); break;
         }
         EXPECT_EQ(testsupport::ReadFileBytes(dir.file("varomet.id")), oldList) << "the old list is left too";
         std::set<std::string> names;
@@ -356,9 +372,9 @@ TEST_F(ListFixture, AListThatCannotBeReadIsNeverWrittenOver)
         EXPECT_EQ(names, (std::set<std::string>{"varomet.dat", "varomet.id"})) << "no copy, no new file";
     }
 
-    // No such file, or a path through a file, where none can be: no list yet.
+    // Nothing at all there, also in a folder that is missing: no list yet.
     EXPECT_FALSE(DeviceIdList(dir.file("none"), "").Unreadable());
-    EXPECT_FALSE(DeviceIdList(dir.file("varomet.id") + "/varomet.dat", "").Unreadable());
+    EXPECT_FALSE(DeviceIdList((share / "varomet.dat").string(), "").Unreadable());
 }
 
 TEST(OldIdListTest, ReadsBasicFreeFormatFields)

@@ -161,7 +161,9 @@ std::vector<std::pair<std::string, std::string>> ParseOldIdList(std::string_view
 
 std::string ListUnreadable::Text() const
 {
-    const std::string why = notRegular ? "not a regular file" : std::strerror(error);
+    const std::string why = notRegular   ? "not a regular file"
+                            : brokenLink ? "a link to nothing that is there"
+                                         : std::strerror(error);
     return "Cannot read \"" + file + "\" (" + why + "); it is left as it is";
 }
 
@@ -180,15 +182,31 @@ std::optional<ListUnreadable> DeviceIdList::Unreadable() const
     return Read().unreadable;
 }
 
+namespace {
+
+// Why the list at path cannot be read, once a look at it or its read failed
+// with `error` (0: no regular file stands there); nothing when nothing at
+// all stands at the path, which alone means that there is no list yet. A
+// link whose target is missing (into a share that is not mounted) is a list
+// that cannot be read: written in its place, a new list would replace the
+// link and stay in use once the share is back.
+std::optional<ListUnreadable> FailedLook(const std::string& path, int error)
+{
+    struct stat itself {};
+    if (::lstat(path.c_str(), &itself) != 0 && errno == ENOENT)
+        return std::nullopt;
+    return ListUnreadable{path, error, error == 0, S_ISLNK(itself.st_mode) && error == ENOENT};
+}
+
+} // namespace
+
 DeviceIdList::Content DeviceIdList::Read() const
 {
     Content content;
-    // Looked at before it is opened: only "no such file" means no list yet.
-    // (A path through a file is no such file either: nothing can be there.)
+    // Looked at before it is opened.
     struct stat there {};
     if (::stat(datFile_.c_str(), &there) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            content.unreadable = ListUnreadable{datFile_, errno};
+        content.unreadable = FailedLook(datFile_, errno);
         return content;
     }
     if (S_ISDIR(there.st_mode)) {
@@ -199,15 +217,13 @@ DeviceIdList::Content DeviceIdList::Read() const
         content.unreadable = ListUnreadable{datFile_, 0, true};
         return content;
     }
+    // Failing without an errno, the read found no regular file in its place.
     errno = 0;
     std::optional<std::string> bytes = platform::ReadWholeFile(datFile_);
-    if (bytes) {
+    if (bytes)
         content.bytes = std::move(*bytes);
-    } else if (errno != ENOENT) {
-        // (ENOENT: removed since it was looked at, so there is none now.)
-        // Failing without an errno, it found no regular file in its place.
-        content.unreadable = ListUnreadable{datFile_, errno, errno == 0};
-    }
+    else
+        content.unreadable = FailedLook(datFile_, errno);
     return content;
 }
 

@@ -79,12 +79,15 @@ struct ListDamage {
 };
 
 // A list that is there and cannot be read: no permission, an I/O error, a
-// folder or a FIFO in its place. Such a list is never taken for an empty one
-// and written over; only "no such file" means that there is no list yet.
+// folder or a FIFO in its place, a link whose target is missing, a path that
+// cannot be looked at. Such a list is never taken for an empty one and
+// written over; only a path where nothing at all stands means that there is
+// no list yet.
 struct ListUnreadable {
     std::string file;
     int error = 0;            // the errno of the failing call (EISDIR: a folder)
     bool notRegular = false;  // a FIFO, a device or a socket stands in its place
+    bool brokenLink = false;  // a link whose target is missing (a share not mounted)
     // For stderr and write results: the file and why, in English.
     std::string Text() const;
 };
