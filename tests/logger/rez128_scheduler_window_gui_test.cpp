@@ -595,6 +595,8 @@ const Drop kDrops[] = {
     {"across the hour", Moment::At, At(7, 11, 59, 52), 15, {shell::strMsg::SchedulerLate}, 24},
     {"across the hour, the start refused", Moment::At, At(7, 11, 59, 52), 15, {}, 24, At(7, 11, 59, 50), false,
      Program::RunsOn, sim::rez128::Fault::BareNak},
+    {"right after the stop, back 2 s later, the start refused", Moment::AfterTheStop, 0, 2,
+     {shell::strMsg::SchedulerPulledOut}, 23, At(7, 11, 59, 50), false, Program::RunsOn, sim::rez128::Fault::BareNak},
     {"after the save, the start refused", Moment::AfterTheSave, 0, 2, {shell::strMsg::SchedulerNotRestarted}, 23,
      At(7, 11, 59, 50), false, Program::RunsOn, sim::rez128::Fault::BareNak},
     {"after the save, the start unanswered", Moment::AfterTheSave, 0, 2, {shell::strMsg::SchedulerNotRestarted}, 23,
