@@ -137,6 +137,12 @@ std::int64_t ReadoutScheduler::SecondsSince(vb::OleDate moment) const
     return WholeSeconds(clock_.Now()) - WholeSeconds(moment);
 }
 
+// A read-out is due from its lead before the target on.
+bool ReadoutScheduler::Due(vb::OleDate target) const
+{
+    return SecondsSince(target) >= -kLeadSeconds;
+}
+
 void ReadoutScheduler::ChkTimer()
 {
     if (inCheck_ || !Enabled())
@@ -173,7 +179,7 @@ void ReadoutScheduler::SetTimerNext()
 
 void ReadoutScheduler::ArmCatchUp()
 {
-    timerDate_ = JudgedTimerDate();
+    ReadTimerDate();
     if (RestoreWaiting() || !Enabled() || phase_ != Phase::Waiting || SecondsSince(Target()) < 0)
         return;
     catchUp_ = Target();
@@ -182,16 +188,15 @@ void ReadoutScheduler::ArmCatchUp()
 // The stored date, unless it lies beyond the next read-out as seen now (the
 // clock was put back since, or the value is damaged): such a date would
 // skip every read-out until it came, and the next read-out's takes its
-// place. No stored date reads as the zero date: long passed.
-vb::OleDate ReadoutScheduler::JudgedTimerDate()
+// place, stored. No stored date reads as the zero date: long passed.
+void ReadoutScheduler::ReadTimerDate()
 {
-    const vb::OleDate stored = settings_.GetTimerDate(region_).value_or(0.0);
+    timerDate_ = settings_.GetTimerDate(region_).value_or(0.0);
     const vb::OleDate next = NextAfter(clock_.Now());
-    if (WholeSeconds(stored + vb::TimeSerial(HourOf(menus_), 0, 0)) <= WholeSeconds(next))
-        return stored;
+    if (WholeSeconds(Target()) <= WholeSeconds(next))
+        return;
     timerDate_ = vb::DatePart(next);
     SaveTimerDate();
-    return timerDate_;
 }
 
 void ReadoutScheduler::StoreNext(vb::OleDate next)
@@ -256,7 +261,7 @@ bool ReadoutScheduler::RestoreWaiting()
         return false;
     }
     serial_ = waiting->serial;
-    keptTarget_ = SecondsSince(waiting->target) < -kLeadSeconds ? clock_.Now() : waiting->target;
+    keptTarget_ = Due(waiting->target) ? waiting->target : clock_.Now();
     saved_ = waiting->saved;
     savedRecording_ = waiting->savedRecording;
     lossTold_ = waiting->told;
@@ -501,7 +506,7 @@ void ReadoutScheduler::CheckInterrupted()
         return;
     }
     const vb::OleDate due = DueAfterKept();
-    if (SecondsSince(due) >= -kLeadSeconds && logger_->Recording() && logger_->RecordingSince() < due) {
+    if (Due(due) && logger_->Recording() && logger_->RecordingSince() < due) {
         GiveUp();
         StoreNext(due);
         CheckWaiting();
@@ -525,7 +530,7 @@ void ReadoutScheduler::ResumeRecording()
 {
     const vb::OleDate due = DueAfterKept();
     const vb::OleDate since = logger_->RecordingSince();
-    if (SecondsSince(due) >= -kLeadSeconds && since < due)
+    if (Due(due) && since < due)
         BeginReadout(due);
     else if (!saved_ && since < *keptTarget_)
         BeginReadout(*keptTarget_);

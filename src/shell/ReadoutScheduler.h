@@ -187,6 +187,7 @@ private:
     vb::OleDate Target() const;
     vb::OleDate NextAfter(vb::OleDate moment) const;
     std::int64_t SecondsSince(vb::OleDate moment) const;
+    bool Due(vb::OleDate target) const;
     void CheckWaiting();
     void CheckCatchUp();
     void CheckStopping();
@@ -211,7 +212,7 @@ private:
     void GiveUp();
     void DropMissed();
     void EndCatchUp();
-    vb::OleDate JudgedTimerDate();
+    void ReadTimerDate();
     bool RestoreWaiting();
     void KeepWaiting();
     void Tell(strMsg::Item message);

@@ -119,6 +119,15 @@ protected:
         }
     }
     std::string Stored() { return settings.Get(setting::TimerDate); }
+    // The day's read-out saves the readings at 11:59:57, and the logger is
+    // pulled out before its restart.
+    void PullAfterTheSave()
+    {
+        scheduler.SetTimerNext();
+        RunUntil(At(2024, 7, 1, 11, 59, 57));
+        logger.FinishDownload(true);
+        logger.connected = false;
+    }
     // Seconds of the window's tick, each download that runs ending saved.
     void RunSaving(ReadoutScheduler& which, FakeLogger& logger, int seconds)
     {
@@ -540,10 +549,7 @@ TEST_F(SchedulerTest, AnotherLoggerAtTheNextReadoutTakesTheWaitingOnesPlace)
 
 TEST_F(SchedulerTest, ALoggerGoneAtTheRestartIsReported)
 {
-    scheduler.SetTimerNext();
-    RunUntil(At(2024, 7, 1, 11, 59, 57));
-    logger.FinishDownload(true);
-    logger.connected = false;
+    PullAfterTheSave();
     RunUntil(At(2024, 7, 1, 12, 0, 5));
     EXPECT_EQ(logger.log.size(), 2U);
     EXPECT_EQ(told, std::vector<strMsg::Item>{strMsg::SchedulerNotRestarted});
@@ -824,10 +830,7 @@ TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
 // the logger may still be stopped, and nothing is kept for it.
 TEST_F(SchedulerTest, APersonsOwnStopEndsTheReadoutThatWaitsForTheLogger)
 {
-    scheduler.SetTimerNext();
-    RunUntil(At(2024, 7, 1, 11, 59, 57));
-    logger.FinishDownload(true);
-    logger.connected = false;
+    PullAfterTheSave();
     RunUntil(At(2024, 7, 1, 11, 59, 58));
     ASSERT_EQ(scheduler.CurrentPhase(), ReadoutScheduler::Phase::Interrupted);
     options.menus.SetChecked(menu::mnTimer, 0, false);
