@@ -1,6 +1,7 @@
 #include "sim/rez128/Rez128Model.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -139,12 +140,19 @@ void Rez128Model::SetLateDelay(platform::Millis delay)
     lateDelay_ = delay;
 }
 
+void Rez128Model::SetStartDelay(platform::Millis delay)
+{
+    std::lock_guard lock(mutex_);
+    startDelay_ = delay;
+}
+
 void Rez128Model::LoadStopped(vb::OleDate start, int mode, int interval, std::vector<Reading> readings,
                               std::optional<vb::OleDate> stop)
 {
     if (!ValidSettings(mode, interval))
         throw std::invalid_argument("REZ 128 model: mode 2/3 and interval 1/5 only");
     std::lock_guard lock(mutex_);
+    delayedStart_.reset();
     recording_ = false;
     start_ = start;
     stop_ = stop;
@@ -160,6 +168,7 @@ void Rez128Model::Start(vb::OleDate now, int mode, int interval)
     if (!ValidSettings(mode, interval))
         throw std::invalid_argument("REZ 128 model: mode 2/3 and interval 1/5 only");
     std::lock_guard lock(mutex_);
+    delayedStart_.reset();
     clockOffset_ = now - clock_.Now();
     start_ = now;
     stop_.reset();
@@ -395,7 +404,10 @@ std::optional<std::string> Rez128Model::Execute(char letter, const std::string& 
         const auto now = ClockFromBytes(parameter);
         if (parameter.size() != 9 || !now || !ValidSettings(parameter[7], parameter[8]))
             return std::nullopt;
-        Start(*now, parameter[7], parameter[8]);
+        if (startDelay_.count() > 0)
+            delayedStart_ = DelayedStart{*now, clock_.Monotonic(), parameter[7], parameter[8]};
+        else
+            Start(*now, parameter[7], parameter[8]);
         return Frame('S', ack);
     }
     case 'E': {
@@ -423,8 +435,21 @@ std::optional<std::string> Rez128Model::Execute(char letter, const std::string& 
     }
 }
 
+// The recording of a delayed start begins once its delay has passed, at the
+// time "S" set, its clock running from the moment "S" arrived.
+void Rez128Model::BeginDelayedStart()
+{
+    if (!delayedStart_ || clock_.Monotonic() - delayedStart_->received < startDelay_)
+        return;
+    const DelayedStart start = *delayedStart_;
+    delayedStart_.reset();
+    Start(start.loggerNow, start.mode, start.interval);
+    clockOffset_ += std::chrono::duration<double, std::ratio<86400>>(clock_.Monotonic() - start.received).count();
+}
+
 void Rez128Model::CatchUp()
 {
+    BeginDelayedStart();
     if (!recording_)
         return;
     const long long elapsedMs = std::llround((LoggerNow() - start_) * 86'400'000.0);

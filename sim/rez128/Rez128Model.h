@@ -96,6 +96,9 @@ public:
     // How late a reply with the Late fault is (default 1 s, beyond every
     // read time-out the program uses).
     void SetLateDelay(platform::Millis delay);
+    // How long after acknowledging "S" the logger takes to begin its new
+    // recording (default none); until then it shows what it held before.
+    void SetStartDelay(platform::Millis delay);
 
     // A finished recording: started at `start` (logger time), these
     // readings, stopped by "E" at `stop` or, without one, stopped by itself.
@@ -140,6 +143,7 @@ private:
     std::optional<std::string> Execute(char letter, const std::string& parameter);
     std::optional<Fault> TakeFault(char letter);
     void CatchUp();
+    void BeginDelayedStart();
     std::string MemoryPart(std::size_t offset, std::size_t length) const;
     std::string StatusPayload() const;
 
@@ -149,6 +153,16 @@ private:
     std::uint16_t version_ = kDefaultVersion;
     std::size_t partSize_ = kDefaultPartSize;
     platform::Millis lateDelay_{1000};
+    platform::Millis startDelay_{0};
+    // A start acknowledged and not yet begun: the clock "S" set, when it
+    // arrived (monotonic), its mode and interval.
+    struct DelayedStart {
+        vb::OleDate loggerNow = 0;
+        platform::MonoTime received{};
+        int mode = 0;
+        int interval = 0;
+    };
+    std::optional<DelayedStart> delayedStart_;
     bool plugged_ = true;
     std::uint64_t generation_ = 1;
 

@@ -86,8 +86,6 @@ void LoggerControl::DownloadFailed(DownloadFailure failure)
                             BoxOwner());
 }
 
-// The window the side bar stands in: a message that waits for no answer is
-// shown over it, and found there again by its name.
 QWidget* LoggerControl::BoxOwner() const
 {
     auto* sideBar = qobject_cast<QWidget*>(parent());

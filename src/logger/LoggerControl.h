@@ -177,13 +177,15 @@ public:
     SaveRetry AskSaveRetry(const data::DataError& error) override;
     std::optional<IssuanceData> AskIssuance(const IssuanceData& preset) override;
     void Notice(Rez128Notice notice) override;
+    // The window the side bar stands in: a message that waits for no answer
+    // is shown over it, and found there again by its name.
+    QWidget* BoxOwner() const;
 
 private:
     void ShowIdentity(const LoggerState& state);
     void ShowStateLine(const LoggerState& state);
     void ShowHandles(bool connected);
     void ShowPanel(QWidget& panel, bool shown);
-    QWidget* BoxOwner() const;
     void ShowMenus(const LoggerState& state);
     void ShowDataFolder(const LoggerState& state);
     void ConnectDataFolder();

@@ -171,31 +171,30 @@ std::optional<IssuanceData> Rez128Control::AskIssuance(const IssuanceData& prese
     return frmIss::Ask(control_.frameControl, preset);
 }
 
+// A start left unanswered may have taken: its message holds nothing, and
+// gives way to the one that says it did not, once the logger has shown so.
 void Rez128Control::Tell(Rez128Notice notice)
 {
     const StringLists& texts = host_.Texts();
+    const auto box = [&](strMsg::Item item, int icon, strMsg::Item title) {
+        platform::ui().MsgBox(Q(MsgCL(texts[item]) + "  "), platform::MsgStyle::OkOnly | icon, Title(host_, title));
+    };
+    using platform::MsgStyle::Critical;
+    using platform::MsgStyle::Exclamation;
     switch (notice) {
-    case Rez128Notice::StoppedByItself:
-        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::NotStoppedCorrectly]) + "  "),
-                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                              Title(host_, strMsg::Attention));
-        break;
+    case Rez128Notice::StoppedByItself: box(strMsg::NotStoppedCorrectly, Exclamation, strMsg::Attention); break;
     case Rez128Notice::NotStarted:
-        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartFailed]) + "  "),
-                              platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
+        platform::ui().CloseNotice(kStartUnansweredNotice, control_.BoxOwner());
+        box(strMsg::StartFailed, Critical, strMsg::Error);
         break;
-    case Rez128Notice::StartRefused:
-        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartRefused]) + "  "),
-                              platform::MsgStyle::OkOnly | platform::MsgStyle::Critical, Title(host_, strMsg::Error));
-        break;
+    case Rez128Notice::StartRefused: box(strMsg::StartRefused, Critical, strMsg::Error); break;
     case Rez128Notice::StartUnanswered:
-        platform::ui().MsgBox(Q(MsgCL(texts[strMsg::StartUnanswered]) + "  "),
-                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
-                              Title(host_, strMsg::Attention));
+        platform::ui().ShowNotice(kStartUnansweredNotice, Q(MsgCL(texts[strMsg::StartUnanswered]) + "  "),
+                                  platform::MsgStyle::OkOnly | Exclamation, Title(host_, strMsg::Attention),
+                                  control_.BoxOwner());
         break;
     case Rez128Notice::TimerEnabled:
-        platform::ui().MsgBox(Q(texts[strMsg::TimerEnabled] + "  "),
-                              platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation,
+        platform::ui().MsgBox(Q(texts[strMsg::TimerEnabled] + "  "), platform::MsgStyle::OkOnly | Exclamation,
                               Title(host_, strMsg::Attention));
         break;
     }

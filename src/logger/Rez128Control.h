@@ -8,6 +8,7 @@
 // session's state and posts commands to it.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,10 @@ class MainHost;
 namespace logger {
 
 class LoggerControl;
+
+// The name of the message that a start got no answer: it holds nothing, and
+// goes once the logger shows that the start did not take.
+inline const QString kStartUnansweredNotice = QStringLiteral("StartUnansweredNotice");
 
 class Rez128Control final : public QObject {
     Q_OBJECT

@@ -267,7 +267,7 @@ private:
     void CreateScheduler();
     void ShowTimerHour();
     void ShowMenuClock(vb::OleDate now);
-    void TellSchedulerProblem(strMsg::Item message);
+    void TellSchedulerProblem(strMsg::Item message, const std::vector<std::string>& args);
 
     Environment env_;
     platform::TimeServices time_;

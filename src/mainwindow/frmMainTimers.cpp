@@ -82,18 +82,20 @@ void frmMain::CreateScheduler()
         const std::string caption = enabled ? enabled->text().toStdString() : options_.menus.Item(mnTimer, 0).caption;
         logger_->ShowTimerTip(QString::fromStdString(TimerTip(caption, next, region_)));
     };
-    window.Tell = [this](strMsg::Item message) { TellSchedulerProblem(message); };
+    window.Tell = [this](strMsg::Item message, const std::vector<std::string>& args) {
+        TellSchedulerProblem(message, args);
+    };
     window.Untell = [this] { platform::ui().CloseNotice(kSchedulerNotice, this); };
     scheduler_ = std::make_unique<ReadoutScheduler>(options_.menus, settings_, *time_.clock, region_, std::move(window));
 }
 
 // The scheduler works for a PC nobody may watch: its message waits for no
 // one, and a newer one takes the place of the last.
-void frmMain::TellSchedulerProblem(strMsg::Item message)
+void frmMain::TellSchedulerProblem(strMsg::Item message, const std::vector<std::string>& args)
 {
     const QString title = QString::fromStdString(AlertTitle(Strings(), strMsg::Attention));
     const QString& name = message == strMsg::SchedulerNotStored ? kSchedulerStoreNotice : kSchedulerNotice;
-    platform::ui().ShowNotice(name, QString::fromStdString(MsgCL(Strings()[message])),
+    platform::ui().ShowNotice(name, QString::fromStdString(MsgText(Strings(), message, args)),
                               platform::MsgStyle::OkOnly | platform::MsgStyle::Exclamation, title, this);
 }
 

@@ -143,6 +143,25 @@ bool ReadoutScheduler::Due(vb::OleDate target) const
     return SecondsSince(target) >= -kLeadSeconds;
 }
 
+// A time from the logger or a file that lies ahead of the clock (a start
+// made while the clock was ahead and put back since, another PC's clock, a
+// damaged record) says nothing: 0, since before, for all the scheduler
+// knows.
+vb::OleDate ReadoutScheduler::Known(vb::OleDate moment) const
+{
+    return SecondsSince(moment) < -1 ? 0.0 : moment;
+}
+
+vb::OleDate ReadoutScheduler::RecordingSince() const
+{
+    return Known(logger_->RecordingSince());
+}
+
+vb::OleDate ReadoutScheduler::StoppedRecording() const
+{
+    return Known(logger_->StoppedRecording());
+}
+
 void ReadoutScheduler::ChkTimer()
 {
     if (inCheck_ || !Enabled())
@@ -165,10 +184,10 @@ void ReadoutScheduler::ChkTimer()
 
 // Shown without waiting for anyone: the scheduler goes on while it is on
 // screen.
-void ReadoutScheduler::Tell(strMsg::Item message)
+void ReadoutScheduler::Tell(strMsg::Item message, const std::vector<std::string>& args)
 {
     if (window_.Tell)
-        window_.Tell(message);
+        window_.Tell(message, args);
 }
 
 void ReadoutScheduler::SetTimerNext()
@@ -244,24 +263,28 @@ void ReadoutScheduler::KeepWaiting()
 
 // A read-out the program ended during goes on where it was, waiting for its
 // logger as one that lost it does (its loss is not told again). A kept
-// value that cannot be read is dropped as if it were not there; one whose
-// target lies ahead of the clock (put back since, or damaged) is due now,
-// so that it never keeps its logger stopped. With the schedule switched off
-// meanwhile it ends, and the person is told that its logger may still be
-// stopped.
+// value that cannot be read is dropped, and said; one whose target lies
+// ahead of the clock (put back since, or damaged) is due now, so that it
+// never keeps its logger stopped. With the schedule switched off meanwhile
+// it ends, and the person is told that its logger may still be stopped.
 bool ReadoutScheduler::RestoreWaiting()
 {
     if (!settings_.Find(setting::TimerWaiting))
         return false;
     const std::optional<WaitingReadout> waiting = settings_.GetTimerWaiting(region_);
-    if (!waiting || !logger_ || phase_ != Phase::Waiting || !Enabled()) {
+    if (!waiting) {
+        DropUnreadableWaiting();
+        return false;
+    }
+    if (!logger_ || phase_ != Phase::Waiting || !Enabled()) {
         Stored(settings_.Delete(setting::TimerWaiting), "the end of the read-out under way");
-        if (waiting && !Enabled())
+        if (!Enabled())
             Tell(strMsg::SchedulerLeftStopped);
         return false;
     }
     serial_ = waiting->serial;
     keptTarget_ = Due(waiting->target) ? waiting->target : clock_.Now();
+    stoppedAt_ = *keptTarget_;
     saved_ = waiting->saved;
     savedRecording_ = waiting->savedRecording;
     lossTold_ = waiting->told;
@@ -275,6 +298,19 @@ bool ReadoutScheduler::RestoreWaiting()
     phase_ = Phase::Interrupted;
     KeepWaiting();
     return true;
+}
+
+// Whatever it was, it may have stopped a REZ 128 that still holds its
+// readings: the person is told, with the logger's serial where the value
+// still gives it.
+void ReadoutScheduler::DropUnreadableWaiting()
+{
+    const std::string serial = settings_.GetTimerWaitingSerial();
+    Stored(settings_.Delete(setting::TimerWaiting), "the end of the read-out under way");
+    if (serial.empty())
+        Tell(strMsg::SchedulerKeptUnreadable);
+    else
+        Tell(strMsg::SchedulerKeptUnreadableOf, {serial});
 }
 
 // ------------------------------------------------------------ the phases
@@ -296,7 +332,7 @@ void ReadoutScheduler::CheckWaiting()
     // the test repeats every second while the target has passed.
     if (!connected || logger_->Busy() || !logger_->StatusRead())
         return;
-    if (logger_->Recording() && logger_->RecordingSince() < target)
+    if (logger_->Recording() && RecordingSince() < target)
         BeginReadout(target);
     else if (since >= 0)
         DropMissed();
@@ -323,7 +359,7 @@ void ReadoutScheduler::CheckCatchUp()
     if (!logger_->Detected())
         return;
     if (logger_->RecordingWhenDetected() && logger_->Rez128Connected() && logger_->Recording() &&
-        logger_->RecordingSince() < *catchUp_) {
+        RecordingSince() < *catchUp_) {
         // Busy: the test repeats next second.
         if (!logger_->Busy() && BeginReadout(*catchUp_))
             EndCatchUp();
@@ -356,6 +392,7 @@ bool ReadoutScheduler::BeginReadout(vb::OleDate target)
     if (!logger_->PostStop(Callback<StopOutcome>(&ReadoutScheduler::StopDone)))
         return false;
     keptTarget_ = target;
+    stoppedAt_ = clock_.Now();
     serial_ = logger_->Serial();
     saved_ = false;
     savedRecording_ = 0;
@@ -381,7 +418,7 @@ bool ReadoutScheduler::SameLogger() const
 // start that the saved one had.
 bool ReadoutScheduler::SameRecording() const
 {
-    const vb::OleDate held = logger_->StoppedRecording();
+    const vb::OleDate held = StoppedRecording();
     return held != 0 && savedRecording_ != 0 && std::llabs(WholeSeconds(held) - WholeSeconds(savedRecording_)) <= 1;
 }
 
@@ -411,7 +448,7 @@ void ReadoutScheduler::PostDownload()
         return;  // the stop still runs: the next second tries again
     phase_ = Phase::Downloading;
     // The recording downloaded, as the stopped logger's status gives it.
-    savedRecording_ = logger_->StoppedRecording();
+    savedRecording_ = StoppedRecording();
     const bool posted = logger_->PostDownload(Callback<DownloadOutcome>(&ReadoutScheduler::DownloadDone));
     if (!posted && phase_ == Phase::Downloading)
         phase_ = Phase::Stopping;
@@ -474,13 +511,16 @@ void ReadoutScheduler::StartDone(std::uint64_t readout, StartOutcome outcome)
     }
 }
 
-// Only a start the status shows taken finishes the read-out. A logger that
+// Only a start the status shows taken finishes the read-out; the logger
+// is given time to show it (its status is not read meanwhile). A logger that
 // shows stopped was told as not started by the pass that read it, which ends
-// the read-out; one gone before that pass is taken at its word.
+// the read-out. One gone before is not taken at its word, nor told as lost
+// (it acknowledged the start): back recording, the read-out is over; back
+// stopped with what was saved, it is started.
 void ReadoutScheduler::CheckConfirming()
 {
     if (!SameLogger()) {
-        Finish(/*started=*/true);
+        Interrupt(/*saved=*/true, /*tell=*/false);
         return;
     }
     if (logger_->Busy() || !logger_->StatusRead())
@@ -506,7 +546,7 @@ void ReadoutScheduler::CheckInterrupted()
         return;
     }
     const vb::OleDate due = DueAfterKept();
-    if (Due(due) && logger_->Recording() && logger_->RecordingSince() < due) {
+    if (Due(due) && logger_->Recording() && RecordingSince() < due) {
         GiveUp();
         StoreNext(due);
         CheckWaiting();
@@ -529,7 +569,7 @@ vb::OleDate ReadoutScheduler::DueAfterKept() const
 void ReadoutScheduler::ResumeRecording()
 {
     const vb::OleDate due = DueAfterKept();
-    const vb::OleDate since = logger_->RecordingSince();
+    const vb::OleDate since = RecordingSince();
     if (Due(due) && since < due)
         BeginReadout(due);
     else if (!saved_ && since < *keptTarget_)
@@ -562,14 +602,14 @@ void ReadoutScheduler::ResumeStopped()
 // show a logger that has just gone: a resumed command then finds it gone
 // too, which is not told a second time. What is told is what is known: a
 // stop the logger never confirmed may not have reached it.
-void ReadoutScheduler::Interrupt(bool saved)
+void ReadoutScheduler::Interrupt(bool saved, bool tell)
 {
     saved_ = saved;
     const bool late = late_;
     StoreNext(NextAfter(std::max(clock_.Now(), *keptTarget_)));
     late_ = late;
     phase_ = Phase::Interrupted;
-    if (!std::exchange(lossTold_, true)) {
+    if (tell && !std::exchange(lossTold_, true)) {
         if (logger_)
             logger_->LogReadoutLost(serial_);
         Tell(saved            ? strMsg::SchedulerNotRestarted
@@ -582,11 +622,14 @@ void ReadoutScheduler::Interrupt(bool saved)
 // The logger records again. A loss that was told is now told as mended when
 // this read-out started it (one found recording was started by someone
 // else, and the message about the loss just goes); a read-out made late,
-// or a logger started again well after its hour, says so.
+// or a logger this read-out stopped that stood stopped well past its hour,
+// says so. A logger that recorded until the read-out (a missed one made at
+// start-up) and was started again at once is no news.
 void ReadoutScheduler::Finish(bool started)
 {
     const bool late = late_, told = lossTold_;
-    const bool startedLate = started && SecondsSince(*keptTarget_) > kLateStartSeconds;
+    const bool startedLate =
+        started && SecondsSince(std::max(*keptTarget_, stoppedAt_)) > kLateStartSeconds;
     const std::string serial = serial_;
     EndReadout();
     SetTimerNext();

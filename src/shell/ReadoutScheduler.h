@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Dates.h"
 #include "platform/FileIO.h"
@@ -110,8 +111,9 @@ struct SchedulerWindow {
     // message's item). Shown without waiting for anyone, in place of the
     // scheduler's earlier message; Untell takes that message away once it
     // is no longer true. (SchedulerNotStored, that the settings did not take
-    // the scheduler's state, stands beside them.)
-    std::function<void(strMsg::Item message)> Tell;
+    // the scheduler's state, stands beside them.) args fill the message's
+    // "#1", "#2", ...
+    std::function<void(strMsg::Item message, const std::vector<std::string>& args)> Tell;
     std::function<void()> Untell;
 };
 
@@ -150,7 +152,9 @@ public:
     // its place ends it (told once). A read-out whose time passes with no
     // REZ 128 connected is made once one is that was recording since before
     // that time, and the person is told that it was late; a logger that is
-    // stopped, or began recording after it, is left as it is.
+    // stopped, or began recording after it, is left as it is. A time the
+    // logger or a file gives that lies ahead of the clock is not known:
+    // it never skips or holds a read-out.
     void ChkTimer();
     // Computes and stores the next read-out date, then tests once. A read-out
     // under way keeps the target it was started for.
@@ -158,7 +162,9 @@ public:
     // Start-up: reads the stored read-out date and the read-out kept under
     // way, each judged against the clock: a date ahead of the next read-out
     // is taken back to it, a kept target ahead of the clock is due now, and
-    // a kept read-out that cannot be read is dropped. A date that passed
+    // a kept read-out that cannot be read is dropped, the person told that
+    // the REZ 128 it had stopped (named by its serial where that can be
+    // read) may still be stopped. A date that passed
     // while the program was not running is read out as soon as the first
     // detection has ended, when it found a REZ 128 recording since before
     // that date (and given up otherwise: a logger plugged in later, or
@@ -188,6 +194,9 @@ private:
     vb::OleDate NextAfter(vb::OleDate moment) const;
     std::int64_t SecondsSince(vb::OleDate moment) const;
     bool Due(vb::OleDate target) const;
+    vb::OleDate Known(vb::OleDate moment) const;
+    vb::OleDate RecordingSince() const;
+    vb::OleDate StoppedRecording() const;
     void CheckWaiting();
     void CheckCatchUp();
     void CheckStopping();
@@ -205,7 +214,7 @@ private:
     void DownloadDone(std::uint64_t readout, DownloadOutcome outcome);
     void PostStart();
     void StartDone(std::uint64_t readout, StartOutcome outcome);
-    void Interrupt(bool saved);
+    void Interrupt(bool saved, bool tell = true);
     void Finish(bool started);
     void EndReadout();
     void ReadoutFailed(std::optional<strMsg::Item> why);
@@ -215,7 +224,8 @@ private:
     void ReadTimerDate();
     bool RestoreWaiting();
     void KeepWaiting();
-    void Tell(strMsg::Item message);
+    void Tell(strMsg::Item message, const std::vector<std::string>& args = {});
+    void DropUnreadableWaiting();
     void StoreNext(vb::OleDate next);
     void SaveTimerDate();
     void Stored(const platform::IoResult& result, const char* what);
@@ -237,6 +247,7 @@ private:
     std::optional<vb::OleDate> keptTarget_;
     std::optional<vb::OleDate> catchUp_;
     platform::MonoTime stopPosted_{};
+    vb::OleDate stoppedAt_ = 0;   // when this read-out stopped its logger (its target when not known)
     std::int64_t lastCheck_ = INT64_MIN;
     std::uint64_t readout_ = 0;   // numbers the read-outs; a late result of an old one is ignored
     std::string serial_;          // of the logger the current read-out stopped

@@ -1,5 +1,6 @@
 #include "shell/ShellSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -125,6 +126,23 @@ std::optional<WaitingReadout> ShellSettings::GetTimerWaiting(const vb::RegionalF
     if (!target || !saved || !told || !recording || rest.empty())
         return std::nullopt;
     return WaitingReadout{std::string(rest), *target, *saved, *told, *recording};
+}
+
+std::string ShellSettings::GetTimerWaitingSerial() const
+{
+    const std::string stored = Find(setting::TimerWaiting).value_or("");
+    // The serial follows the fourth field, or the third in the earlier form
+    // that kept no recording.
+    const std::ptrdiff_t fields = std::count(stored.begin(), stored.end(), ';');
+    if (fields < 3)
+        return {};
+    std::size_t at = 0;
+    for (std::ptrdiff_t field = 0; field < std::min<std::ptrdiff_t>(fields, 4); ++field)
+        at = stored.find(';', at) + 1;
+    std::string serial = stored.substr(at);
+    const bool printable =
+        std::all_of(serial.begin(), serial.end(), [](unsigned char c) { return c >= 0x20 && c != 0x7F; });
+    return printable ? serial : std::string();
 }
 
 platform::IoResult ShellSettings::SaveTimerWaiting(const WaitingReadout& readout)

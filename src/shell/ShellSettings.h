@@ -85,6 +85,9 @@ public:
     platform::IoResult SaveUpdateLast(vb::OleDate when);
     // Nothing when the value is missing or not of that form.
     std::optional<WaitingReadout> GetTimerWaiting(const vb::RegionalFormat& region) const;
+    // The serial a kept read-out names, also when the rest of it cannot be
+    // read (an earlier form, a damaged field); empty when there is none.
+    std::string GetTimerWaitingSerial() const;
     platform::IoResult SaveTimerWaiting(const WaitingReadout& readout);
 
 private:

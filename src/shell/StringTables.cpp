@@ -101,7 +101,7 @@ constexpr bool IndexesArePositions(const int (&indexes)[N])
 }
 static_assert(std::size(kInfoLanguage) == 6 && IndexesArePositions(kInfoLanguageIndexes));
 static_assert(std::size(kLabels) == 81 && IndexesArePositions(kLabelIndexes));
-static_assert(std::size(kMsg) == 112 && IndexesArePositions(kMsgIndexes));
+static_assert(std::size(kMsg) == 114 && IndexesArePositions(kMsgIndexes));
 static_assert(std::size(kFormat) == 2 && IndexesArePositions(kFormatIndexes));
 static_assert(std::size(kStates) == 21 && IndexesArePositions(kStateIndexes));
 

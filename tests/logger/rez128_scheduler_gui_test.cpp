@@ -51,7 +51,7 @@ protected:
         shell::SchedulerWindow window;
         window.StartupDone = [] { return true; };
         window.ShowNext = [](vb::OleDate) {};
-        window.Tell = [this](shell::strMsg::Item message) { told.push_back(message); };
+        window.Tell = [this](shell::strMsg::Item message, const std::vector<std::string>&) { told.push_back(message); };
         return window;
     }
 

@@ -328,7 +328,8 @@ Notices NoticesSince(const platform::ScriptedUi& ui, std::size_t asked)
 {
     Notices notices;
     for (std::size_t i = asked; i < ui.Questions().size(); ++i)
-        if (ui.Questions()[i].kind == platform::ScriptedUi::Kind::Notice)
+        if (ui.Questions()[i].kind == platform::ScriptedUi::Kind::Notice &&
+            ui.Questions()[i].defaultText.startsWith(QStringLiteral("Scheduler")))
             notices.shown.push_back(ui.Questions()[i].text);
     notices.open = ui.OpenNotice(QStringLiteral("SchedulerNotice"));
     return notices;
@@ -606,18 +607,15 @@ const Drop kDrops[] = {
      sim::rez128::Fault::Ignored},
 };
 
-// The logger's own messages when its start fails: a refusal; no answer,
-// and then the status that shows it did not start; or that status alone.
+// The logger's own boxes when its start fails: a refusal, or the status
+// that shows it did not start (over a start left unanswered, whose notice
+// it closes).
 std::vector<shell::strMsg::Item> OwnBoxes(const Drop& drop)
 {
     using enum shell::strMsg::Item;
     if (!drop.startFault)
         return {};
-    switch (*drop.startFault) {
-    case sim::rez128::Fault::BareNak: return {StartRefused};
-    case sim::rez128::Fault::Silence: return {StartUnanswered, StartFailed};
-    default: return {StartFailed};
-    }
+    return {*drop.startFault == sim::rez128::Fault::BareNak ? StartRefused : StartFailed};
 }
 
 // Whether the program shows its boxes through the scripted answerer or as
@@ -754,10 +752,26 @@ void RunDrop(const Drop& drop, Boxes boxes)
         if (!own.empty()) {
             EXPECT_EQ(modalAtEnd, screen.boxes.back()) << "still on screen for the person";
             if (!drop.notices.empty()) {
-                EXPECT_EQ(screen.activeAtFirstBox, QStringLiteral("SchedulerNotice"))
-                    << "opened while the notice was the active window";
+                // The scheduler's notice, or the one of the unanswered start
+                // that this box closes as it opens.
+                EXPECT_TRUE(screen.activeAtFirstBox == QStringLiteral("SchedulerNotice") ||
+                            screen.activeAtFirstBox == logger::kStartUnansweredNotice)
+                    << "opened while a notice was the active window: " << screen.activeAtFirstBox.toStdString();
             }
         }
+    }
+    // A start left unanswered was said so, and that message went once the
+    // status showed that the start did not take.
+    if (boxes == Boxes::Scripted) {
+        const auto& questions = run.ui.Questions();
+        EXPECT_EQ(std::count_if(questions.begin(), questions.end(),
+                                [](const platform::ScriptedUi::Question& question) {
+                                    return question.defaultText == logger::kStartUnansweredNotice;
+                                }),
+                  drop.startFault == sim::rez128::Fault::Silence ? 1 : 0);
+        EXPECT_FALSE(run.ui.OpenNotice(logger::kStartUnansweredNotice));
+    } else {
+        EXPECT_EQ(run.window->findChild<QMessageBox*>(logger::kStartUnansweredNotice), nullptr);
     }
     EXPECT_EQ(run.window->HoldCountNow(), 0);
 

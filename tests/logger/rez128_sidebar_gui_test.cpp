@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
@@ -327,10 +328,33 @@ TEST(Rez128SideBar, AStopThatNeverReachedTheLoggerIsLoggedAsAnError)
               (std::vector<std::string>{"CONNECT:", "START:", "STOP:", "ERROR:", "DISCONNECT:"}));
 }
 
+// The detection passes after a start, one a second, until `seconds` after
+// it: the side bar each shows, and whether the logger was told not started.
+std::vector<QString> PassesAfterTheStart(Rez128Rig& rig, int seconds)
+{
+    std::vector<QString> states;
+    for (int second = 0; second < seconds; ++second) {
+        rig.host.time.Advance(std::chrono::seconds(1));
+        rig.Pass();
+        states.push_back(rig.State());
+    }
+    return states;
+}
+
+bool ToldNotStarted(const Rez128Rig& rig)
+{
+    return std::any_of(rig.ui.Questions().begin(), rig.ui.Questions().end(), [](const auto& question) {
+        return question.text.startsWith(QStringLiteral("The data logger could not be started"));
+    });
+}
+
 // A start whose answer never came may have taken: it is recorded as a
 // start (the register's entry, the issued marker, the device-ID list), so
-// that the stop that follows ends the issue, and the person is told that
-// the logger may have started. A start the logger refused records nothing.
+// that the stop that follows ends the issue, and the person is told, in a
+// message that holds nothing, that the logger may have started. A start
+// the logger refused records nothing. One that still shows its earlier
+// recording 10 s after the start did not take it: that message then gives
+// way to the one that says so.
 TEST(Rez128SideBar, AStartWithoutAnswerIsRecordedAndARefusedOneIsNot)
 {
     struct Case {
@@ -350,27 +374,36 @@ TEST(Rez128SideBar, AStartWithoutAnswerIsRecordedAndARefusedOneIsNot)
         Rez128Rig rig;
         ConnectStartingUnasked(rig);
         rig.Model().InjectFault(c.fault, 'S');
-        rig.ui.AnswerMsg(platform::MsgResult::Ok);
+        const bool refused = c.fault == Fault::BareNak;
+        if (refused)
+            rig.ui.AnswerMsg(platform::MsgResult::Ok);
         rig.panel().cbStart->click();
         rig.WaitIdle();
         EXPECT_NE(rig.ui.Questions().back().text.indexOf(c.told), -1) << rig.ui.Questions().back().text.toStdString();
+        EXPECT_EQ(rig.ui.Questions().back().kind,
+                  refused ? platform::ScriptedUi::Kind::MsgBox : platform::ScriptedUi::Kind::Notice);
         EXPECT_EQ(rig.Model().IsRecording(), c.started);
         EXPECT_EQ(fs::exists(rig.MarkerFile()), c.recorded);
         EXPECT_EQ(rig.RegisterText().find("Ausgegeben an:      Ben\r\n") != std::string::npos, c.recorded)
             << rig.RegisterText();
         EXPECT_EQ(logger::DeviceIdList(rig.DatFile(), "").Find("SIM12801")->LastStart != 0, c.recorded);
         EXPECT_EQ(rig.ui.Questions().size(), 2U) << "the device ID, then the one message";
-        // The next pass reads what came of it: one that still holds its
-        // earlier recording did not start, and the person is told so.
         const bool notTaken = c.recorded && !c.started;
-        if (notTaken)
-            rig.ui.AnswerMsg(platform::MsgResult::Ok);
-        rig.Pass();
-        EXPECT_EQ(rig.Logger().recording, c.started);
         if (notTaken) {
-            EXPECT_TRUE(rig.ui.Questions().back().text.startsWith(QStringLiteral("The data logger could not be started")))
-                << rig.ui.Questions().back().text.toStdString();
+            // Still its earlier recording: being checked, said nothing yet.
+            const std::vector<QString> states = PassesAfterTheStart(rig, 9);
+            EXPECT_EQ(states, std::vector<QString>(9, QStringLiteral("Checking logger ...")));
+            EXPECT_FALSE(ToldNotStarted(rig));
+            EXPECT_TRUE(rig.ui.OpenNotice(logger::kStartUnansweredNotice));
+            rig.ui.AnswerMsg(platform::MsgResult::Ok);
+        }
+        PassesAfterTheStart(rig, 1);
+        EXPECT_EQ(rig.Logger().recording, c.started);
+        EXPECT_EQ(ToldNotStarted(rig), notTaken);
+        if (notTaken) {
             EXPECT_EQ(rig.State(), "ERROR:  Not started!");
+            EXPECT_FALSE(rig.ui.OpenNotice(logger::kStartUnansweredNotice)) << "the message it contradicts goes";
+            EXPECT_EQ(LogKeywords(rig.LogText()).back(), "ERROR:");
         }
         EXPECT_EQ(rig.ui.Questions().size(), notTaken ? 3U : 2U);
         if (c.started) {
@@ -381,6 +414,47 @@ TEST(Rez128SideBar, AStartWithoutAnswerIsRecordedAndARefusedOneIsNot)
             EXPECT_NE(rig.RegisterText().find("Gestoppt durch:     tester\r\n"), std::string::npos)
                 << rig.RegisterText();
         }
+        ExpectWindowUsable(rig);
+    }
+}
+
+// A logger takes a moment to show the recording it was started on: the
+// passes meanwhile say it is being checked, and only one that still shows
+// its earlier recording 10 s after it acknowledged the start is told as not
+// started.
+TEST(Rez128SideBar, AStartIsJudgedOnlyOnceTheLoggerHasHadTime)
+{
+    struct Case {
+        const char* what;
+        int delayMs;
+        bool started;
+    };
+    const Case cases[] = {
+        {"at once", 0, true},
+        {"1.5 s after the answer", 1500, true},
+        {"3 s after the answer", 3000, true},
+        {"9.5 s after the answer", 9500, true},
+        {"12 s after the answer", 12000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rez128Rig rig;
+        ConnectStartingUnasked(rig);
+        rig.Model().SetStartDelay(platform::Millis(c.delayMs));
+        if (!c.started)
+            rig.ui.AnswerMsg(platform::MsgResult::Ok);
+        rig.panel().cbStart->click();
+        rig.WaitIdle();
+        const std::vector<QString> states = PassesAfterTheStart(rig, 12);
+        const auto firstRecording = std::find(states.begin(), states.end(), QStringLiteral("Record is running ..."));
+        EXPECT_EQ(firstRecording != states.end(), c.started);
+        for (auto state = states.begin(); state != firstRecording && state != states.begin() + 9; ++state)
+            EXPECT_EQ(*state, QStringLiteral("Checking logger ...")) << "until it shows the new recording";
+        EXPECT_EQ(ToldNotStarted(rig), !c.started);
+        EXPECT_EQ(rig.Logger().recording, c.started);
+        const std::vector<std::string> log = LogKeywords(rig.LogText());
+        EXPECT_EQ(std::count(log.begin(), log.end(), "ERROR:"), c.started ? 0 : 1);
+        ExpectPanel(rig, !c.started, c.started, !c.started);
         ExpectWindowUsable(rig);
     }
 }

@@ -92,7 +92,7 @@ protected:
         SchedulerWindow window;
         window.StartupDone = [this] { return startupDone; };
         window.ShowNext = [this](vb::OleDate next) { shown.push_back(Text(next)); };
-        window.Tell = [this](strMsg::Item message) { told.push_back(message); };
+        window.Tell = [this](strMsg::Item message, const std::vector<std::string>&) { told.push_back(message); };
         window.Untell = [this] { ++untold; };
         return window;
     }
@@ -654,15 +654,15 @@ TEST_F(SchedulerTest, AMissedReadoutIsMadeOnlyOfALoggerRecordingSinceBeforeIt)
     struct Case {
         const char* what;
         bool connectedAtTheTarget;
-        bool recording;          // when it is seen after the target
-        int recordingFromMinute;  // of 12:xx, when the program saw it begin; -1: since before it was connected
+        bool recording;       // when it is seen after the target
+        bool startedByHand;   // the program saw it begin then; else since before it was connected
         bool readOut;
     };
     const Case cases[] = {
-        {"connected late, recording since before", false, true, -1, true},
-        {"connected late, stopped", false, false, -1, false},
-        {"connected late, started by hand after the target", false, true, 1, false},
-        {"stopped at the target, started by hand after it", true, true, 1, false},
+        {"connected late, recording since before", false, true, false, true},
+        {"connected late, stopped", false, false, false, false},
+        {"connected late, started by hand after the target", false, true, true, false},
+        {"stopped at the target, started by hand after it", true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -676,7 +676,7 @@ TEST_F(SchedulerTest, AMissedReadoutIsMadeOnlyOfALoggerRecordingSinceBeforeIt)
         RunUntil(At(2024, 7, 1, 12, 0, 50));
         fresh.connected = true;
         fresh.recording = c.recording;
-        fresh.recordingSince = c.recordingFromMinute < 0 ? 0.0 : At(2024, 7, 1, 12, c.recordingFromMinute);
+        fresh.recordingSince = c.startedByHand ? time.Now() : 0.0;
         RunUntil(At(2024, 7, 1, 12, 1, 10));
         if (c.readOut) {
             ASSERT_EQ(fresh.log.size(), 2U);
@@ -781,7 +781,9 @@ TEST_F(SchedulerTest, AReadoutUnderWayOutlivesTheProgram)
          At(2024, 7, 1, 14), "stop 14:00:00,download 14:00:01,start 14:00:02", {}, true},
         {"a target in the year 9999, the logger stopped", "9999-12-31T12:00:00;0;0;;SIM12801", "SIM12801",
          At(2024, 7, 1, 14), "download 14:00:00,start 14:00:01", {}},
-        {"unreadable", "2024-07-01T12:00:00;yes;SIM12801", "SIM12801", At(2024, 7, 1, 14), "", {}},
+        {"unreadable", "2024-07-01T12:00:00;yes;SIM12801", "SIM12801", At(2024, 7, 1, 14), "", {SchedulerKeptUnreadable}},
+        {"the earlier four-field form", "2024-07-01T12:00:00;0;0;SIM12801", "SIM12801", At(2024, 7, 1, 14), "",
+         {SchedulerKeptUnreadableOf}},
         {"the schedule switched off meanwhile", kept, "SIM12801", At(2024, 7, 1, 14), "", {SchedulerLeftStopped},
          false, false},
     };

@@ -213,6 +213,12 @@ void Rez128Link::ShowRecording()
 
 void Rez128Link::ShowStopped(const rez128::StatusReadout& readout)
 {
+    // A logger that still shows its earlier recording may not have begun
+    // the new one yet: it is read again at the next pass.
+    if (readout.logger && refreshStatus_ && StartNotTaken(*readout.logger) && StartBeingChecked()) {
+        ShowStartChecking();
+        return;
+    }
     context_.Update([](LoggerState& state) {
         state.statusRead = true;
         state.recording = false;
@@ -267,16 +273,33 @@ void Rez128Link::ReportMissingStop()
     ReportNotStarted();
 }
 
-// At the status read-out right after a start it was sent, a stopped logger
-// that still holds a recording begun before that start did not take it (one
-// that did would have begun anew).
+// After a start it was sent, a stopped logger that still holds a recording
+// begun before that start has not taken it (one that did would have begun
+// anew), or not yet.
 bool Rez128Link::StartNotTaken(const rez128::LoggerStatus& status) const
 {
     constexpr double kSlackDays = 2.0 / 86400;
-    return startUnread_ &&
-           rez128::ClassifyMissingStop(lastStartSent_, context_.Clock().Now()) ==
-               rez128::MissingStop::StartDidNotTake &&
-           status.start < lastStartSent_ - kSlackDays;
+    return startUnread_ && status.start < lastStartSent_ - kSlackDays;
+}
+
+// A logger is given this long after it answered the start to show its new
+// recording; only one that still shows the old one then did not take it.
+bool Rez128Link::StartBeingChecked() const
+{
+    constexpr platform::Millis kStartTime{10'000};
+    return context_.Clock().Monotonic() - startAnswered_ < kStartTime;
+}
+
+// Neither started nor stopped as far as anyone may judge yet: the panel
+// stays busy, and the side bar says the logger is being checked.
+void Rez128Link::ShowStartChecking()
+{
+    context_.Update([](LoggerState& state) {
+        state.statusRead = false;
+        state.recording = false;
+        state.rez128Panel = Rez128Panel::Busy;
+        state.line = StateLine::Of(Item::Checking);
+    });
 }
 
 void Rez128Link::ReportNotStarted()

@@ -54,6 +54,8 @@ private:
     float ReadInterval(const std::string& serial, int interval) const;
     vb::OleDate LastStartSent(const std::string& serial) const;
     bool StartNotTaken(const rez128::LoggerStatus& status) const;
+    bool StartBeingChecked() const;
+    void ShowStartChecking();
     void ReportNotStarted();
     void ReportMissingStop();
     // Commands (Rez128LinkCommands.cpp).
@@ -72,6 +74,7 @@ private:
     rez128::RecordingState recordingState_ = rez128::RecordingState::Unknown;
     vb::OleDate lastStartSent_ = 0;  // when this program last sent a start
     bool startUnread_ = false;       // a start was sent, and the logger's status not read since
+    platform::MonoTime startAnswered_{};  // when that start was acknowledged (or its answer given up)
     std::optional<shell::strStates::Item> fault_;  // of this pass
     // The logger as its connection (or download) found it: the
     // disconnection's log entry names it after its identity is gone.

@@ -54,8 +54,9 @@ void Rez128Link::ClearData(Item line)
 // acknowledged one (issuance register, device-ID list), so that the stop
 // that follows finds the issue it ends, and the person is told. One that
 // acknowledges it and still does not start is found out by the status
-// read-out of the next detection pass, which gives the logger a moment to
-// begin. A logger that could not be opened got no start at all.
+// read-outs of the detection passes that follow, which give the logger
+// time to begin (Rez128Link::StartBeingChecked). A logger that could not be
+// opened got no start at all.
 StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
 {
     if (!present_)
@@ -102,6 +103,7 @@ StartOutcome Rez128Link::StartREZ(const Rez128StartRequest& request)
         return StartOutcome::NotSent;
     lastStartSent_ = sent.sentAt;
     startUnread_ = true;
+    startAnswered_ = context_.Clock().Monotonic();
     ReportRegister(RecordIssue(issuance, facts, issued));
     context_.ChangeList(context_.Options().deviceIds, [&](DeviceIdList& list) {
         return list.UpdateStart(logger.serial, sent.sentAt, static_cast<std::uint8_t>(request.mode),
