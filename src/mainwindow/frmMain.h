@@ -246,6 +246,11 @@ private:
     // A settings file that could not be read whole, said in the language of
     // the start (a damaged file may have lost the choice: then the default).
     void ReportSettingsReset();
+    // What went wrong with the settings file at start-up: on stderr, and
+    // the first of it once in a notice beside the main window, shown with
+    // it, that holds neither the start-up nor the scheduler.
+    void TellSettingsProblem(const std::string& text, int icon, const QString& title);
+    void ShowSettingsNotice();
     // frmMainMenus.cpp
     void BuildMenus();
     void AddCloseChartKey();
@@ -324,6 +329,17 @@ private:
     QStringList droppedFiles_;
     bool openingDropped_ = false;
     std::string takeOpenFileError_;
+    // The settings: a problem with them was told this run; they could not
+    // be read at start-up, so the options run on their defaults in memory
+    // and the close writes none of them over the file; the notice that
+    // waits for the window to be shown.
+    bool settingsTold_ = false;
+    bool settingsUnread_ = false;
+    struct SettingsNotice {
+        QString text, title;
+        int icon = 0;
+    };
+    std::optional<SettingsNotice> settingsNotice_;
 };
 
 } // namespace shell

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "chart/model/ChartLoad.h"
 #include "logger/LoggerControl.h"
@@ -124,8 +125,15 @@ std::vector<StartupStep> frmMain::StartupTable()
         // Said in the start language.
         if (!saved.files)
             ReportWriteFailure(strMsg::LanguageFilesNotWritten, saved.files.error);
-        if (!saved.version)
-            ReportWriteFailure(strMsg::SettingsNotSaved, saved.version.error);
+        if (!saved.version) {
+            // Settings that cannot be read refuse the write: what is said
+            // is why they cannot be read.
+            ReportSettingsReset();
+            if (!settingsUnread_)
+                TellSettingsProblem(MsgText(Strings(), strMsg::SettingsNotSaved, {saved.version.error}),
+                                    platform::MsgStyle::Critical,
+                                    QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":"));
+        }
     });
     step("user name", [this] { currentUser_ = ChkUser(files_.UsrFile); });
     step(".rez file association", [] {
@@ -170,6 +178,7 @@ std::vector<StartupStep> frmMain::StartupTable()
     step("window shown, button-colour probe", [this] {
         logger_->PicBarInit();
         show();
+        ShowSettingsNotice();
         ChkSkin();
     });
     step("REZ 128 recording time again", [this] { logger_->Rez128().DauerRefresh(); });
@@ -418,8 +427,19 @@ bool frmMain::MDIForm_Unload()
     // settings are written.
     logger_->CloseLoggers();
     WindowToOptions();
-    if (const platform::IoResult saved = SaveSet(settings_, options_); !saved)
-        ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
+    if (settingsUnread_) {
+        // The options in memory are defaults, not the person's settings:
+        // written now, they would replace the file once it can be read
+        // again (a share mounted meanwhile).
+        std::fprintf(stderr, "varomet: the settings were not saved: \"%s\" could not be read at start-up\n",
+                     settings_.store().path().c_str());
+    } else if (const platform::IoResult saved = SaveSet(settings_, options_); !saved) {
+        if (settingsTold_)
+            std::fprintf(stderr, "varomet: %s\n",
+                         text::Replace(MsgText(Strings(), strMsg::SettingsNotSaved, {saved.error}), "\r\n", " ").c_str());
+        else
+            ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
+    }
     mMinMax::UnhookMinMax(*this);
     chartArea_->closeAllSubWindows();
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -440,8 +460,31 @@ void frmMain::ReportSettingsReset()
     const std::optional<platform::SettingsDamage> damage = settings_.store().TakeDamage();
     if (!damage)
         return;
-    TellAndLog(SettingsDamageText(Strings(), *damage), platform::MsgStyle::Exclamation,
-               Q(AlertTitle(Strings(), strMsg::Attention)));
+    if (damage->kind == platform::SettingsDamage::Kind::Unreadable)
+        settingsUnread_ = true;
+    TellSettingsProblem(SettingsDamageText(Strings(), *damage), platform::MsgStyle::Exclamation,
+                        Q(AlertTitle(Strings(), strMsg::Attention)));
+}
+
+// Said once: what follows from the first problem (a write that settings
+// which cannot be read refuse) goes to stderr only.
+void frmMain::TellSettingsProblem(const std::string& text, int icon, const QString& title)
+{
+    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
+    if (std::exchange(settingsTold_, true))
+        return;
+    settingsNotice_ = SettingsNotice{Q(text), title, icon};
+    if (isVisible())
+        ShowSettingsNotice();
+}
+
+void frmMain::ShowSettingsNotice()
+{
+    if (!settingsNotice_)
+        return;
+    platform::ui().ShowNotice(QStringLiteral("SettingsNotice"), settingsNotice_->text,
+                              platform::MsgStyle::OkOnly | settingsNotice_->icon, settingsNotice_->title, this);
+    settingsNotice_.reset();
 }
 
 } // namespace shell

@@ -67,6 +67,21 @@ private:
     int fd_ = -1;
 };
 
+// What stands at a path that is no regular file, by its file type.
+SettingsDamage::Standing StandingOf(mode_t mode)
+{
+    using Standing = SettingsDamage::Standing;
+    if (S_ISDIR(mode))
+        return Standing::Folder;
+    if (S_ISFIFO(mode))
+        return Standing::Fifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return Standing::Device;
+    if (S_ISSOCK(mode))
+        return Standing::Socket;
+    return Standing::File;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(std::string filePath) : path_(std::move(filePath))
@@ -121,30 +136,34 @@ void SettingsStore::Refresh()
 {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            Forget(FileState::Missing);
-        else
-            ForgetUnreadable(errno);
+        LookFailed(errno);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ForgetUnreadable(S_ISDIR(info.st_mode) ? EISDIR : 0, StandingOf(info.st_mode));
         return;
     }
     if (heldFd_ >= 0 && VersionOf(info) == version_)
         return;
-    // Never blocks: a FIFO in the file's place would otherwise hold the
-    // start-up (and the instance lock) until someone writes into it.
+    // Never blocks: a FIFO put in the file's place since the look would
+    // otherwise hold the start-up (and the instance lock) until someone
+    // writes into it.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        if (error == ENOENT)
-            Forget(FileState::Missing);
-        else
-            ForgetUnreadable(error);
+        LookFailed(error);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        ForgetUnreadable(S_ISDIR(info.st_mode) ? EISDIR : 0, StandingOf(info.st_mode));
         return;
     }
     std::optional<RegistryTree> parsed;
     std::size_t damagedLine = 0;
-    if (S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
+    if (info.st_size <= kMaxFileSize) {
         const auto bytes = ReadAllFrom(fd);
         if (!bytes) {
             const int error = errno;
@@ -165,23 +184,65 @@ void SettingsStore::Refresh()
     Hold(fd, info);
 }
 
-void SettingsStore::ForgetUnreadable(int error)
+// A look at the file or its opening failed with `error`. Only when nothing
+// at all stands at the path are there no settings yet; a link whose target
+// is missing (into a share that is not mounted), a link to itself or a path
+// under a file are settings that cannot be read: written in their place, a
+// new file would replace the link and stay in use once the share is back.
+void SettingsStore::LookFailed(int error)
+{
+    struct stat itself {};
+    if (::lstat(path_.c_str(), &itself) != 0 && errno == ENOENT) {
+        Forget(FileState::Missing);
+        return;
+    }
+    const bool brokenLink = S_ISLNK(itself.st_mode) && error == ENOENT;
+    ForgetUnreadable(error, brokenLink ? SettingsDamage::Standing::BrokenLink : SettingsDamage::Standing::File);
+}
+
+void SettingsStore::ForgetUnreadable(int error, SettingsDamage::Standing standing)
 {
     if (state_ != FileState::Unreadable) {
         SettingsDamage& damage = damage_.emplace();
         damage.kind = SettingsDamage::Kind::Unreadable;
         damage.file = path_;
         damage.error = error;
+        damage.standing = standing;
     }
     Forget(FileState::Unreadable);
+}
+
+// The file a write replaces: the settings file itself, or where the link in
+// its place leads (through every link on the way), so that the link stays.
+// Nothing when that cannot be found.
+std::optional<std::string> SettingsStore::FileBehind() const
+{
+    struct stat itself {};
+    if (::lstat(path_.c_str(), &itself) != 0 || !S_ISLNK(itself.st_mode))
+        return path_;
+    char* resolved = ::realpath(path_.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::nullopt;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+IoResult SettingsStore::Refused() const
+{
+    return IoResult::Failure("Cannot read \"" + path_ + "\"; it is left as it is");
 }
 
 // Keeps a copy of the file (best effort) and records what happened for the
 // person; the file itself stays until the next write replaces it.
 bool SettingsStore::KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine)
 {
-    int error = 0;
-    const std::optional<std::string> copy = platform::KeepCopyBeside(path_, ".corrupt", &error);
+    int error = ENOENT;
+    const std::optional<std::string> file = FileBehind();
+    // Beside the file, not the link: a copy of the link would lead to the
+    // file that the next write replaces.
+    const std::optional<std::string> copy =
+        file ? platform::KeepCopyBeside(*file, ".corrupt", &error) : std::nullopt;
     SettingsDamage& damage = damage_.emplace();
     damage.kind = kind;
     damage.file = path_;
@@ -223,16 +284,24 @@ std::vector<std::string> SettingsStore::SubKeys(std::string_view keyPath)
 IoResult SettingsStore::Update(const std::function<bool(RegistryTree&)>& change)
 {
     std::lock_guard guard(mutex_);
+    // Settings that cannot be read are left as they are, and nothing is
+    // made beside them either, not even the lock.
+    Refresh();
+    if (state_ == FileState::Unreadable)
+        return Refused();
     WriteLock lock;
     if (IoResult locked = lock.Acquire(path_); !locked)
         return locked;
     Refresh();
     if (state_ == FileState::Unreadable)
-        return IoResult::Failure("Cannot read \"" + path_ + "\"; it is left as it is");
+        return Refused();
     RegistryTree edited = tree_;
     if (!change(edited) || edited.revision() == tree_.revision())
         return {};
-    if (IoResult written = WriteFileAtomic(path_, FormatRegistryText(edited)); !written)
+    const std::optional<std::string> file = FileBehind();
+    if (!file)
+        return Refused();
+    if (IoResult written = WriteFileAtomic(*file, FormatRegistryText(edited)); !written)
         return written;
 
     // The file now holds edited; remember its version (we still hold the

@@ -10,11 +10,21 @@
 //   processes writing at once lose nothing;
 // - every read looks whether the file changed since it was last read (one
 //   stat) and reads it again only then.
-// A file that is not a registry text (or not a regular file) reads as empty,
-// and one with lines that cannot be read (a key line cut before its "]")
-// reads as what can be read; a copy of either is kept as "<file>.corrupt"
-// (".corrupt.2" and on beside earlier copies) when it is read, the person is told (TakeDamage), and the file itself
-// stays untouched until the next successful write replaces it.
+// A file that is not a registry text reads as empty, and one with lines
+// that cannot be read (a key line cut before its "]") reads as what can be
+// read; a copy of either is kept as "<file>.corrupt" (".corrupt.2" and on
+// beside earlier copies) when it is read, the person is told (TakeDamage),
+// and the file itself stays untouched until the next successful write
+// replaces it.
+//
+// Only a path where nothing at all stands means that there are no settings
+// yet. Settings that are there and cannot be read (another user's file, a
+// failing read, a folder, FIFO or device in the file's place, a link to
+// nothing or to itself, a path under a file) read as empty and are never
+// written: nothing is made in their place or beside them, so that a link
+// into a share that is not mounted still leads there once it is back. A
+// link to a file is written through: the file it leads to is replaced, and
+// the link stays.
 //
 // Key paths are relative to HKEY_CURRENT_USER, names joined by "\"
 // ("Software\\ZA-Duravuri\\REZ-128 Varomet"); names match without regard to
@@ -41,12 +51,22 @@ namespace platform {
 struct SettingsDamage {
     enum class Kind {
         Unreadable,     // cannot be read at all: left alone, never written
-        NotSettings,    // not a settings file (or no regular file): reads as empty
+        NotSettings,    // a regular file that is not a settings file: reads as empty
         DamagedAtLine,  // read up to the line it could not place
+    };
+    // Unreadable: what stands at the path, when it is no file to read.
+    enum class Standing {
+        File,        // a file (or nothing that could be looked at): error says why
+        BrokenLink,  // a link whose target is missing (a share not mounted)
+        Folder,
+        Fifo,
+        Device,
+        Socket,
     };
     Kind kind = Kind::NotSettings;
     std::string file;
-    int error = 0;          // Unreadable: why (an errno value)
+    int error = 0;          // Unreadable: why (an errno value; 0 for what stands there)
+    Standing standing = Standing::File;
     std::size_t line = 0;   // DamagedAtLine: the first line not read, from 1
     std::string copy;       // where a copy of the file was kept; empty when none could be
     int copyError = 0;      // why no copy could be kept (an errno value)
@@ -93,10 +113,10 @@ public:
 
 private:
     enum class FileState {
-        Missing,     // no file yet: empty
+        Missing,     // nothing at the path: no settings yet, empty
         Read,        // tree_ holds the file
         Corrupt,     // not a registry text: reads as empty, replaced by the next write
-        Unreadable,  // cannot be read now (permissions, I/O error): reads as empty, never replaced
+        Unreadable,  // cannot be read now (see SettingsStore): reads as empty, never replaced
     };
     struct Version {
         unsigned long long device = 0, inode = 0;
@@ -110,7 +130,10 @@ private:
     void Forget(FileState state);
     void Hold(int fd, const struct stat& info);
     bool KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine);
-    void ForgetUnreadable(int error);
+    void LookFailed(int error);
+    void ForgetUnreadable(int error, SettingsDamage::Standing standing = SettingsDamage::Standing::File);
+    std::optional<std::string> FileBehind() const;
+    IoResult Refused() const;
 
     std::string path_;
     std::mutex mutex_;

@@ -15,6 +15,26 @@ std::string SettingsKeyPath(std::string_view appName, std::string_view section)
     return "Software\\" + std::string(appName) + "\\" + std::string(section);
 }
 
+namespace {
+
+// Why settings cannot be read, in the language of texts: what stands in the
+// file's place when it is no file, else the system's reason.
+std::string UnreadableReason(const StringLists& texts, const platform::SettingsDamage& damage)
+{
+    using Standing = platform::SettingsDamage::Standing;
+    switch (damage.standing) {
+    case Standing::File: break;
+    case Standing::BrokenLink: return texts[strLabels::ReasonBrokenLink];
+    case Standing::Folder: return texts[strLabels::ReasonFolder];
+    case Standing::Fifo: return texts[strLabels::ReasonFifo];
+    case Standing::Device: return texts[strLabels::ReasonDevice];
+    case Standing::Socket: return texts[strLabels::ReasonSocket];
+    }
+    return damage.error != 0 ? SystemReason(texts, damage.error) : texts[strLabels::ReasonNotRegular];
+}
+
+} // namespace
+
 std::string SettingsDamageText(const StringLists& texts, const platform::SettingsDamage& damage)
 {
     using Kind = platform::SettingsDamage::Kind;
@@ -24,7 +44,7 @@ std::string SettingsDamageText(const StringLists& texts, const platform::Setting
     const std::string copy = kept ? quoted(damage.copy) : SystemReason(texts, damage.copyError);
     switch (damage.kind) {
     case Kind::Unreadable:
-        return MsgText(texts, strMsg::SettingsFileUnreadable, {file, SystemReason(texts, damage.error)});
+        return MsgText(texts, strMsg::SettingsFileUnreadable, {file, UnreadableReason(texts, damage)});
     case Kind::NotSettings:
         return MsgText(texts, kept ? strMsg::SettingsFileNotRead : strMsg::SettingsFileNotReadNotKept, {file, copy});
     case Kind::DamagedAtLine:

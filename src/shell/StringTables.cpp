@@ -100,7 +100,7 @@ constexpr bool IndexesArePositions(const int (&indexes)[N])
     return true;
 }
 static_assert(std::size(kInfoLanguage) == 6 && IndexesArePositions(kInfoLanguageIndexes));
-static_assert(std::size(kLabels) == 81 && IndexesArePositions(kLabelIndexes));
+static_assert(std::size(kLabels) == 86 && IndexesArePositions(kLabelIndexes));
 static_assert(std::size(kMsg) == 114 && IndexesArePositions(kMsgIndexes));
 static_assert(std::size(kFormat) == 2 && IndexesArePositions(kFormatIndexes));
 static_assert(std::size(kStates) == 21 && IndexesArePositions(kStateIndexes));
@@ -197,6 +197,8 @@ std::string SystemReason(const StringLists& texts, int errorNumber)
     case EDQUOT: return texts[strLabels::ReasonDiskFull];
     case EROFS: return texts[strLabels::ReasonReadOnly];
     case EIO: return texts[strLabels::ReasonInputOutput];
+    case ELOOP: return texts[strLabels::ReasonLinkLoop];
+    case ENOTDIR: return texts[strLabels::ReasonPathThroughFile];
     case ENAMETOOLONG: return texts[strLabels::ReasonNameTooLong];
     case ETXTBSY:
     case EBUSY: return texts[strLabels::ReasonInUse];

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -123,7 +122,7 @@ TEST(Rez128DeviceIdList, AListThatCannotBeReadIsLeftAsItIsByEveryOperation)
         {"a FIFO in its place", Kind::Fifo, "it is no regular file"},
         {"a read that fails", Kind::FailingRead, "the disk could not be read or written"},
         {"a link into a share that is not mounted", Kind::BrokenLink, "it is a link to nothing that is there"},
-        {"a link to itself", Kind::LinkLoop, std::strerror(ELOOP)},
+        {"a link to itself", Kind::LinkLoop, "it is a link that leads back to itself"},
     };
     const std::pair<const char*, Operation> operations[] = {
         {"new-logger question", Operation::NewLoggerQuestion},

@@ -1,15 +1,22 @@
 #include "platform/SettingsStore.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/RegistryText.h"
 #include "platform/mRegistry2.h"
+#include "support/FileFaults.h"
 #include "support/TestSupport.h"
 
 using mRegistry2::RegEnumKeys2;
@@ -373,16 +380,233 @@ TEST_F(Registry, ReadsWindowsExportsInTheirOwnEncodingAndWritesItsOwnForm)
     }
 }
 
-TEST_F(Registry, AFifoInPlaceOfTheFileReadsEmptyWithoutWaiting)
+// A socket bound at path (and closed again: the file stays).
+bool BindSocket(const std::string& path)
 {
-    std::filesystem::create_directories(dir.file("config"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// The names in a folder.
+std::set<std::string> NamesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Settings that are there and cannot be read (another user's file, a read
+// that fails, a folder, FIFO or device in the file's place, a link whose
+// target is missing, a link to itself, a path under a file) read as empty,
+// are said once, naming what stands there or why, and are never written:
+// every write is refused, and nothing is made in their place or beside
+// them, not even the lock, nor at a missing link's target. Only a path
+// where nothing at all stands means that there are no settings yet.
+TEST_F(Registry, SettingsThatCannotBeReadAreNeverWrittenOver)
+{
+    namespace fs = std::filesystem;
+    using Standing = SettingsDamage::Standing;
+    const std::string key = "Software\\ZA-Duravuri\\REZ-128 Varomet";
+    const std::string settings = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + key +
+                                 "]\n\"Language\"=\"Deutsch\"\n";
+    const fs::path folder = dir.file("config");
+    // The link's target in a share that is not mounted.
+    const fs::path share = dir.path() / "share";
+    enum class Kind { AnotherUsersFile, FailingRead, Folder, Fifo, Socket, BrokenLink, LinkLoop, UnderAFile };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int error;
+        Standing standing;
+    } const cases[] = {
+        {"another user's file", Kind::AnotherUsersFile, EACCES, Standing::File},
+        {"a read that fails", Kind::FailingRead, EIO, Standing::File},
+        {"a folder in its place", Kind::Folder, EISDIR, Standing::Folder},
+        {"a FIFO in its place", Kind::Fifo, 0, Standing::Fifo},
+        {"a socket in its place", Kind::Socket, 0, Standing::Socket},
+        {"a link into a share that is not mounted", Kind::BrokenLink, ENOENT, Standing::BrokenLink},
+        {"a link to itself", Kind::LinkLoop, ELOOP, Standing::File},
+        {"a path under a file", Kind::UnderAFile, ENOTDIR, Standing::File},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string where = c.kind == Kind::UnderAFile ? file + "/registry" : file;
+        std::optional<testsupport::FailingReads> failing;
+        switch (c.kind) {
+        case Kind::AnotherUsersFile:
+            testsupport::WriteFileBytes(file, settings);
+            // Without root the test's own user stands for the other user:
+            // it may not read a file of mode 0000 either.
+            ::chmod(file.c_str(), ::geteuid() == 0 ? 0600 : 0);
+            ::chmod(dir.path().c_str(), 0755);
+            ::chmod(folder.c_str(), 0777);
+            break;
+        case Kind::FailingRead:
+            testsupport::WriteFileBytes(file, settings);
+            failing.emplace(file, EIO);
+            break;
+        case Kind::Folder:
+            fs::create_directory(file);
+            testsupport::WriteFileBytes(file + "/inside", settings);
+            break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+        case Kind::Socket: ASSERT_TRUE(BindSocket(file)); break;
+        case Kind::BrokenLink: fs::create_symlink(share / "registry", file); break;
+        case Kind::LinkLoop: fs::create_symlink("registry", file); break;
+        case Kind::UnderAFile: testsupport::WriteFileBytes(file, settings); break;
+        }
+        const std::set<std::string> before = NamesIn(folder.string());
+        std::optional<testsupport::AsAnotherUser> user;
+        if (c.kind == Kind::AnotherUsersFile)
+            user.emplace();
+        SettingsStore there(where);
+
+        EXPECT_EQ(there.Read(key, "Language").type, platform::REG_NONE);
+        SettingsDamage unreadable = Damage(SettingsDamage::Kind::Unreadable, where);
+        unreadable.error = c.error;
+        unreadable.standing = c.standing;
+        EXPECT_EQ(there.TakeDamage(), unreadable);
+        EXPECT_EQ(there.TakeDamage(), std::nullopt) << "said once";
+        const platform::IoResult refusals[] = {
+            there.Write(key, "Language", Text("English")),
+            there.WriteBatch(key, {{"WinTop", Text("16")}}),
+            there.Delete(key, "Language"),
+            there.CreateKey(key + "\\Plot"),
+            there.Update([&](RegistryTree& tree) { return tree.Write(key, "OpenFile", Text("/data/1.rez")); }),
+        };
+        for (const platform::IoResult& refused : refusals) {
+            EXPECT_FALSE(refused);
+            EXPECT_NE(refused.error.find("\"" + where + "\""), std::string::npos) << refused.error;
+        }
+        EXPECT_EQ(there.Read(key, "Language").type, platform::REG_NONE);
+        user.reset();
+        failing.reset();
+
+        EXPECT_EQ(NamesIn(folder.string()), before) << "nothing made in its place or beside it";
+        switch (c.kind) {
+        case Kind::AnotherUsersFile:
+            ::chmod(file.c_str(), 0600);
+            [[fallthrough]];
+        case Kind::FailingRead:
+        case Kind::UnderAFile: EXPECT_EQ(FileText(), settings); break;
+        case Kind::Folder: EXPECT_EQ(testsupport::ReadFileBytes(file + "/inside"), settings); break;
+        case Kind::Fifo: EXPECT_TRUE(fs::is_fifo(file)); break;
+        case Kind::Socket: EXPECT_TRUE(fs::is_socket(file)); break;
+        case Kind::BrokenLink:
+            EXPECT_EQ(fs::read_symlink(file), share / "registry");
+            EXPECT_FALSE(fs::exists(share)) << "nothing made at its target";
+            break;
+        case Kind::LinkLoop: EXPECT_EQ(fs::read_symlink(file), "registry"); break;
+        }
+    }
+
+    // A FIFO is never opened in a way that waits for a writer.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     ::alarm(20);  // a read that blocks on the FIFO ends the test instead of hanging it
     EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), RegValue{});
     RegWrite2("HKCU\\Software\\X\\a", "new");
     ::alarm(0);
-    EXPECT_EQ(RegRead2("HKCU\\Software\\X\\a"), Text("new"));
-    EXPECT_TRUE(std::filesystem::is_fifo(file + ".corrupt"));
+    EXPECT_TRUE(fs::is_fifo(file));
+
+    // Nothing at all there, also in a folder that is missing: no settings
+    // yet, and the first write makes them.
+    fs::remove_all(folder);
+    SettingsStore none((share / "config" / "registry").string());
+    EXPECT_EQ(none.TakeDamage(), std::nullopt);
+    EXPECT_TRUE(none.Write(key, "Language", Text("Deutsch")));
+    EXPECT_EQ(none.Read(key, "Language").data, Text("Deutsch"));
+}
+
+// A settings file that is a link to a file (a settings file kept in a
+// synchronised folder) is read through the link and written through it:
+// the file it leads to, through every link on the way, is replaced by a
+// new one made beside it, and the link stays as it was. A damaged file
+// behind a link keeps its copy beside itself, where the next write does not
+// reach it.
+TEST_F(Registry, ALinkToAFileIsWrittenThrough)
+{
+    namespace fs = std::filesystem;
+    const std::string key = "Software\\ZA-Duravuri\\REZ-128 Varomet";
+    const fs::path synced = dir.path() / "synced";
+    const fs::path target = synced / "settings" / "registry";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(dir.file("config"));
+    ASSERT_TRUE(SettingsStore(target.string()).Write(key, "Language", Text("Deutsch")));
+    fs::remove(target.string() + ".lock");
+    ::chmod(target.c_str(), 0640);
+    // Two links on the way, one of them relative.
+    fs::create_symlink("settings/registry", synced / "current");
+    fs::create_symlink(synced / "current", file);
+    const ino_t written = InodeOf(target.string());
+
+    EXPECT_EQ(store.Read(key, "Language").data, Text("Deutsch"));
+    ASSERT_TRUE(store.Write(key, "WinTop", Text("16")));
+    EXPECT_EQ(fs::read_symlink(file), synced / "current") << "the link stays";
+    EXPECT_EQ(fs::read_symlink(synced / "current"), "settings/registry");
+    EXPECT_NE(InodeOf(target.string()), written) << "replaced whole";
+    SettingsStore fresh(target.string());
+    EXPECT_EQ(fresh.Read(key, "Language").data, Text("Deutsch"));
+    EXPECT_EQ(fresh.Read(key, "WinTop").data, Text("16"));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "its permissions kept";
+    EXPECT_EQ(NamesIn(target.parent_path().string()), std::set<std::string>{"registry"}) << "nothing left beside it";
+    EXPECT_EQ(NamesIn(dir.file("config")), (std::set<std::string>{"registry", "registry.lock"}));
+
+    // What others write through the link is seen.
+    ASSERT_TRUE(fresh.Write(key, "WinTop", Text("32")));
+    EXPECT_EQ(store.Read(key, "WinTop").data, Text("32"));
+
+    testsupport::WriteFileBytes(target.string(), "garbage");
+    SettingsDamage notSettings = Damage(SettingsDamage::Kind::NotSettings, file);
+    notSettings.copy = target.string() + ".corrupt";
+    EXPECT_EQ(store.TakeDamage(), notSettings);
+    ASSERT_TRUE(store.Write(key, "WinTop", Text("48")));
+    EXPECT_EQ(testsupport::ReadFileBytes(target.string() + ".corrupt"), "garbage");
+    EXPECT_EQ(fs::read_symlink(file), synced / "current");
+    EXPECT_EQ(SettingsStore(target.string()).Read(key, "WinTop").data, Text("48"));
+}
+
+// Settings in a folder this user may not write: they are read, every write
+// fails and says why, and the file stays as it was.
+TEST_F(Registry, SettingsInAFolderThatCannotBeWrittenAreReadAndLeftAsTheyAre)
+{
+    namespace fs = std::filesystem;
+    const std::string key = "Software\\ZA-Duravuri\\REZ-128 Varomet";
+    ASSERT_TRUE(store.Write(key, "Language", Text("Deutsch")));
+    fs::remove(file + ".lock");
+    const std::string before = FileText();
+    const ino_t inode = InodeOf(file);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    ::chmod(dir.file("config").c_str(), 0555);
+    {
+        testsupport::AsAnotherUser user;
+        SettingsStore shared(file);
+        EXPECT_EQ(shared.Read(key, "Language").data, Text("Deutsch"));
+        EXPECT_EQ(shared.TakeDamage(), std::nullopt);
+        const platform::IoResult refused = shared.Write(key, "Language", Text("English"));
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error.find(file), std::string::npos) << refused.error;
+        EXPECT_NE(refused.error.find(std::strerror(EACCES)), std::string::npos) << refused.error;
+        EXPECT_EQ(shared.Read(key, "Language").data, Text("Deutsch"));
+    }
+    ::chmod(dir.file("config").c_str(), 0755);
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(InodeOf(file), inode);
+    EXPECT_EQ(NamesIn(dir.file("config")), std::set<std::string>{"registry"});
 }
 
 TEST_F(Registry, AnUnreadableFileIsReportedOnceWithWhereItsCopyIs)

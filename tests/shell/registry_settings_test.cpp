@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/SettingsStore.h"
+#include "shell/Language.h"
+#include "shell/LanguageFile.h"
+#include "shell/german_table_support.h"
 #include "shell/RegistrySettings.h"
 #include "shell/StringTables.h"
 #include "support/TestSupport.h"
@@ -367,6 +370,50 @@ TEST_F(SettingsTest, DatesAreStoredInOneFormAndReadInEvery)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseSettingsDate(c.text, *c.region, c.dayCount), c.expected) << c.text;
+}
+
+// Settings that cannot be read are told with the file and why in the
+// interface's language: what stands in the file's place when it is no file
+// to read (never "permission denied" for a folder or a FIFO), else the
+// system's reason.
+TEST(SettingsDamageText, NamesWhatStandsInTheFilesPlaceInTheInterfacesLanguage)
+{
+    using Standing = platform::SettingsDamage::Standing;
+    struct Case {
+        Standing standing;
+        int error;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {Standing::BrokenLink, ENOENT, "it is a link to nothing that is there",
+         "Es ist eine Verkn\u00fcpfung auf etwas, das nicht da ist"},
+        {Standing::File, ELOOP, "it is a link that leads back to itself",
+         "Es ist eine Verkn\u00fcpfung, die auf sich selbst zur\u00fcckf\u00fchrt"},
+        {Standing::File, ENOTDIR, "a folder on its path is a file", "Ein Ordner auf seinem Pfad ist eine Datei"},
+        {Standing::Folder, EISDIR, "it is a folder", "Es ist ein Ordner"},
+        {Standing::Fifo, 0, "it is a named pipe", "Es ist eine benannte Pipe"},
+        {Standing::Device, 0, "it is a device", "Es ist ein Ger\u00e4t"},
+        {Standing::Socket, 0, "it is a socket", "Es ist ein Socket"},
+        {Standing::File, EACCES, "permission denied", "Zugriff verweigert"},
+    };
+    const StringLists english;
+    StringLists german;
+    Language::LangSetLists(german, LangTable(LanguageFileLines(shelltest::GermanTableBytes())));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        platform::SettingsDamage damage;
+        damage.kind = platform::SettingsDamage::Kind::Unreadable;
+        damage.file = "/c/registry";
+        damage.error = c.error;
+        damage.standing = c.standing;
+        EXPECT_EQ(SettingsDamageText(english, damage),
+                  std::string("The settings file \"/c/registry\" cannot be read (") + c.english +
+                      ").  \r\n  \r\nThe settings start from their defaults and are not saved into it.  ");
+        const std::string said = SettingsDamageText(german, damage);
+        EXPECT_NE(said.find(std::string("\"/c/registry\"")), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("(") + c.german + ")"), std::string::npos) << said;
+    }
 }
 
 // A settings file that could not be read whole is told with the file, what

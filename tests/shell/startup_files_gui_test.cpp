@@ -5,7 +5,7 @@
 // running instance holds stays. A language file the start cannot write is
 // said, with the file and why, and a setting it cannot write under the
 // settings' own heading; a damaged settings file is said in the language of
-// the start.
+// the start. What is said of the settings holds nothing: it is a notice.
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,8 @@ TEST(StartUp, SaysWhenItCannotWriteTheLanguageFiles)
 }
 
 // The language files are written, but the settings' lock cannot be made:
-// the version that goes with the files is a setting not saved, and said so.
+// the version that goes with the files is a setting not saved, and said so
+// once, in a notice that waits for nobody.
 TEST(StartUp, SaysASettingsWriteThatFailsUnderTheSettingsOwnHeading)
 {
     frametest::Frame frame;
@@ -146,13 +147,13 @@ TEST(StartUp, SaysASettingsWriteThatFailsUnderTheSettingsOwnHeading)
     fs::create_directories(lock);
     ASSERT_EQ(frame.Load(), std::nullopt);
     const auto& questions = frame.ui.Questions();
-    ASSERT_FALSE(questions.empty());
-    for (const auto& question : questions) {
-        EXPECT_TRUE(question.text.startsWith(QStringLiteral("The settings could not be saved")))
-            << question.text.toStdString();
-        EXPECT_TRUE(question.text.contains(QString::fromStdString("\"" + lock + "\"")))
-            << question.text.toStdString();
-    }
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, platform::ScriptedUi::Kind::Notice);
+    EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral("The settings could not be saved")))
+        << questions[0].text.toStdString();
+    EXPECT_TRUE(questions[0].text.contains(QString::fromStdString("\"" + lock + "\"")))
+        << questions[0].text.toStdString();
+    EXPECT_EQ(frame.ui.OpenNotice(QStringLiteral("SettingsNotice")), questions[0].text);
 }
 
 // A settings file with a key line cut before its "]": the values above it
@@ -188,6 +189,7 @@ TEST(StartUp, SaysADamagedSettingsFileInTheLanguageOfTheStart)
         ASSERT_EQ(frame.Load(), std::nullopt);
         const auto& questions = frame.ui.Questions();
         ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].kind, platform::ScriptedUi::Kind::Notice) << "it waits for nobody";
         EXPECT_EQ(questions[0].title.toStdString(), c.title);
         const std::string expected = text::Replace(text::Replace(c.text, "#1", "\"" + file + "\""), "#2",
                                                    "\"" + file + ".corrupt\"");
