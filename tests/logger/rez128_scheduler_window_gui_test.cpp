@@ -1,11 +1,8 @@
-// The read-out scheduler as the program runs it: the real main window with
-// its once-a-second logger poll and its half-second scheduler tick, the
-// real logger session and the simulated REZ 128, on a clock the test moves.
-// The window's timers fire as the test moves their own time; the session's
-// device thread and the simulator share the clock, and a device wait moves
-// it on. Whatever phase the two timers have against the clock's seconds,
+// The read-out scheduler as the program runs it (program_window_support.h):
+// whatever phase the window's two timers have against the clock's seconds,
 // the logger is stopped five seconds before the target, read out, and
-// started again at the target, day after day.
+// started again at the target, day after day; and what becomes of a
+// read-out whose logger is pulled out, slow, or ahead of the clock.
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +24,7 @@
 #include "logger/core/DeviceIdList.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
+#include "logger/program_window_support.h"
 #include "mainwindow/frmMain.h"
 #include "platform/FakeTime.h"
 #include "platform/ProgramPaths.h"
@@ -50,7 +48,7 @@ vb::OleDate At(int day, int hour, int minute, int second)
     return vb::DateSerial(2026, 12, day) + vb::TimeSerial(hour, minute, second);
 }
 
-constexpr double kSecond = 1.0 / 86400;
+using windowtest::kSecond;
 
 double Days(platform::Millis span)
 {
@@ -77,7 +75,7 @@ struct StartState {
 // REZ 128 plugged in (recording since 10:00 unless the setup says
 // otherwise), and the program started at `startAt` (shortly before noon
 // unless a test says otherwise).
-class ScheduledWindow {
+class ScheduledWindow : public windowtest::ProgramInTheWindow {
 public:
     // clockPhase: how far into its second the clock is when the window's
     // timers start.
@@ -117,68 +115,14 @@ public:
         fs::create_directories(mExeName::ProgPath());
         testsupport::WriteFileBytes(mExeName::ProgPath() + "varomet.ini",
                                     "[Program]\r\nLogPath=" + (dir.path() / "log").string() + "\r\n");
-        fs::create_directories(dir.path() / "sys");
         StartProgram();
         // The timers started at the end of the start-up, when their own time
         // was 0; the first detection has taken some of the clock's.
         clock.SetNow(startAt + Days(clockPhase));
     }
-    ~ScheduledWindow()
-    {
-        if (window)
-            EndProgram(/*closed=*/false);
-        platform::SetUi(nullptr);
-    }
-
-    // The program as it starts, on the settings and files of the last run;
-    // settle: the events of its start-up run (its first detection ends)
-    // before it returns.
-    void StartProgram(bool settle = true)
-    {
-        logger::LoggerDevices devices;
-        devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
-        devices.ftdi = &backend;
-        session = std::make_unique<logger::LoggerSession>(clock, clock, std::move(devices),
-                                                          vb::RegionalFormat::English());
-        shell::frmMain::Environment environment;
-        environment.time = {&clock, &clock, &ticks};
-        environment.store = &store;
-        environment.lockPath = dir.file("instance.lock");
-        environment.session = session.get();
-        // Wired as the program wires them (the charts are stand-ins).
-        window = std::make_unique<shell::frmMain>(environment);
-        window->SetSchedulerLogger(&window->Logger().Scheduler());
-        EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
-        if (settle)
-            Settle();
-    }
-    // closed: shut down as the person closes it (its settings saved);
-    // otherwise ended as a killed program is, with nothing written.
-    void EndProgram(bool closed)
-    {
-        if (closed) {
-            EXPECT_TRUE(window->MDIForm_Unload());
-        }
-        session->Stop();
-        window.reset();
-        session.reset();
-    }
     ScheduledWindow(const ScheduledWindow&) = delete;
     ScheduledWindow& operator=(const ScheduledWindow&) = delete;
 
-    // Moves both times on in small steps, the window's timers firing as
-    // they fall due; after each step the session's work and events run
-    // to their end, and `watch` looks at the logger.
-    void RunUntil(vb::OleDate until, const std::function<void()>& watch = {})
-    {
-        while (clock.Now() < until) {
-            clock.Advance(10ms);
-            ticks.Advance(10ms);
-            Settle();
-            if (watch)
-                watch();
-        }
-    }
     // As RunUntil, but stepped from a timer of the event loop, so that time
     // goes on while a real modal box runs its own loop: nobody answers it
     // until `until`, when `atEnd` looks at the screen and answers.
@@ -206,16 +150,6 @@ public:
         stepper.start(0);
         loop.exec();
         Settle();
-    }
-    void Settle()
-    {
-        QCoreApplication::processEvents();
-        const auto limit = std::chrono::steady_clock::now() + 30s;
-        while (!session->Idle() && std::chrono::steady_clock::now() < limit) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::yield();
-        }
-        QCoreApplication::processEvents();
     }
 
     // One read-out whose target is `target`, from well before it to just
@@ -250,15 +184,7 @@ public:
         ReadOut(target, [this](vb::OleDate until, const std::function<void()>& watch) { RunUntil(until, watch); });
     }
 
-    std::size_t SavedFiles() const
-    {
-        std::size_t files = 0;
-        std::error_code none;
-        for (const auto& entry : fs::recursive_directory_iterator(DataFolder(), none))
-            files += entry.is_regular_file() ? 1 : 0;
-        return files;
-    }
-    fs::path DataFolder() const { return dir.path() / "Daten"; }
+    fs::path DataFolder() const { return dataFolder; }
     // The measurement files saved, in the order of their readings.
     std::vector<data::ChartData> SavedReadings() const
     {
@@ -307,15 +233,7 @@ public:
     // How many readings the logger held at each stop a read-out made.
     std::vector<std::size_t> heldAtStop;
 
-    testsupport::TempDir dir;
-    platform::FakeTime clock;  // the program's clock, the device thread's and the simulator's
-    platform::FakeTime ticks;  // only the window's timers
-    std::shared_ptr<sim::rez128::Rez128Model> model = std::make_shared<sim::rez128::Rez128Model>(clock);
-    sim::rez128::SimFtdiBackend backend{model, clock, clock};
     platform::ScriptedUi ui;
-    platform::SettingsStore store{dir.file("registry")};
-    std::unique_ptr<logger::LoggerSession> session;
-    std::unique_ptr<shell::frmMain> window;
 };
 
 // The scheduler's messages as the person would find them: each one shown,

@@ -28,6 +28,7 @@
 #include "logger/core/DeviceIdList.h"
 #include "logger/core/LoggerDevices.h"
 #include "logger/core/LoggerSession.h"
+#include "logger/program_window_support.h"
 #include "mainwindow/frmMain.h"
 #include "platform/FakeTime.h"
 #include "platform/ProgramPaths.h"
@@ -54,7 +55,7 @@ vb::OleDate At(int hour, int minute, int second)
     return vb::DateSerial(2026, 12, 7) + vb::TimeSerial(hour, minute, second);
 }
 
-constexpr double kSecond = 1.0 / 86400;
+using windowtest::kSecond;
 
 const QString kSettingsNotice = QStringLiteral("SettingsNotice");
 
@@ -74,7 +75,7 @@ void OpenToEveryone(const fs::path& path)
 // and whether the window was on the screen when the settings' notice came.
 class BoxWatch : public QObject {
 public:
-    explicit BoxWatch(const QWidget* const* window) : window_(window)
+    explicit BoxWatch(std::function<const QWidget*()> window) : window_(std::move(window))
     {
         qApp->installEventFilter(this);
         QObject::connect(&poll_, &QTimer::timeout, [this] {
@@ -97,23 +98,24 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->objectName() == kSettingsNotice &&
             qobject_cast<QMessageBox*>(watched) != nullptr)
-            settingsNoticeWithWindow.push_back(*window_ != nullptr && (*window_)->isVisible());
+            settingsNoticeWithWindow.push_back(window_() != nullptr && window_()->isVisible());
         return false;
     }
 
 private:
-    const QWidget* const* window_;
+    std::function<const QWidget*()> window_;
     QTimer poll_;
 };
 
 // The program on a REZ 128 that records since 10:00 (every 5 minutes,
 // temperature and humidity), known to the device-ID list, its settings at
 // `settingsPath`, with the real boxes and nobody to answer them.
-class UnattendedWindow {
+class UnattendedWindow : public windowtest::ProgramInTheWindow {
 public:
-    explicit UnattendedWindow(const std::string& settingsPath) : store(settingsPath)
+    explicit UnattendedWindow(const std::string& settingsPath) : ProgramInTheWindow(settingsPath)
     {
         platform::SetUi(nullptr);
+        dataFolder = platform::DefaultDataFolder();
         clock.SetNow(At(10, 0, 0));
         model->Start(clock.Now(), 3, 5);
         fs::create_directories(mExeName::ProgPath());
@@ -123,15 +125,14 @@ public:
         // The action log goes into this run's own folder.
         testsupport::WriteFileBytes(mExeName::ProgPath() + "varomet.ini",
                                     "[Program]\r\nLogPath=" + (dir.path() / "log").string() + "\r\n");
-        fs::create_directories(dir.path() / "sys");
         fs::remove_all(platform::DefaultDataFolder());
     }
-    ~UnattendedWindow()
+    ~UnattendedWindow() override
     {
+        // Ended as the user it ran as.
         if (window)
             EndProgram(/*closed=*/false);
         user.reset();
-        platform::SetUi(nullptr);
     }
     UnattendedWindow(const UnattendedWindow&) = delete;
     UnattendedWindow& operator=(const UnattendedWindow&) = delete;
@@ -141,66 +142,7 @@ public:
     void StartProgram(vb::OleDate startAt)
     {
         clock.SetNow(startAt);
-        logger::LoggerDevices devices;
-        devices.cp210x = comm::Cp210xSysfs(dir.path() / "sys", std::nullopt, comm::PortDirectory());
-        devices.ftdi = &backend;
-        session = std::make_unique<logger::LoggerSession>(clock, clock, std::move(devices),
-                                                          vb::RegionalFormat::English());
-        shell::frmMain::Environment environment;
-        environment.time = {&clock, &clock, &ticks};
-        environment.store = &store;
-        environment.lockPath = dir.file("instance.lock");
-        environment.session = session.get();
-        window = std::make_unique<shell::frmMain>(environment);
-        shown = window.get();
-        window->SetSchedulerLogger(&window->Logger().Scheduler());
-        EXPECT_EQ(window->MDIForm_Load(), std::nullopt);
-        Settle();
-    }
-    // closed: shut down as the person closes it; otherwise ended as a
-    // killed program is.
-    void EndProgram(bool closed)
-    {
-        if (closed) {
-            EXPECT_TRUE(window->MDIForm_Unload());
-            Settle();
-        }
-        session->Stop();
-        shown = nullptr;
-        window.reset();
-        session.reset();
-    }
-
-    // Moves both times on in small steps, the window's timers firing as
-    // they fall due; `watch` looks at the logger after each.
-    void RunUntil(vb::OleDate until, const std::function<void()>& watch = {})
-    {
-        while (clock.Now() < until) {
-            clock.Advance(10ms);
-            ticks.Advance(10ms);
-            Settle();
-            if (watch)
-                watch();
-        }
-    }
-    void Settle()
-    {
-        QCoreApplication::processEvents();
-        const auto limit = std::chrono::steady_clock::now() + 30s;
-        while (!session->Idle() && std::chrono::steady_clock::now() < limit) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::yield();
-        }
-        QCoreApplication::processEvents();
-    }
-
-    std::size_t SavedFiles() const
-    {
-        std::size_t files = 0;
-        std::error_code none;
-        for (const auto& entry : fs::recursive_directory_iterator(dataFolder, none))
-            files += entry.is_regular_file() ? 1 : 0;
-        return files;
+        ProgramInTheWindow::StartProgram();
     }
     // The text of the open notice of that name over the window.
     std::optional<QString> OpenNotice(const QString& name) const
@@ -212,17 +154,7 @@ public:
         return notice->text();
     }
 
-    testsupport::TempDir dir;
-    fs::path dataFolder = platform::DefaultDataFolder();
-    platform::FakeTime clock;  // the program's clock, the device thread's and the simulator's
-    platform::FakeTime ticks;  // only the window's timers
-    std::shared_ptr<sim::rez128::Rez128Model> model = std::make_shared<sim::rez128::Rez128Model>(clock);
-    sim::rez128::SimFtdiBackend backend{model, clock, clock};
-    platform::SettingsStore store;
-    std::unique_ptr<logger::LoggerSession> session;
-    std::unique_ptr<shell::frmMain> window;
-    const QWidget* shown = nullptr;
-    BoxWatch boxes{&shown};
+    BoxWatch boxes{[this] { return static_cast<const QWidget*>(window.get()); }};
     // The program runs as a user other than the owner of the settings.
     std::optional<testsupport::AsAnotherUser> user;
 };
