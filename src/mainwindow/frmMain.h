@@ -44,6 +44,7 @@ class LoggerSession;
 
 namespace shell {
 
+class BoxCloser;
 class ChartArea;
 class ChartCommands;
 class ChartFactory;
@@ -106,6 +107,13 @@ public:
     const QString& AppTitle() const { return appTitle_; }
     // The shut-down; true when it ran (false: refused while something runs).
     bool MDIForm_Unload();
+    // The end of a log-out or shut-down: the shut-down as a close runs it,
+    // asking nobody. A box or dialog that is open, or opens meanwhile, is
+    // closed as a cancel; a logger command is ended (nothing saved, the
+    // logger keeps its readings); the window closes once nothing runs on
+    // it any more, during the start-up once that is through. An installed
+    // update is not started: it starts with the program the next time.
+    void EndUnasked();
     // The online update (its addresses and the restart can be replaced).
     OnlineUpdate& Updates() { return *update_; }
 
@@ -232,6 +240,7 @@ private:
     ChartCommands* ActiveChartCommands() const;
     void Redraw();
     bool SomethingRuns() const;
+    void EndWhatRuns();
     // frmMainStartup.cpp
     std::optional<int> SingleInstance();
     std::optional<int> HandOverToRunningInstance();
@@ -326,6 +335,8 @@ private:
     // screen): bringing it to the front from its minimised state restores it.
     Qt::WindowStates shownState_ = Qt::WindowNoState;
     bool closeDeferred_ = false;
+    bool endUnasked_ = false;
+    BoxCloser* boxCloser_ = nullptr;  // made when the end comes
     QStringList droppedFiles_;
     bool openingDropped_ = false;
     std::string takeOpenFileError_;

@@ -36,6 +36,7 @@
 #include "shell/IniOverrides.h"
 #include "shell/InstanceHandOver.h"
 #include "shell/RegistrySettings.h"
+#include "mainwindow/BoxCloser.h"
 #include "mainwindow/ChartArea.h"
 #include "mainwindow/QuickBar.h"
 #include "platform/qt/QtText.h"
@@ -332,12 +333,19 @@ void frmMain::ClampWindowToScreens()
 
 namespace {
 
-// A message of the start or the end: on the standard error (for a log of an
-// unattended PC) and in a box.
-void TellAndLog(const std::string& text, int icon, const QString& title)
+// A message of the start or the end on the standard error, for a log of an
+// unattended PC.
+void Log(const std::string& text)
 {
     std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
-    platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | icon, title);
+}
+
+// Logged and, when asked, in a box.
+void TellAndLog(const std::string& text, int icon, const QString& title, bool inABox)
+{
+    Log(text);
+    if (inABox)
+        platform::ui().MsgBox(Q(text), platform::MsgStyle::OkOnly | icon, title);
 }
 
 // A download goes into the data folder or a device's folder in it: a save
@@ -402,6 +410,10 @@ bool frmMain::MDIForm_Unload()
 {
     if (unloaded_)
         return true;
+    if (endUnasked_ && (!startupDone_ || SomethingRuns())) {
+        EndWhatRuns();
+        return false;
+    }
     if (SomethingRuns()) {
         // Asked again while a logger command still runs (a download can take
         // a minute): the person must leave. The session ends the command
@@ -434,11 +446,7 @@ bool frmMain::MDIForm_Unload()
         std::fprintf(stderr, "varomet: the settings were not saved: \"%s\" could not be read at start-up\n",
                      settings_.store().path().c_str());
     } else if (const platform::IoResult saved = SaveSet(settings_, options_); !saved) {
-        if (settingsTold_)
-            std::fprintf(stderr, "varomet: %s\n",
-                         text::Replace(MsgText(Strings(), strMsg::SettingsNotSaved, {saved.error}), "\r\n", " ").c_str());
-        else
-            ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
+        ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
     }
     mMinMax::UnhookMinMax(*this);
     chartArea_->closeAllSubWindows();
@@ -449,10 +457,43 @@ bool frmMain::MDIForm_Unload()
     return true;
 }
 
+void frmMain::EndUnasked()
+{
+    endUnasked_ = true;
+    if (startupDone_)
+        close();
+    else
+        EndWhatRuns();  // the timers' start at the end of the start-up closes the window
+}
+
+// What holds the close back when nobody is asked. The close is deferred
+// as behind any operation: the last hold given back (a command's end, a
+// box's question answered) or the end of the start-up tries it again. The
+// logger session ends first: a question it waits on goes unanswered and
+// stores nothing, and a command ends within one block. Then every box and
+// dialog is closed as a cancel, each close followed by another try.
+void frmMain::EndWhatRuns()
+{
+    closeDeferred_ = true;
+    logger_->CloseLoggers();
+    if (!boxCloser_)
+        boxCloser_ = new BoxCloser(
+            [this] {
+                if (startupDone_)
+                    close();
+            },
+            this);
+    boxCloser_->CloseAll();
+}
+
+// Once the program ends unasked, no box is shown: nobody is there to read
+// it, and the standard error keeps the message for a log. Settings that
+// could not be written were said once in the notice of the start-up.
 void frmMain::ReportWriteFailure(strMsg::Item item, const std::string& error)
 {
+    const bool toldAlready = item == strMsg::SettingsNotSaved && settingsTold_;
     TellAndLog(MsgText(Strings(), item, {error}), platform::MsgStyle::Critical,
-               QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":"));
+               QStringLiteral(" ") + Q(Strings()[strMsg::Error]) + QStringLiteral(":"), !endUnasked_ && !toldAlready);
 }
 
 void frmMain::ReportSettingsReset()
@@ -470,7 +511,7 @@ void frmMain::ReportSettingsReset()
 // which cannot be read refuse) goes to stderr only.
 void frmMain::TellSettingsProblem(const std::string& text, int icon, const QString& title)
 {
-    std::fprintf(stderr, "varomet: %s\n", text::Replace(text, "\r\n", " ").c_str());
+    Log(text);
     if (std::exchange(settingsTold_, true))
         return;
     settingsNotice_ = SettingsNotice{Q(text), title, icon};

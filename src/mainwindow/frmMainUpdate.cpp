@@ -45,9 +45,12 @@ void frmMain::UpdateFinished(UpdateOutcome outcome)
     close();
 }
 
+// A program ended unasked stays ended: the new one would run on in this
+// very process (a log-out or shut-down would then wait for it in vain). It
+// starts the next time the program is started.
 void frmMain::StartUpdatedProgram()
 {
-    if (!std::exchange(restartPending_, false))
+    if (!std::exchange(restartPending_, false) || endUnasked_)
         return;
     const std::string exe = update_->ExeFile();
     std::vector<std::string> arguments{exe};

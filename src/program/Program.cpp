@@ -168,6 +168,11 @@ Program::Program(const ProgramOptions& options) : simulated_(std::make_unique<Si
     window_ = std::make_unique<shell::frmMain>(environment);
     ConnectCharts(window_->Logger(), *window_, charts_);
     window_->SetSchedulerLogger(&window_->Logger().Scheduler());
+    endSignals_.Watch([this](int signal) {
+        std::fprintf(stderr, "varomet: %s: the program closes\n", SignalName(signal));
+        if (window_)
+            window_->EndUnasked();
+    });
 }
 
 Program::~Program()

@@ -1,7 +1,8 @@
 #pragma once
 // The program as one object: the simulated loggers of the demo mode (only
 // when REZ_SIMULATE asks for them), the logger session on its device
-// thread, the chart factory and the main window, wired together. main()
+// thread, the chart factory and the main window, wired together, and the
+// signals of a log-out or shut-down, which end it as its close does. main()
 // makes one and starts it; tests make one the same way (offscreen, with
 // their own settings store and lock file).
 
@@ -13,6 +14,7 @@
 #include "logger/core/LoggerSession.h"
 #include "platform/Seams.h"
 #include "mainwindow/frmMain.h"
+#include "program/EndSignals.h"
 
 namespace program {
 
@@ -43,6 +45,8 @@ public:
 private:
     struct SimulatedLoggers;
 
+    // First: a signal that comes while the rest is made waits for the window.
+    EndSignals endSignals_;
     platform::SystemClock clock_;
     platform::ThreadSleeper sleeper_;
     std::unique_ptr<SimulatedLoggers> simulated_;

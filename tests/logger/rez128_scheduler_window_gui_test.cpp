@@ -569,6 +569,50 @@ TEST(SchedulerInTheWindow, AProgramKilledAfterTheSaveOnlyStartsTheLogger)
     EXPECT_EQ(shell::IsoDateText(run.window->Scheduler().TimerDate()), "2026-12-08");
 }
 
+// A log-out or shut-down in the middle of a read-out, the logger plugged in
+// throughout: the end asks nothing and keeps the read-out, and the next
+// start finishes it where it was. The logger is read out once and records
+// again from the target.
+TEST(SchedulerInTheWindow, AReadoutUnderWayOutlivesAnEndUnasked)
+{
+    using Phase = shell::ReadoutScheduler::Phase;
+    struct Row {
+        const char* what;
+        Phase phase;
+    };
+    const Row rows[] = {
+        {"stopped, not yet read out", Phase::Stopping},
+        {"saved, the start waiting for the target", Phase::RestartPending},
+    };
+    const vb::OleDate target = At(7, 12, 0, 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScheduledWindow run{platform::Millis(0)};
+        std::optional<vb::OleDate> ended;
+        run.RunUntil(target + 5 * kSecond, [&] {
+            if (ended || run.window->Scheduler().CurrentPhase() != row.phase || run.model->IsRecording())
+                return;
+            ended = run.clock.Now();
+            run.window->EndUnasked();
+            EXPECT_FALSE(run.window->isVisible()) << "nothing ran: the window closes at once";
+            EXPECT_NE(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt) << "the read-out was dropped";
+            run.EndProgram(/*closed=*/false);
+            run.StartProgram();
+        });
+        ASSERT_TRUE(ended) << "the read-out never came to that point";
+        EXPECT_LT(*ended, target);
+        EXPECT_TRUE(run.model->IsRecording()) << "left stopped";
+        EXPECT_GE(run.model->StartTime(), target - 0.5 * kSecond) << "started before the target";
+        EXPECT_LT(run.model->StartTime(), target + 2 * kSecond);
+        EXPECT_EQ(run.Logged("DOWNLOAD:"), 1U) << "read out once";
+        EXPECT_EQ(run.SavedFiles(), 2U);
+        EXPECT_EQ(shell::ShellSettings(run.store).Get("TimerEnabled", "0"), "1");
+        EXPECT_EQ(shell::ShellSettings(run.store).Find("TimerWaiting"), std::nullopt);
+        EXPECT_EQ(run.window->Scheduler().CurrentPhase(), Phase::Waiting);
+        EXPECT_EQ(run.ui.Unanswered(), 0);
+    }
+}
+
 // A read-out whose next date the settings did not take (the date on disk
 // still names it) is not made again at the next start: the logger records
 // since the start the program sent it at the target, so it holds nothing of

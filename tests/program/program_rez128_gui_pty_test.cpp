@@ -23,13 +23,8 @@ namespace fs = std::filesystem;
 
 testsupport::IsolatedUser user;
 
+using programtest::Rez128Shown;
 using programtest::RunUntil;
-
-bool Rez128Shown(program::Program& program)
-{
-    const logger::LoggerState state = program.Session().State();
-    return state.kind == logger::LoggerKind::Rez128 && state.statusRead && program.Session().Idle();
-}
 
 TEST(ComposedProgram, DownloadsTheSimulatedRez128IntoAChartWindow)
 {

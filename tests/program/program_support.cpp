@@ -17,7 +17,8 @@ bool RunUntil(const std::function<bool()>& done)
     return testsupport::RunEventsUntil(done, std::chrono::minutes(1));
 }
 
-ComposedProgram::ComposedProgram(const std::string& simulate) : store_(dir_.file("registry"))
+ComposedProgram::ComposedProgram(const std::string& simulate, const std::string& settingsFile)
+    : store_(settingsFile.empty() ? dir_.file("registry") : settingsFile)
 {
     platform::SetUi(&ui);
     program_ = std::make_unique<program::Program>(
@@ -28,6 +29,12 @@ ComposedProgram::~ComposedProgram()
 {
     program_.reset();
     platform::SetUi(nullptr);
+}
+
+bool Rez128Shown(program::Program& program)
+{
+    const logger::LoggerState state = program.Session().State();
+    return state.kind == logger::LoggerKind::Rez128 && state.statusRead && program.Session().Idle();
 }
 
 std::optional<std::filesystem::path> DownloadIntoChart(program::Program& program, QPushButton* download)

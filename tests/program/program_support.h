@@ -23,10 +23,11 @@ bool RunUntil(const std::function<bool()>& done);
 
 // The program as main() composes it, with the simulated loggers named as
 // REZ_SIMULATE names them. Its questions are answered by `ui` (installed
-// for the object's life); the program files go to the test user's folders.
+// for the object's life); the program files go to the test user's folders,
+// its settings to `settingsFile` (empty: a file of the object's own).
 class ComposedProgram {
 public:
-    explicit ComposedProgram(const std::string& simulate);
+    explicit ComposedProgram(const std::string& simulate, const std::string& settingsFile = {});
     ~ComposedProgram();
     ComposedProgram(const ComposedProgram&) = delete;
     ComposedProgram& operator=(const ComposedProgram&) = delete;
@@ -41,6 +42,10 @@ private:
     platform::SettingsStore store_;
     std::unique_ptr<program::Program> program_;
 };
+
+// The simulated REZ 128 is on the side bar, its status read, and the
+// session has nothing left to do.
+bool Rez128Shown(program::Program& program);
 
 // Clicks `download` (a side bar's Download button, which must be enabled)
 // with "show the chart afterwards" ticked, and waits for the download to

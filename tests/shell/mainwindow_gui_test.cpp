@@ -468,28 +468,42 @@ TEST(LanguageTest, ASwitchRelabelsTheWindowAndEveryOpenChart)
 
 // ---------------------------------------------------------------- shut-down
 
+// Closed by the person, the program says so in a box. Ended by a log-out
+// or shut-down, nobody is there to read a box: the standard error keeps
+// the message.
 TEST(ShutDownTest, AFailedSettingsWriteIsReportedAndTheProgramStillEnds)
 {
-    frametest::Frame frame;
-    ASSERT_EQ(frame.Load(), std::nullopt);
-    ASSERT_TRUE(frame->OpenChart("one.rez", ChartOpenPolicy::Ask));
-    // The settings file can no longer be replaced: its folder became a file.
-    std::filesystem::remove(frame.dir.file("registry"));
-    std::filesystem::remove(frame.dir.file("registry.lock"));
-    testsupport::WriteFileBytes(frame.dir.path() / "blocked", "x");
-    platform::SettingsStore unwritable(frame.dir.file("blocked/registry"));
-    ShellSettings& settings = frame->Settings();
-    settings = ShellSettings(unwritable);
+    for (const bool unasked : {false, true}) {
+        SCOPED_TRACE(unasked ? "ended unasked" : "closed");
+        frametest::Frame frame;
+        ASSERT_EQ(frame.Load(), std::nullopt);
+        ASSERT_TRUE(frame->OpenChart("one.rez", ChartOpenPolicy::Ask));
+        // The settings file can no longer be replaced: its folder became a file.
+        std::filesystem::remove(frame.dir.file("registry"));
+        std::filesystem::remove(frame.dir.file("registry.lock"));
+        testsupport::WriteFileBytes(frame.dir.path() / "blocked", "x");
+        platform::SettingsStore unwritable(frame.dir.file("blocked/registry"));
+        ShellSettings& settings = frame->Settings();
+        settings = ShellSettings(unwritable);
 
-    frame.ui.AnswerMsg(platform::MsgResult::Ok);
-    EXPECT_TRUE(frame->close());
-    EXPECT_FALSE(frame->TimersRunning());
-    ASSERT_EQ(frame.ui.Questions().size(), 1U);
-    EXPECT_TRUE(frame.ui.Questions()[0].text.startsWith("The settings could not be saved"));
-    EXPECT_EQ(frame.ui.Questions()[0].style, platform::MsgStyle::Critical);
-    EXPECT_FALSE(frame->isVisible());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(frame->ChartCount(), 0);
+        if (!unasked)
+            frame.ui.AnswerMsg(platform::MsgResult::Ok);
+        testing::internal::CaptureStderr();
+        if (unasked)
+            frame->EndUnasked();
+        else
+            EXPECT_TRUE(frame->close());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("The settings could not be saved"), std::string::npos);
+        EXPECT_FALSE(frame->TimersRunning());
+        ASSERT_EQ(frame.ui.Questions().size(), unasked ? 0U : 1U);
+        if (!unasked) {
+            EXPECT_TRUE(frame.ui.Questions()[0].text.startsWith("The settings could not be saved"));
+            EXPECT_EQ(frame.ui.Questions()[0].style, platform::MsgStyle::Critical);
+        }
+        EXPECT_FALSE(frame->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->ChartCount(), 0);
+    }
 }
 
 TEST(ShutDownTest, AWrittenSettingsFileKeepsTheWindowsPlace)

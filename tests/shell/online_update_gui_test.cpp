@@ -664,55 +664,89 @@ TEST_F(OnlineUpdateTest, AddressWithUserNameIsNotAsked)
     EXPECT_TRUE(ui.Questions().empty());
 }
 
+// A frame started with a file and an option, whose start-up check finds a
+// newer program on the server, and whose person agrees to install it over
+// the program file `exe`; `started` gets the command line of each program
+// the frame starts.
+struct UpdatingFrame {
+    UpdateServer server{true};
+    frametest::Frame frame;
+    const std::string exe = frame.dir.file("varomet");
+    const std::string chart = frametest::MakeFile(frame.dir.path(), "a chart.rez", "REZ");
+    std::vector<std::string> started;
+
+    UpdatingFrame()
+    {
+        server.Serve(kInfoTarget, {200, Info("2.21")});
+        server.Serve(kDownloadTarget, {200, kNewProgram});
+        testsupport::WriteFileBytes(exe, kOldProgram.toStdString());
+        EXPECT_TRUE(shell::ShellSettings(frame.store).Save(shell::setting::UpdateLast, "0"));
+        shell::UpdateEnvironment environment;
+        environment.baseUrl = server.BaseUrl();
+        environment.exeFile = exe;
+        environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
+        environment.systemProxy = false;
+        environment.exec = [this](const std::string& program, const std::vector<std::string>& arguments) {
+            started = arguments;
+            started.insert(started.begin(), program);
+            return std::string();
+        };
+        frame->Updates().SetEnvironment(environment);
+        frame.ui.AnswerMsg(platform::MsgResult::Yes);
+        frame.ui.AnswerMsg(platform::MsgResult::Ok);
+    }
+    // Installed while a download from a logger holds the shut-down, and
+    // with it the start of the new program.
+    void InstallDuringADownload(shell::TimerHold& download)
+    {
+        EXPECT_EQ(frame.Load({chart, "--second"}), std::nullopt);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->Updates().Busy());  // still waiting for the server
+        EXPECT_TRUE(frame->StartupDone());
+        download = frame->HoldTimers();
+        ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(exe) == kNewProgram.toStdString(); }));
+        ASSERT_TRUE(WaitFor([&] { return !frame->Updates().Busy(); })) << "the update has told its end";
+        RunEventsFor(200ms);
+        EXPECT_TRUE(started.empty());
+        EXPECT_TRUE(frame->isVisible());
+    }
+};
+
 // The main window: the start-up does not wait for the server, the question
 // waits for the end of the start-up, and an installed update ends in the
 // normal shut-down and a start of the new program with the same arguments.
 TEST(OnlineUpdateFrame, StartUpRunsOnAndRestartsAfterTheShutDown)
 {
-    UpdateServer server(true);
-    server.Serve(kInfoTarget, {200, Info("2.21")});
-    server.Serve(kDownloadTarget, {200, kNewProgram});
-
-    frametest::Frame frame;
-    const std::string exe = frame.dir.file("varomet");
-    testsupport::WriteFileBytes(exe, kOldProgram.toStdString());
-    ASSERT_TRUE(shell::ShellSettings(frame.store).Save(shell::setting::UpdateLast, "0"));
-    std::vector<std::string> started;
-    shell::UpdateEnvironment environment;
-    environment.baseUrl = server.BaseUrl();
-    environment.exeFile = exe;
-    environment.trustedCertificates = QList<QSslCertificate>{QSslCertificate(Fixture("update-server.crt"))};
-    environment.systemProxy = false;
-    environment.exec = [&](const std::string& program, const std::vector<std::string>& arguments) {
-        started = arguments;
-        started.insert(started.begin(), program);
-        return std::string();
-    };
-    frame->Updates().SetEnvironment(environment);
-    frame.ui.AnswerMsg(platform::MsgResult::Yes);
-    frame.ui.AnswerMsg(platform::MsgResult::Ok);
-
-    const std::string chart = frametest::MakeFile(frame.dir.path(), "a chart.rez", "REZ");
-    EXPECT_EQ(frame.Load({chart, "--second"}), std::nullopt);
-    EXPECT_TRUE(frame->isVisible());
-    EXPECT_TRUE(frame->Updates().Busy());  // still waiting for the server
-    EXPECT_TRUE(frame->StartupDone());
-
-    // A download from a logger is under way: the shut-down, and with it the
-    // start of the new program, waits for it.
-    shell::TimerHold download = frame->HoldTimers();
-    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(exe) == kNewProgram.toStdString(); }));
-    ASSERT_TRUE(WaitFor([&] { return !frame->Updates().Busy(); })) << "the update has told its end";
-    RunEventsFor(200ms);
-    EXPECT_TRUE(started.empty());
-    EXPECT_TRUE(frame->isVisible());
+    UpdatingFrame run;
+    shell::TimerHold download;
+    run.InstallDuringADownload(download);
     download.Release();
 
-    ASSERT_TRUE(WaitFor([&] { return !started.empty(); }));
-    EXPECT_EQ(started, (std::vector<std::string>{exe, exe, chart, "--second"}));
-    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return !run.started.empty(); }));
+    EXPECT_EQ(run.started, (std::vector<std::string>{run.exe, run.exe, run.chart, "--second"}));
+    EXPECT_FALSE(run.frame->isVisible());
     // The settings were saved by the shut-down.
-    EXPECT_EQ(frametest::StoredText(frame.store, "Update.Check"), "1");
+    EXPECT_EQ(frametest::StoredText(run.frame.store, "Update.Check"), "1");
+}
+
+// A log-out or shut-down that ends the program before it could start the
+// new one: the program ends as its close does, and the new program is not
+// started in its place (it would run on in this very process). It starts
+// the next time the program is started.
+TEST(OnlineUpdateFrame, AnEndUnaskedDoesNotStartTheNewProgram)
+{
+    UpdatingFrame run;
+    shell::TimerHold download;
+    run.InstallDuringADownload(download);
+    run.frame->EndUnasked();
+    EXPECT_TRUE(run.frame->isVisible()) << "closed while the download ran";
+    download.Release();
+
+    ASSERT_TRUE(WaitFor([&] { return !run.frame->isVisible(); }));
+    RunEventsFor(200ms);
+    EXPECT_TRUE(run.started.empty()) << "the new program was started";
+    EXPECT_EQ(frametest::StoredText(run.frame.store, "Update.Check"), "1");
+    EXPECT_EQ(ReadFileBytes(run.exe), kNewProgram.toStdString()) << "installed for the next start";
 }
 
 // Ticking "Check for Update" checks at once, even when today's check ran.
