@@ -80,9 +80,10 @@ TEST(EndSignal, ATickOfTheRunHoldsAtTheNextStart)
 }
 
 // A signal that comes before the window is up waits for it; one that comes
-// while a box of the start-up is open closes the box, the start-up runs
-// through, and then the window closes. Either way the close writes the
-// settings (here over a damaged file, whose copy the start-up kept).
+// while a box of the start-up is open (here: the language files cannot be
+// written, a folder stands in place of one) closes the box, the start-up
+// runs through, and then the window closes. Either way the close writes the
+// settings.
 TEST(EndSignal, ASignalBeforeOrDuringTheStartUpEndsTheProgramOnceItIsUp)
 {
     const DefaultSignals defaults;
@@ -90,8 +91,10 @@ TEST(EndSignal, ASignalBeforeOrDuringTheStartUpEndsTheProgramOnceItIsUp)
         SCOPED_TRACE(duringStartUp ? "at a box of the start-up" : "before the start-up");
         testsupport::TempDir dir;
         const std::string settingsFile = dir.file("registry");
+        const fs::path languageFile = mExeName::ProgBase() + "English.lng";
+        fs::remove_all(languageFile);
         if (duringStartUp)
-            testsupport::WriteFileBytes(settingsFile, "not a settings file\n");
+            fs::create_directories(languageFile);
         programtest::ComposedProgram program("", settingsFile);
         std::optional<SignalAtTheFirstBox> signal;
         if (duringStartUp) {
@@ -110,6 +113,7 @@ TEST(EndSignal, ASignalBeforeOrDuringTheStartUpEndsTheProgramOnceItIsUp)
             EXPECT_FALSE(signal->outlived) << "the box held the start-up";
         }
         EXPECT_NE(Setting(settingsFile, "WinWidth"), "(none)") << "the close's settings were not saved";
+        fs::remove_all(languageFile);
     }
 }
 
