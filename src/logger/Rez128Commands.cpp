@@ -176,8 +176,9 @@ std::optional<IssuanceData> Rez128Control::AskIssuance(const IssuanceData& prese
 void Rez128Control::Tell(Rez128Notice notice)
 {
     const StringLists& texts = host_.Texts();
+    const auto text = [&](strMsg::Item item) { return Q(MsgCL(texts[item]) + "  "); };
     const auto box = [&](strMsg::Item item, int icon, strMsg::Item title) {
-        platform::ui().MsgBox(Q(MsgCL(texts[item]) + "  "), platform::MsgStyle::OkOnly | icon, Title(host_, title));
+        platform::ui().MsgBox(text(item), platform::MsgStyle::OkOnly | icon, Title(host_, title));
     };
     using platform::MsgStyle::Critical;
     using platform::MsgStyle::Exclamation;
@@ -189,7 +190,7 @@ void Rez128Control::Tell(Rez128Notice notice)
         break;
     case Rez128Notice::StartRefused: box(strMsg::StartRefused, Critical, strMsg::Error); break;
     case Rez128Notice::StartUnanswered:
-        platform::ui().ShowNotice(kStartUnansweredNotice, Q(MsgCL(texts[strMsg::StartUnanswered]) + "  "),
+        platform::ui().ShowNotice(kStartUnansweredNotice, text(strMsg::StartUnanswered),
                                   platform::MsgStyle::OkOnly | Exclamation, Title(host_, strMsg::Attention),
                                   control_.BoxOwner());
         break;

@@ -443,8 +443,7 @@ bool frmMain::MDIForm_Unload()
         // The options in memory are defaults, not the person's settings:
         // written now, they would replace the file once it can be read
         // again (a share mounted meanwhile).
-        std::fprintf(stderr, "varomet: the settings were not saved: \"%s\" could not be read at start-up\n",
-                     settings_.store().path().c_str());
+        Log("the settings were not saved: \"" + settings_.store().path() + "\" could not be read at start-up");
     } else if (const platform::IoResult saved = SaveSet(settings_, options_); !saved) {
         ReportWriteFailure(strMsg::SettingsNotSaved, saved.error);
     }

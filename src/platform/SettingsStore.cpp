@@ -140,7 +140,7 @@ void SettingsStore::Refresh()
         return;
     }
     if (!S_ISREG(info.st_mode)) {
-        ForgetUnreadable(S_ISDIR(info.st_mode) ? EISDIR : 0, StandingOf(info.st_mode));
+        ForgetNotAFile(info);
         return;
     }
     if (heldFd_ >= 0 && VersionOf(info) == version_)
@@ -158,7 +158,7 @@ void SettingsStore::Refresh()
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        ForgetUnreadable(S_ISDIR(info.st_mode) ? EISDIR : 0, StandingOf(info.st_mode));
+        ForgetNotAFile(info);
         return;
     }
     std::optional<RegistryTree> parsed;
@@ -198,6 +198,12 @@ void SettingsStore::LookFailed(int error)
     }
     const bool brokenLink = S_ISLNK(itself.st_mode) && error == ENOENT;
     ForgetUnreadable(error, brokenLink ? SettingsDamage::Standing::BrokenLink : SettingsDamage::Standing::File);
+}
+
+// A folder, FIFO, device or socket stands in the file's place.
+void SettingsStore::ForgetNotAFile(const struct stat& info)
+{
+    ForgetUnreadable(S_ISDIR(info.st_mode) ? EISDIR : 0, StandingOf(info.st_mode));
 }
 
 void SettingsStore::ForgetUnreadable(int error, SettingsDamage::Standing standing)

@@ -131,6 +131,7 @@ private:
     void Hold(int fd, const struct stat& info);
     bool KeepCorruptCopy(SettingsDamage::Kind kind, std::size_t damagedLine);
     void LookFailed(int error);
+    void ForgetNotAFile(const struct stat& info);
     void ForgetUnreadable(int error, SettingsDamage::Standing standing = SettingsDamage::Standing::File);
     std::optional<std::string> FileBehind() const;
     IoResult Refused() const;
